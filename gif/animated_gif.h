@@ -1,0 +1,128 @@
+// TAnimatedGif: the control that holds one GIF file and shows it. Writing
+// FileName loads the whole file synchronously into a list of frames; the
+// animation timer then switches frames with each frame's own delay.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/drawing.h"
+#include "platform/graphic_control.h"
+#include "platform/lists.h"
+#include "platform/memory_stream.h"
+#include "platform/messages.h"
+
+class TGifImage;
+
+// The logical screen descriptor, 7 bytes, little-endian:
+//   0  2  ScreenWidth
+//   2  2  ScreenHeight
+//   4  1  ScreenFlags: bit 7 global colour table follows, bits 0-2 its size n
+//                      (2^(n+1) entries)
+//   5  1  BackgroundIndex: the index every frame buffer is filled with
+//   6  1  AspectRatio (kept, not interpreted)
+struct TScreenInfo {
+  uint16_t ScreenWidth = 0;
+  uint16_t ScreenHeight = 0;
+  uint8_t ScreenFlags = 0;
+  uint8_t BackgroundIndex = 0;
+  uint8_t AspectRatio = 0;
+};
+
+// The module-wide bitmap header shared by every control (see palette.cpp).
+TDibHeader& DibHeader();
+
+class TAnimatedGif : public TGraphicControl {
+ public:
+  // Together, the pixel buffers of one load may take at most this many bytes;
+  // a frame that would go past it fails as an allocation does.
+  static constexpr size_t kPixelBudget = size_t{1} << 30;
+
+  TAnimatedGif();
+  ~TAnimatedGif() override;
+
+  // Published properties.
+  const std::string& Version() const { return GifVersion; }
+  void SetVersion(const std::string& version) { GifVersion = version.substr(0, 3); }
+  const std::string& FileName() const { return GifFile; }
+  void SetFileName(const std::string& name);
+  const TStringList& Comment() const { return CommentLines; }
+  TColor Color() const { return BackColor; }
+  void SetColor(TColor color);
+
+  void LoadGif(const std::string& name);
+  void ClearGif();
+
+  // Readers the frames use; they all read at the position of GifData.
+  // ReadByte yields 0 at the end of the data, which ends every loop that
+  // reads introducers, labels or sub-block lengths.
+  uint8_t ReadByte();
+  // A data sub-block: a length byte L, then L bytes. The empty result is the
+  // terminator of a chain of sub-blocks.
+  void ReadSubBlock(std::string& block);
+  void ReadColorTable(uint16_t count, PaletteEntry (&destination)[256]);
+
+  TGifImage* GetFrame(int index) const { return FrameList.Items(index); }
+  int FrameCount() const { return FrameList.Count(); }
+
+  // Read-only views of the state, for painting, tools and tests.
+  const TScreenInfo& ScreenInfo() const { return ScreenInfo_; }
+  uint16_t GlobalColorCount() const { return GlobalColorCount_; }
+  const PaletteEntry (&GlobalColors() const)[256] { return GlobalColors_; }
+  uint32_t RowStride() const { return RowStride_; }
+  int FrameIndex() const { return FrameIndex_; }
+  int TimerInterval() const { return TimerInterval_; }
+  int FallbackDelay() const { return FallbackDelay_; }
+  bool Looping() const { return Looping_; }
+  TGifImage* CurrentFrame() const { return CurrentFrame_; }
+  TPalette& PaletteHandle() const { return *PaletteHandle_; }
+  TUtilityWindow& TimerWindow() const { return *TimerWindow_; }
+  TBitmap& WorkBitmap() const { return *WorkBitmap_; }
+
+  // Display operations.
+  void Paint() override;
+  void SetTimerInterval(int interval);
+  void TimerWndProc(TMessage& message);
+
+ protected:
+  void WndProc(TMessage& message) override;
+
+ private:
+  friend class TGifImage;
+
+  void ReadHeader();
+  void ReadScreenDescriptor();
+  void InitPalette();
+  void LoadFrameColors(const TGifImage& frame);
+  void DrawFrame(const uint8_t* pixels);
+  void Tick();
+
+  // Pixel-buffer accounting against kPixelBudget.
+  void ReservePixels(size_t bytes);
+  void ReleasePixels(size_t bytes) { PixelBytes -= bytes; }
+
+  TScreenInfo ScreenInfo_;
+  TMemoryStream GifData;
+  TColor BackColor = clBtnFace;
+  std::string GifVersion;
+  std::string GifFile;
+  uint16_t GlobalColorCount_ = 0;
+  PaletteEntry GlobalColors_[256] = {};
+  TList<TGifImage> FrameList;
+  std::unique_ptr<TPalette> PaletteHandle_;
+  // Bytes per row of every frame buffer: the width rounded up to a multiple
+  // of 4. Held in 32 bits so that widths of 65533 to 65535 get a stride that
+  // holds the row.
+  uint32_t RowStride_ = 0;
+  int FrameIndex_ = 0;
+  std::unique_ptr<TUtilityWindow> TimerWindow_;
+  int TimerInterval_ = 0;
+  TStringList CommentLines;
+  int FallbackDelay_ = 0;
+  bool Looping_ = false;
+  TGifImage* CurrentFrame_ = nullptr;
+  std::unique_ptr<TBitmap> WorkBitmap_;
+  size_t PixelBytes = 0;
+};

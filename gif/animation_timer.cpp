@@ -1,0 +1,52 @@
+// The animation timer: each WM_TIMER on the control's utility window shows
+// the next frame and sets the timer to that frame's own delay.
+#include "gif/animated_gif.h"
+#include "gif/gif_image.h"
+#include "platform/application.h"
+
+namespace {
+constexpr uintptr_t kTimerId = 1;
+// Set while a tick of any control runs; a tick arriving meanwhile is dropped.
+bool g_timer_busy = false;
+}  // namespace
+
+void TAnimatedGif::SetTimerInterval(int interval) {
+  // An unchanged interval leaves the running timer's period and phase alone.
+  if (interval == TimerInterval_) return;
+  if (TimerInterval_ > 0) TimerWindow_->KillTimer(kTimerId);
+  TimerInterval_ = interval;
+  if (interval > 0) TimerWindow_->SetTimer(kTimerId, static_cast<uint32_t>(interval));
+}
+
+void TAnimatedGif::TimerWndProc(TMessage& message) {
+  if (message.Msg != WM_TIMER) {
+    message.Result = TimerWindow_->DefaultHandling(message);
+    return;
+  }
+  // Every WM_TIMER is a tick, whatever timer it names.
+  message.Result = 0;
+  if (g_timer_busy) return;
+  g_timer_busy = true;
+  try {
+    Tick();
+  } catch (...) {
+    g_timer_busy = false;
+    HandleCurrentException();
+    return;
+  }
+  g_timer_busy = false;
+}
+
+void TAnimatedGif::Tick() {
+  if (++FrameIndex_ == FrameList.Count()) FrameIndex_ = 0;
+  // The interval is set before painting, so each frame stays for its own
+  // delay counted from the tick that showed it.
+  if (FrameIndex_ == 0 && !Looping_)
+    SetTimerInterval(0);
+  else
+    SetTimerInterval(GetFrame(FrameIndex_)->Delay);
+  CurrentFrame_ = GetFrame(FrameIndex_);
+  LoadFrameColors(*CurrentFrame_);
+  if (Parent() != nullptr) Parent()->ValidateClient();
+  Paint();
+}

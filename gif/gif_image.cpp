@@ -1,0 +1,148 @@
+// The frame record and the GIF block parser.
+#include "gif/gif_image.h"
+
+#include <cstring>
+#include <new>
+
+#include "gif/animated_gif.h"
+#include "gif/egif.h"
+
+namespace {
+constexpr uint8_t kTrailer = 0x3B;           // ';'
+constexpr uint8_t kExtensionIntroducer = 0x21;  // '!'
+constexpr uint8_t kImageSeparator = 0x2C;    // ','
+constexpr uint8_t kGraphicControlLabel = 0xF9;
+constexpr uint8_t kCommentLabel = 0xFE;
+constexpr uint8_t kApplicationLabel = 0xFF;
+}  // namespace
+
+TGifImage::TGifImage(TAnimatedGif& owner, uint8_t introducer) : Owner(owner) {
+  // The buffer spans the whole logical screen so that painting can hand it to
+  // the bitmap transfer as it is.
+  RowStride_ = owner.RowStride_;
+  const size_t size = static_cast<size_t>(owner.Height()) * RowStride_;
+  if (size > 0) {
+    owner.ReservePixels(size);
+    Pixels.reset(new (std::nothrow) uint8_t[size]);
+    if (!Pixels) {
+      owner.ReleasePixels(size);
+      throw EOutOfMemory();
+    }
+    PixelBytes_ = size;
+    std::memset(Pixels.get(), owner.ScreenInfo_.BackgroundIndex, size);
+  }
+  owner.FrameList.Add(this);
+  try {
+    ReadBlocks(introducer);
+  } catch (...) {
+    Release();
+    throw;
+  }
+  if (Delay == 0) Delay = owner.FallbackDelay_;
+}
+
+TGifImage::~TGifImage() { Release(); }
+
+void TGifImage::Release() {
+  DataBlocks.Clear();
+  Owner.FrameList.Remove(this);
+  if (Pixels) {
+    Pixels.reset();
+    Owner.ReleasePixels(PixelBytes_);
+    PixelBytes_ = 0;
+  }
+}
+
+void TGifImage::ReadBlocks(uint8_t introducer) {
+  for (uint8_t b = introducer;; b = Owner.ReadByte()) {
+    if (b == kExtensionIntroducer) {
+      switch (Owner.ReadByte()) {
+        case kGraphicControlLabel: ReadControlExtension(); break;
+        case kCommentLabel: ReadCommentExtension(); break;
+        case kApplicationLabel: ReadApplicationExtension(); break;
+        default: SkipSubBlocks(); break;
+      }
+    } else if (b == kImageSeparator) {
+      ReadImageDescriptor();
+      ReadImageData();
+      DecodeImage();
+      return;
+    } else {
+      return;  // the trailer, or a byte that starts no block: consumed
+    }
+  }
+}
+
+void TGifImage::SkipSubBlocks() {
+  std::string block;
+  do Owner.ReadSubBlock(block);
+  while (!block.empty());
+}
+
+void TGifImage::ReadControlExtension() {
+  // A block cut short by the end of the data keeps its earlier bytes.
+  uint8_t raw[5] = {ControlBlock.BlockSize, ControlBlock.ControlFlags,
+                    static_cast<uint8_t>(ControlBlock.DelayTime),
+                    static_cast<uint8_t>(ControlBlock.DelayTime >> 8),
+                    ControlBlock.TransparentIndex};
+  Owner.GifData.Read(raw, sizeof raw);
+  ControlBlock.BlockSize = raw[0];
+  ControlBlock.ControlFlags = raw[1];
+  ControlBlock.DelayTime = static_cast<uint16_t>(raw[2] | raw[3] << 8);
+  ControlBlock.TransparentIndex = raw[4];
+  if (ControlBlock.BlockSize != 4) throw EGif(kInvalidControlBlock);
+  Delay = ControlBlock.DelayTime * 10;
+  uint8_t terminator;
+  Owner.GifData.ReadBuffer(&terminator, 1);
+}
+
+void TGifImage::ReadCommentExtension() {
+  std::string block;
+  for (Owner.ReadSubBlock(block); !block.empty(); Owner.ReadSubBlock(block))
+    Owner.CommentLines.Add(block);
+}
+
+void TGifImage::ReadApplicationExtension() {
+  std::string identifier;
+  Owner.ReadSubBlock(identifier);
+  if (identifier != "NETSCAPE2.0") {
+    // Skip the data sub-blocks up to the terminator. An empty identifier
+    // was itself the terminator.
+    if (!identifier.empty()) SkipSubBlocks();
+    return;
+  }
+  // Usually: sub-block length 3, sub-block number 1, loop count (16 bits).
+  uint8_t data[4] = {};
+  Owner.GifData.Read(data, sizeof data);
+  Owner.FallbackDelay_ = data[2];  // the loop count's low byte, taken as ms
+  Owner.Looping_ = true;
+  uint8_t terminator = 0;
+  Owner.GifData.Read(&terminator, 1);
+}
+
+void TGifImage::ReadImageDescriptor() {
+  // 9 bytes, little-endian: left, top, width, height (16 bits each), flags:
+  // bit 7 local colour table follows, bit 6 interlaced, bits 0-2 table size n.
+  uint8_t raw[9] = {};
+  Owner.GifData.Read(raw, sizeof raw);
+  const uint8_t flags = raw[8];
+  if (flags & 0x80) {
+    LocalColorCount = static_cast<uint16_t>(1u << ((flags & 7) + 1));
+    UsesGlobalColors = false;
+    Owner.ReadColorTable(LocalColorCount, LocalColors);
+  } else {
+    UsesGlobalColors = true;
+  }
+  Interlaced = (flags & 0x40) != 0;
+  ImageLeft = static_cast<uint16_t>(raw[0] | raw[1] << 8);
+  ImageTop = static_cast<uint16_t>(raw[2] | raw[3] << 8);
+  ImageWidth = static_cast<uint16_t>(raw[4] | raw[5] << 8);
+  ImageHeight = static_cast<uint16_t>(raw[6] | raw[7] << 8);
+}
+
+void TGifImage::ReadImageData() {
+  MinCodeSize = Owner.ReadByte();
+  std::string block;
+  for (Owner.ReadSubBlock(block); !block.empty(); Owner.ReadSubBlock(block))
+    DataBlocks.Add(block);
+}

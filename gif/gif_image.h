@@ -1,0 +1,93 @@
+// TGifImage: one frame, that is one image with the extension blocks in front
+// of it. Its construction is the block parser: it reads the frame's blocks
+// from its owner's GifData and decodes the image into its pixel buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/drawing.h"
+#include "platform/lists.h"
+
+class TAnimatedGif;
+
+// The graphic control extension after its label, 5 bytes, little-endian:
+//   0  1  BlockSize (must be 4)
+//   1  1  ControlFlags: bit 0 transparency; disposal and user input unused
+//   2  2  DelayTime, hundredths of a second
+//   4  1  TransparentIndex (kept; painting finds its key colour itself)
+struct TControlBlock {
+  uint8_t BlockSize = 0;
+  uint8_t ControlFlags = 0;
+  uint16_t DelayTime = 0;
+  uint8_t TransparentIndex = 0;
+};
+
+class TGifImage {
+ public:
+  // Builds the frame, adds it to owner's FrameList, reads its blocks starting
+  // with introducer and decodes its image. On failure the frame leaves the
+  // list and releases what it made before the error travels on.
+  TGifImage(TAnimatedGif& owner, uint8_t introducer);
+  ~TGifImage();
+  TGifImage(const TGifImage&) = delete;
+  TGifImage& operator=(const TGifImage&) = delete;
+
+  TAnimatedGif& Owner;
+  bool Interlaced = false;
+  uint16_t ImageLeft = 0;
+  uint16_t ImageTop = 0;
+  uint16_t ImageWidth = 0;
+  uint16_t ImageHeight = 0;
+  uint8_t MinCodeSize = 0;
+  TStringList DataBlocks;
+  TControlBlock ControlBlock;
+  // LZW reader state.
+  uint8_t BitCount = 0;
+  uint8_t BitBuffer = 0;
+  int32_t BlockIndex = 0;
+  uint8_t BytePos = 0;
+  // Placement state.
+  int32_t PixelX = 0;
+  int32_t PixelY = 0;
+  int32_t Pass = 0;
+  int32_t CachedRow = -1;
+  int32_t CachedRowOffset = 0;
+  int32_t Delay = 0;
+  std::unique_ptr<uint8_t[]> Pixels;
+  uint16_t LocalColorCount = 0;
+  PaletteEntry LocalColors[256] = {};
+  bool UsesGlobalColors = false;
+
+  // The part of the image that the buffer holds: the frame's top-left
+  // BufferColumns x BufferRows pixels (all of it unless the frame is wider
+  // than the row stride or taller than the logical screen). Its rows lie
+  // bottom-up from the start of Pixels, RowStride bytes apart.
+  int BufferColumns() const { return BufferColumns_; }
+  int BufferRows() const { return BufferRows_; }
+  size_t PixelBytes() const { return PixelBytes_; }
+
+  void PutPixel(uint8_t index);
+  void StorePixel(int32_t column, int32_t row, uint8_t index);
+
+ private:
+  void ReadBlocks(uint8_t introducer);
+  void ReadControlExtension();
+  void ReadCommentExtension();
+  void ReadApplicationExtension();
+  void ReadImageDescriptor();
+  void ReadImageData();
+  void SkipSubBlocks();
+  void DecodeImage();
+  uint16_t ReadCode(uint8_t bits);
+  void NextByte();
+  void FinishPass();
+  void Release();
+
+  uint32_t RowStride_ = 0;
+  int BufferColumns_ = 0;
+  int BufferRows_ = 0;
+  size_t PixelBytes_ = 0;
+};

@@ -1,0 +1,42 @@
+// The control's logical palette and the module-wide bitmap header.
+//
+// A frame's pixel values are palette indices: the header's colour table maps
+// value v to entry v of the palette selected into the target surface, into
+// which the frame's colour table has been loaded.
+#include <cstring>
+
+#include "gif/animated_gif.h"
+#include "gif/gif_image.h"
+
+namespace {
+// Lives as long as the library is loaded; every control shares it.
+TDibHeader g_dib_header;
+}  // namespace
+
+TDibHeader& DibHeader() { return g_dib_header; }
+
+void TAnimatedGif::InitPalette() {
+  const PaletteEntry black[256] = {};
+  PaletteHandle_ = CreatePalette(black);
+
+  TDibHeader& dib = DibHeader();
+  dib.biSize = 40;
+  dib.biPlanes = 1;
+  dib.biBitCount = 8;
+  dib.biCompression = 0;  // BI_RGB
+  dib.biSizeImage = 0;
+  dib.biXPelsPerMeter = 0;
+  dib.biYPelsPerMeter = 0;
+  dib.biClrUsed = 256;
+  dib.biClrImportant = 0;
+  for (uint16_t i = 0; i < 256; ++i) dib.bmiColors[i] = i;
+}
+
+// Only the table's own entries are loaded; the others keep the colours of
+// whichever table last covered them.
+void TAnimatedGif::LoadFrameColors(const TGifImage& frame) {
+  if (frame.UsesGlobalColors)
+    PaletteHandle_->SetEntries(0, GlobalColorCount_, GlobalColors_);
+  else
+    PaletteHandle_->SetEntries(0, frame.LocalColorCount, frame.LocalColors);
+}

@@ -1,0 +1,56 @@
+// Placement of decoded colour indices in a frame's pixel buffer.
+//
+// The buffer is laid out as a bottom-up 8-bit bitmap: the frame's row y
+// (0 = top) starts at byte RowStride * (rows - 1 - y), so the transfer to the
+// screen reads it without conversion. Interlaced frames receive their rows in
+// the four passes of GIF: every 8th row from 0, every 8th from 4, every 4th
+// from 2, every 2nd from 1.
+#include "gif/animated_gif.h"
+#include "gif/gif_image.h"
+#include "platform/application.h"
+
+namespace {
+// Rows added after a completed row, beyond the one PutPixel always adds.
+constexpr int32_t kExtraAdvance[4] = {7, 7, 3, 1};
+// First row of passes 1 to 3.
+constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
+}  // namespace
+
+void TGifImage::StorePixel(int32_t column, int32_t row, uint8_t index) {
+  // Rows and columns that the buffer does not hold are dropped: rows at or
+  // past the image's height, and the overhang of a frame larger than the
+  // logical screen.
+  if (row < 0 || row >= BufferRows_ || column >= BufferColumns_) return;
+  if (row != CachedRow) {
+    CachedRow = row;
+    CachedRowOffset = static_cast<int32_t>(RowStride_ * static_cast<uint32_t>(BufferRows_ - 1 - row));
+  }
+  Pixels[static_cast<size_t>(CachedRowOffset) + static_cast<size_t>(column)] = index;
+}
+
+void TGifImage::PutPixel(uint8_t index) {
+  StorePixel(PixelX, PixelY, index);
+  if (++PixelX != ImageWidth) return;
+  PixelX = 0;
+  ++PixelY;
+  if (!Interlaced) return;
+  if (Pass < 4) PixelY += kExtraAdvance[Pass];
+  if (PixelY < ImageHeight) return;
+  FinishPass();
+}
+
+// A pass is complete: show what is there, let the thread's other handlers run,
+// and move to the first row of the next pass that has rows in this frame.
+void TGifImage::FinishPass() {
+  for (;;) {
+    if (Pass == 0)
+      Owner.Invalidate();
+    else
+      Owner.Update();
+    Application().ProcessMessages();
+    ++Pass;
+    if (Pass > 3) return;  // the row stays where pass 3 left it
+    PixelY = kPassStart[Pass];
+    if (PixelY < ImageHeight) return;
+  }
+}

@@ -1,0 +1,17 @@
+#include "platform/application.h"
+
+#include <new>
+
+#include "platform/exceptions.h"
+
+void HandleCurrentException() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    Application().ShowException(EOutOfMemory());
+  } catch (const std::exception& error) {
+    Application().ShowException(error);
+  } catch (...) {
+    Application().ShowException(Exception("Unknown failure"));
+  }
+}

@@ -1,0 +1,23 @@
+// Colour values: 32-bit, low byte red, then green, then blue. Values with the
+// high bit set name a system colour by its index in the low byte.
+#pragma once
+
+#include <cstdint>
+
+using TColor = uint32_t;
+
+constexpr TColor clBtnFace = 0x8000000F;  // the button-face colour
+constexpr uint32_t kSystemColorFlag = 0x80000000;
+
+constexpr TColor RGBColor(uint8_t red, uint8_t green, uint8_t blue) {
+  return static_cast<TColor>(red) | (static_cast<TColor>(green) << 8) |
+         (static_cast<TColor>(blue) << 16);
+}
+constexpr uint8_t RedOf(TColor c) { return static_cast<uint8_t>(c); }
+constexpr uint8_t GreenOf(TColor c) { return static_cast<uint8_t>(c >> 8); }
+constexpr uint8_t BlueOf(TColor c) { return static_cast<uint8_t>(c >> 16); }
+
+// The colour a value stands for now: system colours resolve to the system's
+// current colour (each backend knows its system's), others are returned as
+// they are, without the unused top byte.
+TColor ColorToRGB(TColor color);

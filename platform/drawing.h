@@ -1,0 +1,97 @@
+// Drawing roles the control needs: palettes, surfaces, the off-screen bitmap.
+// Each backend implements them (real GDI on Win32, RGB arrays in memory).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/colors.h"
+
+// A palette entry as a logical palette holds it: red, green, blue, flags.
+struct PaletteEntry {
+  uint8_t Red = 0;
+  uint8_t Green = 0;
+  uint8_t Blue = 0;
+  uint8_t Flags = 0;
+};
+static_assert(sizeof(PaletteEntry) == 4);
+
+constexpr uint8_t PC_NOCOLLAPSE = 4;
+
+// BITMAPINFO in its palette-index form: a 40-byte BITMAPINFOHEADER followed
+// by 256 16-bit indices into the palette selected into the target surface.
+#pragma pack(push, 1)
+struct TDibHeader {
+  uint32_t biSize;
+  int32_t biWidth;
+  int32_t biHeight;
+  uint16_t biPlanes;
+  uint16_t biBitCount;
+  uint32_t biCompression;
+  uint32_t biSizeImage;
+  int32_t biXPelsPerMeter;
+  int32_t biYPelsPerMeter;
+  uint32_t biClrUsed;
+  uint32_t biClrImportant;
+  uint16_t bmiColors[256];
+};
+#pragma pack(pop)
+static_assert(sizeof(TDibHeader) == 552);
+
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+};
+
+// A logical palette of 256 entries.
+class TPalette {
+ public:
+  virtual ~TPalette() = default;
+  virtual void SetEntries(int start, int count, const PaletteEntry* entries) = 0;
+};
+
+// Creates a logical palette with the given 256 entries.
+std::unique_ptr<TPalette> CreatePalette(const PaletteEntry (&entries)[256]);
+
+class TBitmap;
+
+// Something to draw on: the control's area on its parent window, or the
+// off-screen bitmap. Coordinates are the surface's own; drawing is clipped.
+class TSurface {
+ public:
+  virtual ~TSurface() = default;
+  // Makes the palette the one through which palette indices resolve, as a
+  // foreground palette; realized when asked, so the display shows its colours.
+  virtual void SelectPalette(TPalette& palette, bool realize) = 0;
+  // Copies width x height pixels of the bitmap described by header (rows
+  // bottom-up, padded to 4 bytes, values are palette indices) to (x, y).
+  // The caller keeps width, height and the header inside the bits it passes.
+  virtual void TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y,
+                               int width, int height) = 0;
+  virtual void SetFillColor(TColor color) = 0;
+  // Copies source_rect of the bitmap to dest_rect (same size); pixels whose
+  // stored colour equals key come out in this surface's fill colour.
+  virtual void KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect,
+                         TColor key) = 0;
+};
+
+// The off-screen bitmap that transparent frames are composed in.
+class TBitmap {
+ public:
+  virtual ~TBitmap() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // A value equal to the current one changes nothing.
+  virtual void SetWidth(int width) = 0;
+  virtual void SetHeight(int height) = 0;
+  virtual TSurface& Canvas() = 0;
+  // The stored colour of the pixel in column 0 of the bottom row.
+  virtual TColor TransparentColor() = 0;
+};
+
+std::unique_ptr<TBitmap> CreateBitmap();

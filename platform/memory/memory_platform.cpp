@@ -1,0 +1,321 @@
+#include "platform/memory/memory_platform.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace memory {
+
+namespace {
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+  if (r.IsEmpty()) return TRect{};
+  return r;
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+               std::max(a.Bottom, b.Bottom)};
+}
+
+std::string RectText(const TRect& r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d,%d,%d,%d", r.Left, r.Top, r.Right, r.Bottom);
+  return text;
+}
+
+}  // namespace
+
+void Pixels::Resize(int width, int height, TColor fill) {
+  Width = std::max(width, 0);
+  Height = std::max(height, 0);
+  Data.assign(static_cast<size_t>(Width) * Height, fill);
+}
+
+Palette::Palette(const PaletteEntry (&entries)[256]) { std::copy(entries, entries + 256, Entries); }
+Palette::~Palette() = default;
+
+void Palette::SetEntries(int start, int count, const PaletteEntry* entries) {
+  for (int i = 0; i < count && start + i < 256; ++i) Entries[start + i] = entries[i];
+}
+
+TColor Palette::ColorOf(int index) const {
+  const PaletteEntry& e = Entries[index & 0xFF];
+  return RGBColor(e.Red, e.Green, e.Blue);
+}
+
+void Surface::Retarget(int origin_x, int origin_y, TRect clip) {
+  origin_x_ = origin_x;
+  origin_y_ = origin_y;
+  clip_ = clip;
+}
+
+void Surface::SelectPalette(TPalette& palette, bool) {
+  palette_ = &static_cast<Palette&>(palette);
+}
+
+void Surface::Put(int x, int y, TColor color) {
+  const int tx = x + origin_x_;
+  const int ty = y + origin_y_;
+  if (tx < clip_.Left || tx >= clip_.Right || ty < clip_.Top || ty >= clip_.Bottom) return;
+  if (tx < 0 || ty < 0 || tx >= target_->Width || ty >= target_->Height) return;
+  target_->At(tx, ty) = color;
+}
+
+void Surface::TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y,
+                              int width, int height) {
+  // Rows are bottom-up: memory row j is the block's row height - 1 - j.
+  const size_t stride = (static_cast<size_t>(header.biWidth) + 3) & ~size_t{3};
+  for (int j = 0; j < height; ++j) {
+    const uint8_t* row = bits + stride * static_cast<size_t>(j);
+    for (int i = 0; i < width; ++i) {
+      const uint16_t entry = header.bmiColors[row[i]];
+      Put(x + i, y + height - 1 - j, palette_ ? palette_->ColorOf(entry) : 0);
+    }
+  }
+}
+
+void Surface::KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect,
+                        TColor key) {
+  const Pixels& image = static_cast<Bitmap&>(source).Image();
+  const TColor fill = ColorToRGB(fill_);
+  for (int j = 0; j < dest_rect.Height(); ++j)
+    for (int i = 0; i < dest_rect.Width(); ++i) {
+      const int sx = source_rect.Left + i;
+      const int sy = source_rect.Top + j;
+      if (sx < 0 || sy < 0 || sx >= image.Width || sy >= image.Height) continue;
+      const TColor c = image.At(sx, sy);
+      Put(dest_rect.Left + i, dest_rect.Top + j, c == key ? fill : c);
+    }
+}
+
+void Bitmap::SetWidth(int width) {
+  if (width == pixels_.Width) return;
+  pixels_.Resize(width, pixels_.Height);
+  Resized();
+}
+
+void Bitmap::SetHeight(int height) {
+  if (height == pixels_.Height) return;
+  pixels_.Resize(pixels_.Width, height);
+  Resized();
+}
+
+void Bitmap::Resized() {
+  ++reallocations_;
+  surface_.Retarget(0, 0, TRect{0, 0, pixels_.Width, pixels_.Height});
+}
+
+TColor Bitmap::TransparentColor() {
+  if (pixels_.Width == 0 || pixels_.Height == 0) return 0;
+  return pixels_.At(0, pixels_.Height - 1);
+}
+
+Panel::Panel(int width, int height, TColor color) : color_(color) {
+  pixels_.Resize(width, height, ColorToRGB(color));
+  System::Instance().AddPanel(this);
+}
+
+Panel::~Panel() {
+  for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_))
+    control->SetParent(nullptr);
+  System::Instance().RemovePanel(this);
+}
+
+void Panel::Resize(int width, int height) { pixels_.Resize(width, height, ColorToRGB(color_)); }
+
+void Panel::InsertControl(TGraphicControl& control) { controls_.push_back(&control); }
+
+void Panel::RemoveControl(TGraphicControl& control) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
+  canvases_.erase(&control);
+}
+
+void Panel::InvalidateRect(const TRect& area) {
+  System::Instance().Log.push_back("Invalidate " + RectText(area));
+  invalid_ = Union(invalid_, Intersect(area, TRect{0, 0, pixels_.Width, pixels_.Height}));
+}
+
+void Panel::Update() {
+  System::Instance().Log.push_back("Update");
+  PaintPending();
+}
+
+void Panel::PaintPending() {
+  if (invalid_.IsEmpty()) return;
+  const TRect clip = invalid_;
+  invalid_ = TRect{};
+  const TColor background = ColorToRGB(color_);
+  for (int y = clip.Top; y < clip.Bottom; ++y)
+    for (int x = clip.Left; x < clip.Right; ++x) pixels_.At(x, y) = background;
+  painting_ = true;
+  paint_clip_ = clip;
+  for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) {
+    if (Intersect(control->BoundsRect(), clip).IsEmpty()) continue;
+    control->Paint();
+  }
+  painting_ = false;
+}
+
+void Panel::ValidateClient() { invalid_ = TRect{}; }
+
+TSurface& Panel::ControlCanvas(TGraphicControl& control) {
+  TRect clip = Intersect(control.BoundsRect(), TRect{0, 0, pixels_.Width, pixels_.Height});
+  if (painting_) clip = Intersect(clip, paint_clip_);
+  std::unique_ptr<Surface>& canvas = canvases_[&control];
+  if (!canvas)
+    canvas = std::make_unique<Surface>(pixels_, control.Left(), control.Top(), clip);
+  else
+    canvas->Retarget(control.Left(), control.Top(), clip);
+  return *canvas;
+}
+
+System& System::Instance() {
+  static System system;
+  return system;
+}
+
+void System::Reset() {
+  Log.clear();
+  ShownExceptions.clear();
+  Cursor = TCursor::crDefault;
+  OnProcessMessages = nullptr;
+  posted_.clear();
+  SystemColors.clear();
+  now_ = 0;
+}
+
+void System::ProcessMessages() {
+  Log.push_back("ProcessMessages");
+  if (OnProcessMessages) OnProcessMessages();
+  // Posted messages first, then paints: the order in which a message loop
+  // takes them.
+  while (!posted_.empty()) {
+    auto message = std::move(posted_.front());
+    posted_.erase(posted_.begin());
+    message();
+  }
+  PaintPending();
+}
+
+void System::PaintPending() {
+  for (Panel* panel : std::vector<Panel*>(panels_))
+    if (std::find(panels_.begin(), panels_.end(), panel) != panels_.end() && panel->NeedsPaint())
+      panel->PaintPending();
+}
+
+void System::ShowException(const std::exception& error) {
+  Log.push_back(std::string("Exception ") + error.what());
+  ShownExceptions.push_back(error.what());
+}
+
+void System::SetCursor(TCursor cursor) {
+  Cursor = cursor;
+  Log.push_back(cursor == TCursor::crHourGlass ? "Cursor HourGlass" : "Cursor Default");
+}
+
+void System::Post(std::function<void()> message) { posted_.push_back(std::move(message)); }
+
+void System::RemovePanel(Panel* panel) {
+  panels_.erase(std::remove(panels_.begin(), panels_.end(), panel), panels_.end());
+}
+
+void System::RemoveWindow(UtilityWindow* window) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}
+
+int64_t System::NextTick() const {
+  int64_t next = -1;
+  for (const UtilityWindow* window : windows_)
+    for (const UtilityWindow::Timer& timer : window->Timers)
+      if (next < 0 || timer.Due < next) next = timer.Due;
+  return next;
+}
+
+void System::AdvanceClock(int64_t milliseconds) {
+  const int64_t target = now_ + milliseconds;
+  for (;;) {
+    // The earliest timer due by the target time; ties go to the first started.
+    UtilityWindow* window = nullptr;
+    uintptr_t id = 0;
+    int64_t due = target + 1;
+    for (UtilityWindow* w : windows_)
+      for (const UtilityWindow::Timer& t : w->Timers)
+        if (t.Due < due) {
+          due = t.Due;
+          window = w;
+          id = t.Id;
+        }
+    if (window == nullptr) break;
+    now_ = due;
+    for (UtilityWindow::Timer& t : window->Timers)
+      if (t.Id == id) t.Due = now_ + t.Interval;
+    TMessage tick{WM_TIMER, id, 0, 0};
+    window->Dispatch(tick);
+    ProcessMessages();
+  }
+  now_ = target;
+}
+
+void System::Send(TUtilityWindow& window, TMessage& message) {
+  static_cast<UtilityWindow&>(window).Dispatch(message);
+}
+
+UtilityWindow::UtilityWindow(TMessageHandler handler) : handler_(std::move(handler)) {
+  System::Instance().AddWindow(this);
+}
+
+UtilityWindow::~UtilityWindow() { System::Instance().RemoveWindow(this); }
+
+void UtilityWindow::SetTimer(uintptr_t id, uint32_t interval_ms) {
+  System::Instance().Log.push_back("SetTimer " + std::to_string(interval_ms));
+  const int64_t due = System::Instance().Now() + interval_ms;
+  for (Timer& t : Timers)
+    if (t.Id == id) {
+      t.Interval = interval_ms;
+      t.Due = due;
+      return;
+    }
+  Timers.push_back(Timer{id, interval_ms, due});
+}
+
+void UtilityWindow::KillTimer(uintptr_t id) {
+  System::Instance().Log.push_back("KillTimer");
+  Timers.erase(std::remove_if(Timers.begin(), Timers.end(), [id](const Timer& t) { return t.Id == id; }),
+               Timers.end());
+}
+
+intptr_t UtilityWindow::DefaultHandling(const TMessage& message) {
+  System::Instance().Log.push_back("DefaultHandling " + std::to_string(message.Msg));
+  return 0;
+}
+
+}  // namespace memory
+
+// The backend's side of the platform roles.
+
+std::unique_ptr<TPalette> CreatePalette(const PaletteEntry (&entries)[256]) {
+  return std::make_unique<memory::Palette>(entries);
+}
+
+std::unique_ptr<TBitmap> CreateBitmap() { return std::make_unique<memory::Bitmap>(); }
+
+std::unique_ptr<TUtilityWindow> AllocateUtilityWindow(TMessageHandler handler) {
+  return std::make_unique<memory::UtilityWindow>(std::move(handler));
+}
+
+TApplication& Application() { return memory::System::Instance(); }
+
+TColor ColorToRGB(TColor color) {
+  if ((color & kSystemColorFlag) == 0) return color & 0xFFFFFF;
+  const int index = static_cast<int>(color & 0xFF);
+  const auto& colors = memory::System::Instance().SystemColors;
+  auto it = colors.find(index);
+  if (it != colors.end()) return it->second;
+  // Defaults of the classic Windows scheme for the colours the display uses.
+  if (index == 15) return RGBColor(0xF0, 0xF0, 0xF0);  // COLOR_BTNFACE
+  return 0;
+}

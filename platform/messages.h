@@ -1,0 +1,33 @@
+// Window messages and the hidden utility window that receives timer ticks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+constexpr uint32_t WM_TIMER = 0x0113;
+constexpr uint32_t CM_COLORCHANGED = 0xB00D;
+constexpr uint32_t CM_RELEASE = 0xB021;
+
+struct TMessage {
+  uint32_t Msg = 0;
+  uintptr_t WParam = 0;
+  intptr_t LParam = 0;
+  intptr_t Result = 0;
+};
+
+// A hidden window whose messages go to a handler of its owner.
+class TUtilityWindow {
+ public:
+  virtual ~TUtilityWindow() = default;
+  // Starts (or restarts) timer id with the interval: WM_TIMER messages then
+  // reach the handler from the message loop.
+  virtual void SetTimer(uintptr_t id, uint32_t interval_ms) = 0;
+  virtual void KillTimer(uintptr_t id) = 0;
+  // The system's default handling of a message for this window.
+  virtual intptr_t DefaultHandling(const TMessage& message) = 0;
+};
+
+using TMessageHandler = std::function<void(TMessage&)>;
+
+std::unique_ptr<TUtilityWindow> AllocateUtilityWindow(TMessageHandler handler);

@@ -1,0 +1,297 @@
+// Loading a file through the FileName property: header, logical screen,
+// colour tables, the top-level block loop and the state each error leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "gif/egif.h"
+#include "tests/test_support.h"
+
+using gifwriter::Bytes;
+using gifwriter::GifBuilder;
+using testsupport::ControlTest;
+using testsupport::FrameIndices;
+using testsupport::WriteFixture;
+
+namespace {
+
+// A 3 x 2 image of indices 0..5 over a 4-colour global table.
+const std::vector<uint8_t> kPixels6 = {0, 1, 2, 3, 0, 1};
+
+GifBuilder OneImage() {
+  GifBuilder b;
+  b.Header().Screen(3, 2, 1).Image(0, 0, 3, 2, kPixels6);
+  return b;
+}
+
+class LoadingTest : public ControlTest {};
+
+TEST_F(LoadingTest, WellFormedSingleImageKeepsOneFrameAndRepaintsOnce) {
+  ASSERT_EQ(Load(OneImage().Trailer().bytes()), "");
+  EXPECT_EQ(control->FrameCount(), 1);  // the trailer's empty frame was dropped
+  EXPECT_EQ(control->Version(), "89a");
+  EXPECT_EQ(control->Width(), 3);
+  EXPECT_EQ(control->Height(), 2);
+  EXPECT_EQ(control->RowStride(), 4u);
+  EXPECT_EQ(control->GlobalColorCount(), 4);
+  EXPECT_EQ(FrameIndices(*control->GetFrame(0)), kPixels6);
+  EXPECT_EQ(control->TimerInterval(), 0);
+  // One repaint request, with the busy cursor around the end of the load.
+  EXPECT_EQ(system().Log, (std::vector<std::string>{"Cursor HourGlass", "Invalidate 0,0,3,2",
+                                                    "Cursor Default"}));
+}
+
+TEST_F(LoadingTest, SeveralImagesStartTheTimerWithFrameZerosDelay) {
+  GifBuilder b;
+  b.Header().Screen(3, 2, 1);
+  b.GraphicControl(0, 12).Image(0, 0, 3, 2, kPixels6);
+  b.GraphicControl(0, 30).Image(0, 0, 3, 2, kPixels6);
+  ASSERT_EQ(Load(b.Trailer().bytes()), "");
+  ASSERT_EQ(control->FrameCount(), 2);
+  EXPECT_EQ(control->TimerInterval(), 120);
+  EXPECT_EQ(control->FrameIndex(), 0);
+  EXPECT_EQ(system().Log, (std::vector<std::string>{"Cursor HourGlass", "SetTimer 120",
+                                                    "Cursor Default"}));
+}
+
+TEST_F(LoadingTest, FrameZeroWithoutDelayStartsNoTimerAndRequestsNoRepaint) {
+  GifBuilder b;
+  b.Header().Screen(3, 2, 1).Image(0, 0, 3, 2, kPixels6).GraphicControl(0, 5).Image(0, 0, 3, 2, kPixels6);
+  ASSERT_EQ(Load(b.Trailer().bytes()), "");
+  EXPECT_EQ(control->FrameCount(), 2);
+  EXPECT_EQ(control->TimerInterval(), 0);
+  EXPECT_EQ(system().Log, (std::vector<std::string>{"Cursor HourGlass", "Cursor Default"}));
+}
+
+TEST_F(LoadingTest, FileNameWriteComparesNamesExactly) {
+  const std::string path = WriteFixture(OneImage().Trailer().bytes(), "a.gif");
+  control->SetFileName(path);
+  ASSERT_EQ(control->FrameCount(), 1);
+
+  // The same name does nothing, even when the file has changed on disk.
+  GifBuilder other;
+  other.Header().Screen(5, 1, 1).Image(0, 0, 5, 1, {1, 1, 1, 1, 1}).Trailer();
+  other.WriteTo(path);
+  control->SetFileName(path);
+  EXPECT_EQ(control->Width(), 3);
+
+  // A name that differs in letter case is another name.
+  const std::string upper = path.substr(0, path.size() - 5) + "A.gif";
+  other.WriteTo(upper);
+  control->SetFileName(upper);
+  EXPECT_EQ(control->FileName(), upper);
+  EXPECT_EQ(control->Width(), 5);
+
+  // The empty name clears; clearing an empty control does nothing.
+  control->SetFileName("");
+  EXPECT_EQ(control->FrameCount(), 0);
+  EXPECT_EQ(control->FileName(), "");
+  system().Log.clear();
+  control->SetFileName("");
+  EXPECT_TRUE(system().Log.empty());
+}
+
+TEST_F(LoadingTest, SameNameAfterAFailedLoadDoesNothing) {
+  const std::string path = testsupport::ScratchPath("missing.gif");
+  EXPECT_EQ(testsupport::LoadError(*control, path), "Cannot open file " + path);
+  EXPECT_EQ(control->FileName(), path);
+  EXPECT_EQ(testsupport::LoadError(*control, path), "");  // not tried again
+}
+
+TEST_F(LoadingTest, VersionIsAnyThreeBytesUpToTheFirstZero) {
+  struct Case {
+    Bytes version;
+    std::string expected;
+  } cases[] = {{{'8', '7', 'a'}, "87a"}, {{'x', 'y', 'z'}, "xyz"}, {{'9', 0, 'a'}, "9"}, {{0, 0, 0}, ""}};
+  for (const Case& c : cases) {
+    GifBuilder b;
+    b.Raw({'G', 'I', 'F'}).Raw(c.version).Screen(3, 2, 1).Image(0, 0, 3, 2, kPixels6).Trailer();
+    control->SetFileName("");
+    EXPECT_EQ(Load(b.bytes()), "");
+    EXPECT_EQ(control->Version(), c.expected);
+  }
+}
+
+TEST_F(LoadingTest, RowStrideRoundsTheWidthUpToFourBytes) {
+  const std::pair<uint16_t, uint32_t> cases[] = {{1, 4},     {4, 4},       {5, 8},      {100, 100},
+                                                 {101, 104}, {65532, 65532}, {65533, 65536}, {65535, 65536}};
+  for (auto [width, stride] : cases) {
+    GifBuilder b;
+    b.Header().Screen(width, 0, 1).Trailer();  // no rows: no buffer memory
+    Load(b.bytes());
+    EXPECT_EQ(control->RowStride(), stride) << "width " << width;
+    control->SetFileName("");
+  }
+}
+
+TEST_F(LoadingTest, WideScreenRowsHoldTheWholeRow) {
+  // 65535 pixels wide: a 16-bit stride would wrap to 0.
+  std::vector<uint8_t> row(65535);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i % 3);
+  GifBuilder b;
+  b.Header().Screen(65535, 1, 1).Image(0, 0, 65535, 1, row).Trailer();
+  ASSERT_EQ(Load(b.bytes()), "");
+  EXPECT_EQ(FrameIndices(*control->GetFrame(0)), row);
+}
+
+// Each error with its message and the state it leaves behind.
+TEST_F(LoadingTest, ErrorsCarryTheirMessagesAndKeepEarlierFrames) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::string message;
+    int frames_kept;
+  };
+  const Bytes good_frame = GifBuilder().Image(0, 0, 3, 2, kPixels6).bytes();
+  const Bytes head = GifBuilder().Header().Screen(3, 2, 1).bytes();
+  auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const Case cases[] = {
+      {"not GIF", GifBuilder().Raw({'G', 'I', 'X', '8', '9', 'a'}).Screen(3, 2, 1).bytes(),
+       "Not a GIF File", 0},
+      {"lower-case signature", GifBuilder().Raw({'g', 'i', 'f', '8', '9', 'a'}).bytes(), "Not a GIF File", 0},
+      {"empty file", Bytes{}, "Not a GIF File", 0},
+      {"no global table", GifBuilder().Header().ScreenNoColorTable(3, 2).Raw(good_frame).Trailer().bytes(),
+       "No global color map", 0},
+      {"ends after the colour table", head, "List index out of bounds", 0},
+      {"zero byte after the colour table", join({head, Bytes{0}}), "List index out of bounds", 0},
+      {"control block size 3", join({head, good_frame, GifBuilder().GraphicControl(0, 1, 0, 3).bytes()}),
+       "Invalide Control Block", 1},
+      {"control block size 5", join({head, good_frame, GifBuilder().GraphicControl(0, 1, 0, 5).bytes()}),
+       "Invalide Control Block", 1},
+      {"no control block terminator", join({head, good_frame, Bytes{0x21, 0xF9, 4, 0, 1, 0, 0}}),
+       "Stream read error", 1},
+      {"first code not Clear",
+       join({head, good_frame, GifBuilder().Descriptor(0, 0, 3, 2).ImageData(2, {0x01}).bytes()}),
+       "FirstCode is not a ClearCode", 1},
+      {"too few bits for one code",
+       join({head, GifBuilder().Descriptor(0, 0, 3, 2).Raw({8, 1, 0xFF, 0}).bytes()}),
+       "FirstCode is not a ClearCode", 0},
+      {"image data without sub-blocks",
+       join({head, good_frame, GifBuilder().Descriptor(0, 0, 3, 2).Raw({2, 0}).bytes()}),
+       "List index out of bounds", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    control->SetFileName("");
+    const std::string path = WriteFixture(c.bytes);
+    EXPECT_EQ(testsupport::LoadError(*control, path), c.message);
+    EXPECT_EQ(control->FrameCount(), c.frames_kept);
+    EXPECT_EQ(control->FileName(), path);
+    EXPECT_EQ(control->TimerInterval(), 0);
+    EXPECT_EQ(system().Cursor, TCursor::crDefault);
+  }
+}
+
+TEST_F(LoadingTest, MissingGlobalTableStillSizesTheControl) {
+  EXPECT_EQ(Load(GifBuilder().Header().ScreenNoColorTable(37, 9).bytes()), "No global color map");
+  EXPECT_EQ(control->Width(), 37);
+  EXPECT_EQ(control->Height(), 9);
+  EXPECT_EQ(control->RowStride(), 40u);
+  EXPECT_EQ(DibHeader().biWidth, 37);
+  EXPECT_EQ(DibHeader().biHeight, 9);
+}
+
+TEST_F(LoadingTest, DirectoryCannotBeOpened) {
+  const std::string dir = testsupport::ScratchPath("folder");
+  std::filesystem::create_directory(dir);
+  EXPECT_EQ(testsupport::LoadError(*control, dir), "Cannot open file " + dir);
+}
+
+TEST_F(LoadingTest, OnlyTheLastZeroHeightFrameIsDropped) {
+  // After the trailer, "x" starts a frame of height 0, then another image.
+  GifBuilder b;
+  b.Header().Screen(3, 2, 1).Image(0, 0, 3, 2, kPixels6).Trailer().Raw({'x'});
+  b.Image(0, 0, 3, 2, kPixels6).Trailer();
+  ASSERT_EQ(Load(b.bytes()), "");
+  ASSERT_EQ(control->FrameCount(), 4);  // image, trailer frame, "x" frame, image
+  EXPECT_EQ(control->GetFrame(1)->ImageHeight, 0);
+  EXPECT_EQ(control->GetFrame(2)->ImageHeight, 0);
+  EXPECT_EQ(control->GetFrame(3)->ImageHeight, 2);
+}
+
+TEST_F(LoadingTest, TrailerAloneGivesNoFramesAndNoError) {
+  ASSERT_EQ(Load(GifBuilder().Header().Screen(3, 2, 1).Trailer().bytes()), "");
+  EXPECT_EQ(control->FrameCount(), 0);
+  EXPECT_EQ(system().Log, (std::vector<std::string>{"Cursor HourGlass", "Cursor Default"}));
+}
+
+TEST_F(LoadingTest, ZeroByteAtTopLevelEndsTheLoad) {
+  GifBuilder b;
+  b.Header().Screen(3, 2, 1).Image(0, 0, 3, 2, kPixels6).Raw({0}).Image(0, 0, 3, 2, kPixels6).Trailer();
+  ASSERT_EQ(Load(b.bytes()), "");
+  EXPECT_EQ(control->FrameCount(), 1);
+}
+
+TEST_F(LoadingTest, CommentsSurviveALoadWithoutFrames) {
+  // A comment but no image: the comment stays, the frame that read it is
+  // dropped, and the next file's comments are appended.
+  GifBuilder first;
+  first.Header().Screen(3, 2, 1).Comment({"kept"}).Trailer();
+  ASSERT_EQ(Load(first.bytes()), "");
+  EXPECT_EQ(control->FrameCount(), 0);
+  EXPECT_EQ(control->Comment().Lines(), std::vector<std::string>{"kept"});
+
+  GifBuilder second;
+  second.Header().Screen(3, 2, 1).Comment({"new"}).Image(0, 0, 3, 2, kPixels6).Trailer();
+  ASSERT_EQ(Load(second.bytes()), "");
+  EXPECT_EQ(control->Comment().Lines(), (std::vector<std::string>{"kept", "new"}));
+
+  // A load that had frames clears the comments.
+  GifBuilder third;
+  third.Header().Screen(3, 2, 1).Comment({"third"}).Image(0, 0, 3, 2, kPixels6).Trailer();
+  ASSERT_EQ(Load(third.bytes()), "");
+  EXPECT_EQ(control->Comment().Lines(), std::vector<std::string>{"third"});
+}
+
+TEST_F(LoadingTest, ColorTablesAreConvertedWithNoCollapseFlags) {
+  GifBuilder b;
+  b.Header().Screen(3, 2, 1, 0, {{10, 20, 30}, {40, 50, 60}, {1, 2, 3}, {4, 5, 6}});
+  b.Descriptor(0, 0, 3, 2, 0x80).ColorTable(0, {{200, 201, 202}, {9, 8, 7}});
+  b.ImageData(2, gifwriter::LzwEncode(kPixels6, 2)).Trailer();
+  ASSERT_EQ(Load(b.bytes()), "");
+  const PaletteEntry& g1 = control->GlobalColors()[1];
+  EXPECT_EQ((std::vector<int>{g1.Red, g1.Green, g1.Blue, g1.Flags}), (std::vector<int>{40, 50, 60, 4}));
+  const TGifImage& f = *control->GetFrame(0);
+  EXPECT_FALSE(f.UsesGlobalColors);
+  EXPECT_EQ(f.LocalColorCount, 2);
+  EXPECT_EQ((std::vector<int>{f.LocalColors[0].Red, f.LocalColors[0].Blue, f.LocalColors[0].Flags}),
+            (std::vector<int>{200, 202, 4}));
+  EXPECT_EQ(f.LocalColors[2].Flags, 0);  // beyond the table: untouched
+}
+
+TEST_F(LoadingTest, BufferIsFilledWithTheBackgroundIndex) {
+  // A 2 x 1 frame on a 5 x 3 screen with background index 3.
+  GifBuilder b;
+  b.Header().Screen(5, 3, 1, 3).Image(0, 0, 2, 1, {1, 2}).Trailer();
+  ASSERT_EQ(Load(b.bytes()), "");
+  const TGifImage& f = *control->GetFrame(0);
+  // Row 0 of the frame is the first buffer row; the rest keeps index 3.
+  const std::vector<uint8_t> buffer(f.Pixels.get(), f.Pixels.get() + 3 * 8);
+  std::vector<uint8_t> expected(24, 3);
+  expected[0] = 1;
+  expected[1] = 2;
+  EXPECT_EQ(buffer, expected);
+}
+
+TEST_F(LoadingTest, PixelBudgetEndsAHugeLoadWithOutOfMemory) {
+  // A tiny file declaring a 65535 x 65535 screen and thousands of frames.
+  GifBuilder b;
+  b.Header().Screen(65535, 65535, 1);
+  for (int i = 0; i < 5000; ++i) b.Descriptor(0, 0, 1, 1).ImageData(2, gifwriter::LzwEncode({1}, 2));
+  EXPECT_EQ(Load(b.Trailer().bytes()), "Out of memory");
+  EXPECT_EQ(control->FrameCount(), 0);
+
+  // Within the budget, the frames before the one that does not fit stay.
+  GifBuilder c;
+  c.Header().Screen(16384, 16384, 1);  // 256 MiB a frame
+  for (int i = 0; i < 6; ++i) c.Descriptor(0, 0, 1, 1).ImageData(2, gifwriter::LzwEncode({1}, 2));
+  control->SetFileName("");
+  EXPECT_EQ(Load(c.Trailer().bytes()), "Out of memory");
+  EXPECT_EQ(control->FrameCount(), 4);
+}
+
+}  // namespace

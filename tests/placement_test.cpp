@@ -1,0 +1,160 @@
+// Placement of indices in the frame buffer: the bottom-up layout, the
+// interlace passes with their repaint points, clipping and early ends.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/test_support.h"
+
+using gifwriter::Bytes;
+using gifwriter::CodePacker;
+using gifwriter::GifBuilder;
+using testsupport::ControlTest;
+using testsupport::FrameIndices;
+
+namespace {
+
+constexpr uint8_t kBackground = 15;
+
+class PlacementTest : public ControlTest {
+ protected:
+  // Loads one frame of the given size whose indices arrive in stream order.
+  std::string LoadStream(int screen_w, int screen_h, int w, int h, bool interlaced,
+                         const std::vector<uint8_t>& stream) {
+    GifBuilder b;
+    b.Header().Screen(static_cast<uint16_t>(screen_w), static_cast<uint16_t>(screen_h), 3, kBackground);
+    b.Descriptor(0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h), interlaced ? 0x40 : 0);
+    b.ImageData(4, gifwriter::LzwEncode(stream, 4)).Trailer();
+    return Load(b.bytes());
+  }
+  const TGifImage& frame() { return *control->GetFrame(0); }
+};
+
+TEST_F(PlacementTest, RowsAreStoredBottomUpWithTheirPadding) {
+  ASSERT_EQ(LoadStream(3, 2, 3, 2, false, {1, 2, 3, 4, 5, 6}), "");
+  const std::vector<uint8_t> buffer(frame().Pixels.get(), frame().Pixels.get() + 8);
+  EXPECT_EQ(buffer, (std::vector<uint8_t>{4, 5, 6, kBackground, 1, 2, 3, kBackground}));
+}
+
+TEST_F(PlacementTest, SmallFrameLeavesTheRestOfTheScreenAtTheBackground) {
+  ASSERT_EQ(LoadStream(6, 4, 2, 3, false, {1, 2, 3, 4, 5, 6}), "");
+  const uint8_t* p = frame().Pixels.get();
+  // The frame's three rows are buffer rows 2, 1, 0; stride 8.
+  EXPECT_EQ((std::vector<uint8_t>(p, p + 32)),
+            (std::vector<uint8_t>{5, 6, 15, 15, 15, 15, 15, 15, 3, 4, 15, 15, 15, 15, 15, 15,
+                                  1, 2, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15}));
+}
+
+// Row y of the image holds index y, so the buffer shows which rows arrived.
+std::vector<uint8_t> RowsPresent(const TGifImage& f) {
+  std::vector<uint8_t> rows;
+  const std::vector<uint8_t> indices = FrameIndices(f);
+  for (size_t y = 0; y < indices.size(); ++y)
+    if (indices[y] != kBackground) rows.push_back(static_cast<uint8_t>(y));
+  return rows;
+}
+
+TEST_F(PlacementTest, InterlacedRowsArriveInPassOrderWithARepaintAfterEachPass) {
+  // A 1-pixel-wide frame of 10 rows; the stream carries row numbers in the
+  // order the passes want them, then one more index.
+  const std::vector<uint8_t> stream = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9, 14};
+  std::vector<std::vector<uint8_t>> rows_at_each_pass;
+  system().OnProcessMessages = [&] { rows_at_each_pass.push_back(RowsPresent(*control->GetFrame(0))); };
+  ASSERT_EQ(LoadStream(1, 10, 1, 10, true, stream), "");
+
+  EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(rows_at_each_pass, (std::vector<std::vector<uint8_t>>{
+                                   {0, 8}, {0, 4, 8}, {0, 2, 4, 6, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                   // the extra index completes a row beyond the frame
+                                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}));
+  const std::vector<std::string> expected_log = {
+      "Invalidate 0,0,1,10", "ProcessMessages", "Update", "ProcessMessages", "Update",
+      "ProcessMessages",     "Update",          "ProcessMessages", "Update", "ProcessMessages",
+      "Cursor HourGlass",    "Invalidate 0,0,1,10", "Cursor Default"};
+  EXPECT_EQ(system().Log, expected_log);
+  // An even height ends one row past the frame, so decoding ran to the end code.
+  EXPECT_EQ(frame().PixelY, 12);
+  EXPECT_EQ(frame().Pass, 5);
+}
+
+TEST_F(PlacementTest, OddInterlacedHeightStopsAtTheNextCode) {
+  std::vector<uint8_t> stream = {0, 8, 4, 2, 6, 10, 1, 3, 5, 7, 9, 14, 14};
+  ASSERT_EQ(LoadStream(1, 11, 1, 11, true, stream), "");
+  EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(frame().PixelY, 11);
+  EXPECT_EQ(frame().Pass, 4);
+}
+
+TEST_F(PlacementTest, ShortInterlacedFramesSkipEmptyPassesWithTheirRepaints) {
+  struct Case {
+    int height;
+    std::vector<uint8_t> row_of_each_index;
+  } cases[] = {{1, {0}}, {2, {0, 1}}, {3, {0, 2, 1}}, {4, {0, 2, 1, 3}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    control->SetFileName("");
+    std::vector<uint8_t> stream(c.row_of_each_index.begin(), c.row_of_each_index.end());
+    system().Log.clear();
+    ASSERT_EQ(LoadStream(1, c.height, 1, c.height, true, stream), "");
+    std::vector<uint8_t> expected(static_cast<size_t>(c.height));
+    for (int y = 0; y < c.height; ++y) expected[static_cast<size_t>(y)] = static_cast<uint8_t>(y);
+    EXPECT_EQ(FrameIndices(frame()), expected);
+    // Every pass ends once, empty or not: one Invalidate and three Updates.
+    int updates = 0, processing = 0;
+    for (const std::string& e : system().Log) {
+      updates += e == "Update";
+      processing += e == "ProcessMessages";
+    }
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(processing, 4);
+  }
+}
+
+TEST_F(PlacementTest, IndicesBeyondTheLastRowChangeNothing) {
+  std::vector<uint8_t> stream(4 * 2 + 9, 3);
+  std::fill(stream.begin(), stream.begin() + 8, 1);
+  ASSERT_EQ(LoadStream(4, 3, 4, 2, false, stream), "");
+  const uint8_t* p = frame().Pixels.get();
+  EXPECT_EQ((std::vector<uint8_t>(p, p + 12)),
+            (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 1, 15, 15, 15, 15}));
+}
+
+TEST_F(PlacementTest, EarlyEndLeavesTheRowsNotReachedAtTheBackground) {
+  // Plain: the lower part stays. Interlaced: the passes not reached stay.
+  GifBuilder plain;
+  plain.Header().Screen(2, 4, 3, kBackground).Descriptor(0, 0, 2, 4);
+  CodePacker cut;
+  cut.Code(16, 5).Code(1, 5).Code(1, 5).Code(1, 5);  // three indices only
+  plain.ImageData(4, cut.Finish()).Trailer();
+  ASSERT_EQ(Load(plain.bytes()), "");
+  EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{1, 1, 1, 15, 15, 15, 15, 15}));
+
+  control->SetFileName("");
+  GifBuilder interlaced;
+  interlaced.Header().Screen(2, 4, 3, kBackground).Descriptor(0, 0, 2, 4, 0x40);
+  interlaced.ImageData(4, cut.Finish()).Trailer();
+  ASSERT_EQ(Load(interlaced.bytes()), "");
+  // Row 0 (pass 0) and half of row 2 (pass 2; pass 1 is empty).
+  EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{1, 1, 15, 15, 1, 15, 15, 15}));
+}
+
+TEST_F(PlacementTest, FramesLargerThanTheScreenAreClippedToTheBuffer) {
+  // A 9 x 5 frame on a 3 x 2 screen (stride 4): the buffer holds its top
+  // left 4 x 2 pixels and nothing is written outside it.
+  std::vector<uint8_t> stream(45);
+  for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<uint8_t>(i % 9);
+  ASSERT_EQ(LoadStream(3, 2, 9, 5, false, stream), "");
+  EXPECT_EQ(frame().BufferColumns(), 4);
+  EXPECT_EQ(frame().BufferRows(), 2);
+  EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{0, 1, 2, 3, 0, 1, 2, 3}));
+  EXPECT_EQ(frame().PixelY, 5);
+}
+
+TEST_F(PlacementTest, ZeroWidthFrameEnds) {
+  ASSERT_EQ(LoadStream(4, 4, 0, 4, false, std::vector<uint8_t>(64, 2)), "");
+  EXPECT_EQ(FrameIndices(frame()), std::vector<uint8_t>{});
+  const uint8_t* p = frame().Pixels.get();
+  EXPECT_EQ(std::set<uint8_t>(p, p + 16), std::set<uint8_t>{kBackground});
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "tests/test_support.h"
+
+#include <atomic>
+#include <cctype>
+
+namespace testsupport {
+
+std::string ScratchPath(const std::string& name) {
+  static std::atomic<int> counter{0};
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string test = info != nullptr ? info->name() : "";
+  for (char& c : test)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return ::testing::TempDir() + "gifstage-" + std::to_string(counter++) + "-" + test + "-" + name;
+}
+
+std::string WriteFixture(const gifwriter::Bytes& bytes, const std::string& name) {
+  gifwriter::GifBuilder builder;
+  builder.Raw(bytes);
+  return builder.WriteTo(ScratchPath(name));
+}
+
+std::vector<uint8_t> FrameIndices(const TGifImage& frame) {
+  std::vector<uint8_t> out;
+  const uint32_t stride = frame.Owner.RowStride();
+  for (int y = 0; y < frame.BufferRows(); ++y) {
+    const uint8_t* row = frame.Pixels.get() + stride * static_cast<uint32_t>(frame.BufferRows() - 1 - y);
+    out.insert(out.end(), row, row + frame.BufferColumns());
+  }
+  return out;
+}
+
+std::string LoadError(TAnimatedGif& control, const std::string& path) {
+  try {
+    control.SetFileName(path);
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+void ControlTest::SetUp() {
+  memory::System::Instance().Reset();
+  panel = std::make_unique<memory::Panel>(320, 240);
+  control = std::make_unique<TAnimatedGif>();
+  control->SetParent(panel.get());
+  memory::System::Instance().Log.clear();
+}
+
+void ControlTest::TearDown() {
+  control.reset();
+  panel.reset();
+  memory::System::Instance().Reset();
+}
+
+std::string ControlTest::Load(const gifwriter::Bytes& bytes) {
+  return LoadError(*control, WriteFixture(bytes));
+}
+
+}  // namespace testsupport

@@ -1,0 +1,44 @@
+// Shared helpers of the unit tests: writing fixtures to files, loading them
+// into a control on an in-memory panel, and reading frames back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gif/animated_gif.h"
+#include "gif/gif_image.h"
+#include "platform/memory/memory_platform.h"
+#include "tests/gif_writer.h"
+
+namespace testsupport {
+
+// A fresh path in the test's scratch folder.
+std::string ScratchPath(const std::string& name);
+
+// Writes bytes to a fresh scratch file and returns its path.
+std::string WriteFixture(const gifwriter::Bytes& bytes, const std::string& name = "fixture.gif");
+
+// The frame's colour indices as the buffer holds them, top row first, each
+// row left to right (only the part of the frame that the buffer holds).
+std::vector<uint8_t> FrameIndices(const TGifImage& frame);
+
+// The message the load raised, or "" when it raised nothing.
+std::string LoadError(TAnimatedGif& control, const std::string& path);
+
+// A control on an in-memory panel, with the backend's record cleared.
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Loads bytes written to a scratch file; returns the raised message or "".
+  std::string Load(const gifwriter::Bytes& bytes);
+  memory::System& system() { return memory::System::Instance(); }
+
+  std::unique_ptr<memory::Panel> panel;
+  std::unique_ptr<TAnimatedGif> control;
+};
+
+}  // namespace testsupport
