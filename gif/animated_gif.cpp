@@ -44,6 +44,17 @@ void TAnimatedGif::LoadGif(const std::string& name) {
   ClearGif();
   GifFile = name;
   GifData.LoadFromFile(name);
+  ReadGifData();
+}
+
+void TAnimatedGif::LoadGifFromMemory(const std::string& name, const uint8_t* data, size_t size) {
+  ClearGif();
+  GifFile = name;
+  GifData.LoadFromMemory(data, size);
+  ReadGifData();
+}
+
+void TAnimatedGif::ReadGifData() {
   ReadHeader();
   ReadScreenDescriptor();
   while (GifData.Position() < GifData.Size()) {

@@ -53,6 +53,8 @@ class TAnimatedGif : public TGraphicControl {
   void SetColor(TColor color);
 
   void LoadGif(const std::string& name);
+  // LoadGif with the file's bytes already in memory (benchmarks, fuzzing).
+  void LoadGifFromMemory(const std::string& name, const uint8_t* data, size_t size);
   void ClearGif();
 
   // Readers the frames use; they all read at the position of GifData.
@@ -92,6 +94,7 @@ class TAnimatedGif : public TGraphicControl {
  private:
   friend class TGifImage;
 
+  void ReadGifData();
   void ReadHeader();
   void ReadScreenDescriptor();
   void InitPalette();

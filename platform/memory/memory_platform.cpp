@@ -125,7 +125,11 @@ Panel::~Panel() {
   System::Instance().RemovePanel(this);
 }
 
-void Panel::Resize(int width, int height) { pixels_.Resize(width, height, ColorToRGB(color_)); }
+// A resized window shows its new area only after it has been painted.
+void Panel::Resize(int width, int height) {
+  pixels_.Resize(width, height, 0);
+  invalid_ = TRect{0, 0, pixels_.Width, pixels_.Height};
+}
 
 void Panel::InsertControl(TGraphicControl& control) { controls_.push_back(&control); }
 

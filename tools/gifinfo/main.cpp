@@ -1,0 +1,68 @@
+// gifinfo: loads a GIF through the control, as the plug-in does, and
+// reports it, or plays it and writes what the control shows.
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "gif/animated_gif.h"
+#include "host/color_codes.h"
+#include "platform/memory/memory_platform.h"
+#include "tools/gifinfo/frame_report.h"
+#include "tools/gifinfo/render.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Inspect a GIF file as gifstage loads it, or render it as the control shows it."};
+  std::string file;
+  bool json = false;
+  std::string render_dir;
+  std::optional<uint32_t> color_code;
+  app.add_option("FILE", file, "the GIF file")->required();
+  app.add_flag("--json", json, "print one JSON object");
+  app.add_option("--render", render_dir, "play the file and write PNG files of each step into DIR")
+      ->type_name("DIR");
+  app.add_option("--color", color_code, "background colour code, 1 to 16 (with --render)")
+      ->type_name("CODE")
+      ->check(CLI::Range(1, 16));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return 2;
+  }
+
+  if (!render_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(render_dir, ec);
+    TColor background = clBtnFace;
+    if (color_code) background = *ColorOfCode(*color_code);
+    try {
+      const RenderResult r = RenderAnimation(file, render_dir, background);
+      if (r.error) std::cerr << "gifinfo: " << *r.error << "\n";
+      std::cout << "wrote " << r.steps << " steps to " << render_dir << "\n";
+      return r.error ? 1 : 0;
+    } catch (const std::exception& e) {
+      std::cerr << "gifinfo: " << e.what() << "\n";
+      return 1;
+    }
+  }
+
+  memory::Panel panel(0, 0);
+  TAnimatedGif control;
+  control.SetParent(&panel);
+  std::optional<std::string> error;
+  try {
+    control.SetFileName(file);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (json)
+    std::cout << ReportJson(control, error).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+              << "\n";
+  else
+    std::cout << ReportText(control, error);
+  return error ? 1 : 0;
+}

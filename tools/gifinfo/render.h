@@ -1,0 +1,20 @@
+// Plays a file on the in-memory backend as the control would, and writes
+// what the control's area shows after the first paint and after each tick.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/colors.h"
+
+struct RenderResult {
+  int steps = 0;
+  std::optional<std::string> error;  // the load's error, if it raised one
+};
+
+// Writes DIR/step-NNN.png and DIR/steps.json. background: the control's
+// colour (clBtnFace when no colour code is given).
+RenderResult RenderAnimation(const std::string& file, const std::string& dir, TColor background);
+
+// Writes an RGB image as PNG; raises std::runtime_error on failure.
+void WritePng(const std::string& path, int width, int height, const TColor* pixels, int pitch);
