@@ -67,6 +67,7 @@ void Surface::Put(int x, int y, TColor color) {
 
 void Surface::TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y,
                               int width, int height) {
+  if (System::Instance().OnTransfer) System::Instance().OnTransfer();
   // Rows are bottom-up: memory row j is the block's row height - 1 - j.
   const size_t stride = (static_cast<size_t>(header.biWidth) + 3) & ~size_t{3};
   for (int j = 0; j < height; ++j) {
@@ -187,6 +188,9 @@ void System::Reset() {
   ShownExceptions.clear();
   Cursor = TCursor::crDefault;
   OnProcessMessages = nullptr;
+  OnTransfer = nullptr;
+  OnException = nullptr;
+  DefaultResult = 0;
   posted_.clear();
   SystemColors.clear();
   now_ = 0;
@@ -214,6 +218,7 @@ void System::PaintPending() {
 void System::ShowException(const std::exception& error) {
   Log.push_back(std::string("Exception ") + error.what());
   ShownExceptions.push_back(error.what());
+  if (OnException) OnException();
 }
 
 void System::SetCursor(TCursor cursor) {
@@ -294,7 +299,7 @@ void UtilityWindow::KillTimer(uintptr_t id) {
 
 intptr_t UtilityWindow::DefaultHandling(const TMessage& message) {
   System::Instance().Log.push_back("DefaultHandling " + std::to_string(message.Msg));
-  return 0;
+  return System::Instance().DefaultResult;
 }
 
 }  // namespace memory

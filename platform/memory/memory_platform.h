@@ -135,6 +135,12 @@ class System final : public TApplication {
   TCursor Cursor = TCursor::crDefault;
   // Run by each ProcessMessages before the queue is dispatched.
   std::function<void()> OnProcessMessages;
+  // Run by each palette-index transfer, before it draws.
+  std::function<void()> OnTransfer;
+  // Run by the exception display, after it has recorded the exception.
+  std::function<void()> OnException;
+  // What the default window procedure answers.
+  intptr_t DefaultResult = 0;
   std::map<int, TColor> SystemColors;
 
   // Messages posted to the thread's queue, dispatched by ProcessMessages.

@@ -1,0 +1,126 @@
+// gifinfo as a user runs it: exit codes, the JSON report, and --render over
+// the corpus.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "tests/test_support.h"
+
+using gifwriter::GifBuilder;
+
+namespace {
+
+struct CommandResult {
+  int status;
+  std::string out;
+};
+
+CommandResult Gifinfo(const std::string& args) {
+  const std::string command = std::string(GIFINFO_PATH) + " " + args + " 2>/dev/null";
+  CommandResult r{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) r.out.append(chunk, n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+TEST(Gifinfo, JsonReportsTheFileAndEachFrame) {
+  GifBuilder b;
+  b.Header().Screen(4, 3, 1, 2).Looping(0x0107).Comment({"hi"});
+  b.GraphicControl(1, 9, 3).Image(1, 0, 2, 2, {0, 1, 2, 3}, 2, 0x40);
+  b.Descriptor(0, 0, 4, 3, 0x80).ColorTable(0).ImageData(2, gifwriter::LzwEncode({1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0}, 2));
+  const std::string path = testsupport::WriteFixture(b.Trailer().bytes());
+  const CommandResult r = Gifinfo("--json " + Quote(path));
+  ASSERT_EQ(r.status, 0);
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["version"], "89a");
+  EXPECT_EQ(j["width"], 4);
+  EXPECT_EQ(j["height"], 3);
+  EXPECT_EQ(j["background_index"], 2);
+  EXPECT_EQ(j["global_colors"], 4);
+  EXPECT_EQ(j["looping"], true);
+  EXPECT_EQ(j["fallback_delay"], 7);
+  EXPECT_EQ(j["comments"], nlohmann::json::array({"hi"}));
+  EXPECT_FALSE(j.contains("error"));
+  ASSERT_EQ(j["frames"].size(), 2u);
+  const auto& f0 = j["frames"][0];
+  EXPECT_EQ(f0["left"], 1);
+  EXPECT_EQ(f0["interlaced"], true);
+  EXPECT_EQ(f0["delay"], 90);
+  EXPECT_EQ(f0["transparent"], true);
+  EXPECT_EQ(f0["transparent_index"], 3);
+  EXPECT_EQ(f0["uses_global_colors"], true);
+  EXPECT_EQ(f0["crc32"], "8bb98613");  // crc32 of bytes 00 01 02 03, as zlib computes it
+  const auto& f1 = j["frames"][1];
+  EXPECT_EQ(f1["local_colors"], 2);
+  EXPECT_EQ(f1["uses_global_colors"], false);
+  EXPECT_EQ(f1["delay"], 7);  // the fallback delay
+}
+
+TEST(Gifinfo, ExitStatusTellsLoadErrorsAndUsageErrors) {
+  GifBuilder b;
+  b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).GraphicControl(0, 1, 0, 3).Trailer();
+  const CommandResult failed = Gifinfo("--json " + Quote(testsupport::WriteFixture(b.bytes())));
+  EXPECT_EQ(failed.status, 1);
+  const auto j = nlohmann::json::parse(failed.out);
+  EXPECT_EQ(j["error"], "Invalide Control Block");
+  EXPECT_EQ(j["frames"].size(), 1u);  // the frame before the error is kept
+
+  const CommandResult text = Gifinfo(Quote(testsupport::WriteFixture(b.bytes())));
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.out.find("Invalide Control Block"), std::string::npos);
+
+  EXPECT_EQ(Gifinfo("").status, 2);
+  EXPECT_EQ(Gifinfo("--no-such-option x.gif").status, 2);
+  EXPECT_EQ(Gifinfo("--render /tmp --color 17 x.gif").status, 2);
+}
+
+TEST(Gifinfo, RenderWorksOnEveryCorpusFile) {
+  const std::string corpus = GIFSTAGE_CORPUS_DIR;
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().extension() != ".gif") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string dir = testsupport::ScratchPath(entry.path().stem().string());
+    const CommandResult r = Gifinfo("--render " + Quote(dir) + " --color 9 " + Quote(entry.path().string()));
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+    std::ifstream steps_file(dir + "/steps.json");
+    ASSERT_TRUE(steps_file.good());
+    const auto steps = nlohmann::json::parse(steps_file);
+    ASSERT_GE(steps.size(), 1u);
+    int64_t last_time = -1;
+    for (const auto& step : steps) {
+      EXPECT_TRUE(std::filesystem::exists(dir + "/" + step["file"].get<std::string>()));
+      EXPECT_GE(step["time"].get<int64_t>(), last_time);
+      last_time = step["time"].get<int64_t>();
+    }
+  }
+}
+
+TEST(Gifinfo, RenderedStepsFollowTheFramesAndTheirDelays) {
+  GifBuilder b;
+  b.Header().Screen(2, 2, 1, 0, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}});
+  for (int k = 0; k < 3; ++k)
+    b.GraphicControl(0, static_cast<uint16_t>(10 * (k + 1))).Image(0, 0, 2, 2, std::vector<uint8_t>(4, static_cast<uint8_t>(k)));
+  const std::string dir = testsupport::ScratchPath("render");
+  ASSERT_EQ(Gifinfo("--render " + Quote(dir) + " " + Quote(testsupport::WriteFixture(b.Trailer().bytes()))).status, 0);
+  std::ifstream steps_file(dir + "/steps.json");
+  const auto steps = nlohmann::json::parse(steps_file);
+  // Not looping: frames 0, 1, 2, then back to 0, where the timer stops.
+  std::vector<std::pair<int, int>> frame_and_time;
+  for (const auto& s : steps) frame_and_time.emplace_back(s["frame"].get<int>(), s["time"].get<int>());
+  EXPECT_EQ(frame_and_time, (std::vector<std::pair<int, int>>{{0, 0}, {1, 100}, {2, 300}, {0, 600}}));
+}
+
+}  // namespace
