@@ -16,7 +16,9 @@ struct PaletteEntry {
 };
 static_assert(sizeof(PaletteEntry) == 4);
 
+#ifndef PC_NOCOLLAPSE  // the system's own where its headers come first
 constexpr uint8_t PC_NOCOLLAPSE = 4;
+#endif
 
 // BITMAPINFO in its palette-index form: a 40-byte BITMAPINFOHEADER followed
 // by 256 16-bit indices into the palette selected into the target surface.

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+#ifndef WM_TIMER  // the system's own where its headers come first
 constexpr uint32_t WM_TIMER = 0x0113;
+#endif
 constexpr uint32_t CM_COLORCHANGED = 0xB00D;
 constexpr uint32_t CM_RELEASE = 0xB021;
 

@@ -1,0 +1,59 @@
+// Module-wide state of the host interface; all zero when the library loads.
+// One set for the library: it tracks one display object at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/windowing.h"
+
+class TMainForm;
+
+// The record registered with the host, 44 bytes, little-endian, no gaps:
+//    0  2  RecordSize (44)        2  2  reserved, never written
+//    4  4  LibraryPath            8  4  CallbackName ("ObjNotifications")
+//   12 16  ObjectBounds: left, top, right, bottom
+//   28  4  reserved, 0           32  4  reserved, 0
+//   36  2  reserved, 0           38  2  reserved, never written
+//   40  4  reserved, 0
+#pragma pack(push, 1)
+struct TRegistrationRecord {
+  uint16_t RecordSize;
+  uint16_t Reserved2;
+  uint32_t LibraryPath;
+  uint32_t CallbackName;
+  int32_t Left, Top, Right, Bottom;
+  uint32_t Reserved28;
+  uint32_t Reserved32;
+  uint16_t Reserved36;
+  uint16_t Reserved38;
+  uint32_t Reserved40;
+};
+#pragma pack(pop)
+static_assert(sizeof(TRegistrationRecord) == 44);
+static_assert(offsetof(TRegistrationRecord, LibraryPath) == 4);
+static_assert(offsetof(TRegistrationRecord, CallbackName) == 8);
+static_assert(offsetof(TRegistrationRecord, Left) == 12);
+static_assert(offsetof(TRegistrationRecord, Bottom) == 24);
+static_assert(offsetof(TRegistrationRecord, Reserved28) == 28);
+static_assert(offsetof(TRegistrationRecord, Reserved36) == 36);
+static_assert(offsetof(TRegistrationRecord, Reserved40) == 40);
+
+// The host's record passed to ObjNotifications; only two fields are read.
+struct TNotifyRecord {
+  uint32_t Unused0;
+  uint32_t ReplyParam;  // sent back as the lParam of UCDM_NOTIFYDONE
+  uint32_t Unused8;
+  uint32_t ObjectWindow;
+};
+
+constexpr uint32_t UCDM_REGISTEROBJECT = 0x6000;
+constexpr uint32_t UCDM_NOTIFYDONE = 0x6001;
+
+enum TNotification : uint16_t { ObjAttach = 0, ObjErase = 1, ObjQuery = 2, ObjClose = 9 };
+
+extern TWindowHandle HostWindow;
+extern TMainForm* HostingForm;
+extern uint8_t ObjectShown;
+extern TRegistrationRecord RegistrationRecord;
+extern char ModulePath[256];

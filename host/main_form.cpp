@@ -1,0 +1,109 @@
+#include "host/main_form.h"
+
+#include <algorithm>
+
+#include "host/host_state.h"
+#include "platform/application.h"
+
+namespace {
+// The application object's forms, in creation order.
+std::vector<TMainForm*>& Forms() {
+  static std::vector<TMainForm*> forms;
+  return forms;
+}
+}  // namespace
+
+TMainForm::TMainForm() {
+  Forms().push_back(this);
+  try {
+    FormCreate();
+  } catch (...) {
+    HandleCurrentException();  // shown; the form is still completed and shown
+  }
+  try {
+    // Visible: the window is created with its parameters and shown; the
+    // panel (bounds 0, no border) and the control (bounds 0, Color
+    // clBtnFace) come with it.
+    window_ = CreateFormWindow(CreateParams(), [this](TMessage& m) { FormMessage(m); });
+    panel_ = CreatePanelWindow(window_->Handle(), clBtnFace);
+    animated_gif_ = std::make_unique<TAnimatedGif>();
+    animated_gif_->SetParent(panel_.get());
+    animated_gif_->SetBounds(0, 0, 0, 0);
+    animated_gif_->SetColor(clBtnFace);
+  } catch (...) {
+    Forms().erase(std::find(Forms().begin(), Forms().end(), this));
+    animated_gif_.reset();
+    panel_.reset();
+    window_.reset();
+    throw;
+  }
+}
+
+TMainForm::~TMainForm() {
+  auto it = std::find(Forms().begin(), Forms().end(), this);
+  if (it != Forms().end()) Forms().erase(it);
+  animated_gif_.reset();  // stops its timer, frees its frames
+  panel_.reset();         // wherever ObjAttach has put its window
+  window_.reset();
+}
+
+void TMainForm::FormCreate() {
+  width_ = 0;
+  height_ = 0;
+}
+
+TCreateParams TMainForm::CreateParams() const {
+  // What a form with a single border and a caption gets, then the two
+  // changes: the host's window as parent, and WS_CHILD.
+  TCreateParams p;
+  p.Caption = "MainForm";
+  p.Style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPSIBLINGS | WS_VISIBLE;
+  p.ExStyle = WS_EX_WINDOWEDGE;
+  p.X = left_;
+  p.Y = top_;
+  p.Width = width_;
+  p.Height = height_;
+  p.Parent = HostWindow;
+  p.Style |= WS_CHILD;
+  return p;
+}
+
+void TMainForm::Release() { window_->Post(CM_RELEASE, 0, 0); }
+
+void TMainForm::FormMessage(TMessage& message) {
+  if (message.Msg != CM_RELEASE) return;
+  if (Loading()) {
+    release_pending_ = true;  // the load in progress still needs this form
+    return;
+  }
+  delete this;
+}
+
+void TMainForm::UnloadFile() {
+  if (Loading())
+    unload_pending_ = true;
+  else
+    animated_gif_->SetFileName("");
+}
+
+void TMainForm::EndLoading() {
+  if (--loading_ > 0) return;
+  if (unload_pending_) {
+    unload_pending_ = false;
+    animated_gif_->SetFileName("");
+  }
+  if (release_pending_) {
+    release_pending_ = false;
+    Release();  // delivered by the message loop, after the caller is done
+  }
+}
+
+bool TMainForm::IsLive(const TMainForm* form) {
+  return form != nullptr && std::find(Forms().begin(), Forms().end(), form) != Forms().end();
+}
+
+int TMainForm::LiveCount() { return static_cast<int>(Forms().size()); }
+
+void TMainForm::DestroyAll() {
+  while (!Forms().empty()) delete Forms().back();
+}

@@ -1,0 +1,60 @@
+// TMainForm: the hidden form that carries the control into the host's
+// window. It is a zero-size child window of HostWindow holding a borderless
+// panel, which holds the AnimatedGif control. The application owns every
+// form; a form is released by a posted close-and-free request.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "gif/animated_gif.h"
+#include "platform/windowing.h"
+
+class TMainForm {
+ public:
+  // Builds the form from its description, runs FormCreate and shows it.
+  TMainForm();
+  ~TMainForm();
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  // Posts CM_RELEASE to the form's window; the form is destroyed when the
+  // message loop delivers it (or, while its control loads, once it is done).
+  void Release();
+
+  // Marks the control as loading: a release delivered meanwhile, and an
+  // unload of the file, wait until EndLoading.
+  void BeginLoading() { ++loading_; }
+  void EndLoading();
+  bool Loading() const { return loading_ > 0; }
+  // Empties the control's FileName now, or after the load when it is loading.
+  void UnloadFile();
+
+  TPanelWindow& Panel() { return *panel_; }
+  TAnimatedGif& AnimatedGif() { return *animated_gif_; }
+  TWindowHandle Handle() const { return window_->Handle(); }
+
+  // Forms the application owns and that are not destroyed yet.
+  static bool IsLive(const TMainForm* form);
+  static int LiveCount();
+  // Destroys every live form, as the application object does when the
+  // library is unloaded.
+  static void DestroyAll();
+
+ private:
+  void FormCreate();
+  TCreateParams CreateParams() const;
+  void FormMessage(TMessage& message);
+
+  // The form's description: its own properties, then Panel, then AnimatedGif.
+  int left_ = 200, top_ = 108;
+  int width_ = 0, height_ = 0;  // the outer size, after FormCreate
+  int client_width_ = 492, client_height_ = 273;
+
+  std::unique_ptr<TFormWindow> window_;
+  std::unique_ptr<TPanelWindow> panel_;
+  std::unique_ptr<TAnimatedGif> animated_gif_;
+  int loading_ = 0;
+  bool release_pending_ = false;
+  bool unload_pending_ = false;
+};

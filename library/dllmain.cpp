@@ -1,0 +1,18 @@
+// The library's entry. Loading needs nothing beyond the run-time's own
+// initialisation; unloading destroys every hosting form still alive, as the
+// application object that owns them does.
+#include <windows.h>
+
+#include "host/main_form.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  // At process exit (reserved not null) the windows go with the process;
+  // destroying them then would run code in a process already shutting down.
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+    try {
+      TMainForm::DestroyAll();
+    } catch (...) {
+    }
+  }
+  return TRUE;
+}

@@ -1,0 +1,400 @@
+// The platform roles on Win32: each maps onto the GDI or USER call that does
+// the same job. Window procedures catch everything: no exception may unwind
+// through Windows' own frames.
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/drawing.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+#include "platform/windowing.h"
+
+namespace {
+
+HINSTANCE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&ThisModule), &module);
+  return module;
+}
+
+// Registers a window class of this module once.
+void RegisterClassOnce(const char* name, WNDPROC procedure, UINT style = 0) {
+  WNDCLASSA existing;
+  if (GetClassInfoA(ThisModule(), name, &existing)) return;
+  WNDCLASSA wc{};
+  wc.style = style;
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = ThisModule();
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  RegisterClassA(&wc);
+}
+
+// Stores the object a window belongs to, passed as the creation parameter.
+template <class T>
+T* OwnerOf(HWND window, UINT message, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* owner = static_cast<T*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+    return owner;
+  }
+  return reinterpret_cast<T*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+// Calls a handler with a message record; a failure goes to the exception
+// display instead of unwinding into Windows.
+LRESULT Deliver(const TMessageHandler& handler, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                bool* handled) {
+  TMessage m{message, wparam, lparam, 0};
+  try {
+    TMessageHandler keep = handler;  // the handler may destroy its owner
+    keep(m);
+    *handled = true;
+  } catch (...) {
+    HandleCurrentException();
+    *handled = true;
+  }
+  (void)window;
+  return m.Result;
+}
+
+class Win32Palette final : public TPalette {
+ public:
+  explicit Win32Palette(const PaletteEntry (&entries)[256]) {
+    std::vector<unsigned char> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 256;
+    std::memcpy(lp->palPalEntry, entries, 256 * sizeof(PALETTEENTRY));
+    handle_ = CreatePalette(lp);
+  }
+  ~Win32Palette() override {
+    if (handle_) DeleteObject(handle_);
+  }
+  void SetEntries(int start, int count, const PaletteEntry* entries) override {
+    SetPaletteEntries(handle_, static_cast<UINT>(start), static_cast<UINT>(count),
+                      reinterpret_cast<const PALETTEENTRY*>(entries));
+  }
+  HPALETTE Handle() const { return handle_; }
+
+ private:
+  HPALETTE handle_;
+};
+
+class Win32Bitmap;
+
+// A surface over a device context it does not own.
+class DcSurface final : public TSurface {
+ public:
+  void Attach(HDC dc) { dc_ = dc; }
+  HDC Dc() const { return dc_; }
+  void SelectPalette(TPalette& palette, bool realize) override {
+    ::SelectPalette(dc_, static_cast<Win32Palette&>(palette).Handle(), FALSE);
+    if (realize) RealizePalette(dc_);
+  }
+  void TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y, int width,
+                       int height) override {
+    SetDIBitsToDevice(dc_, x, y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                      static_cast<UINT>(height), bits, reinterpret_cast<const BITMAPINFO*>(&header),
+                      DIB_PAL_COLORS);
+  }
+  void SetFillColor(TColor color) override { fill_ = color; }
+  void KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect, TColor key) override;
+
+ private:
+  HDC dc_ = nullptr;
+  TColor fill_ = 0xFFFFFF;
+};
+
+class Win32Bitmap final : public TBitmap {
+ public:
+  Win32Bitmap() {
+    dc_ = CreateCompatibleDC(nullptr);
+    surface_.Attach(dc_);
+  }
+  ~Win32Bitmap() override {
+    if (original_) SelectObject(dc_, original_);
+    if (bitmap_) DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void SetWidth(int width) override {
+    if (width != width_) Resize(width, height_);
+  }
+  void SetHeight(int height) override {
+    if (height != height_) Resize(width_, height);
+  }
+  TSurface& Canvas() override { return surface_; }
+  TColor TransparentColor() override {
+    if (width_ == 0 || height_ == 0) return 0;
+    return GetPixel(dc_, 0, height_ - 1) & 0xFFFFFF;
+  }
+  HDC Dc() const { return dc_; }
+
+ private:
+  // In the display's own pixel format, like the screen it is copied to.
+  void Resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    HBITMAP fresh = nullptr;
+    if (width > 0 && height > 0) {
+      HDC screen = GetDC(nullptr);
+      fresh = CreateCompatibleBitmap(screen, width, height);
+      ReleaseDC(nullptr, screen);
+      if (fresh == nullptr) throw EOutOfMemory();
+    }
+    if (original_) {
+      SelectObject(dc_, original_);
+      original_ = nullptr;
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+    bitmap_ = fresh;
+    if (bitmap_) original_ = static_cast<HBITMAP>(SelectObject(dc_, bitmap_));
+  }
+
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HBITMAP original_ = nullptr;
+  int width_ = 0, height_ = 0;
+  DcSurface surface_;
+};
+
+void DcSurface::KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect, TColor key) {
+  // The fill colour first, then every pixel that is not the key colour.
+  RECT r{dest_rect.Left, dest_rect.Top, dest_rect.Right, dest_rect.Bottom};
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(fill_));
+  FillRect(dc_, &r, brush);
+  DeleteObject(brush);
+  TransparentBlt(dc_, dest_rect.Left, dest_rect.Top, dest_rect.Width(), dest_rect.Height(),
+                 static_cast<Win32Bitmap&>(source).Dc(), source_rect.Left, source_rect.Top,
+                 source_rect.Width(), source_rect.Height(), key);
+}
+
+constexpr const char* kUtilityClass = "GifstageUtilityWindow";
+constexpr const char* kFormClass = "GifstageHostingForm";
+constexpr const char* kPanelClass = "GifstagePanel";
+
+class Win32UtilityWindow final : public TUtilityWindow {
+ public:
+  explicit Win32UtilityWindow(TMessageHandler handler) : handler_(std::move(handler)) {
+    RegisterClassOnce(kUtilityClass, &Procedure);
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kUtilityClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                              nullptr, ThisModule(), this);
+  }
+  ~Win32UtilityWindow() override {
+    if (window_) {
+      SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+      DestroyWindow(window_);
+    }
+  }
+  void SetTimer(uintptr_t id, uint32_t interval_ms) override { ::SetTimer(window_, id, interval_ms, nullptr); }
+  void KillTimer(uintptr_t id) override { ::KillTimer(window_, id); }
+  intptr_t DefaultHandling(const TMessage& m) override {
+    return DefWindowProcA(window_, m.Msg, m.WParam, m.LParam);
+  }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* self = OwnerOf<Win32UtilityWindow>(window, message, lparam);
+    if (self == nullptr || message == WM_NCCREATE || message == WM_CREATE)
+      return DefWindowProcA(window, message, wparam, lparam);
+    bool handled = false;
+    return Deliver(self->handler_, window, message, wparam, lparam, &handled);
+  }
+  HWND window_ = nullptr;
+  TMessageHandler handler_;
+};
+
+class Win32FormWindow final : public TFormWindow {
+ public:
+  Win32FormWindow(const TCreateParams& p, TMessageHandler handler) : handler_(std::move(handler)) {
+    RegisterClassOnce(kFormClass, &Procedure);
+    window_ = CreateWindowExA(p.ExStyle, kFormClass, p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
+                              p.Height, reinterpret_cast<HWND>(p.Parent), nullptr, ThisModule(), this);
+  }
+  ~Win32FormWindow() override {
+    if (window_) {
+      SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+      DestroyWindow(window_);
+    }
+  }
+  TWindowHandle Handle() const override { return reinterpret_cast<TWindowHandle>(window_); }
+  void Post(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+    PostMessageA(window_, message, wparam, lparam);
+  }
+  void SetBounds(int left, int top, int width, int height) override {
+    MoveWindow(window_, left, top, width, height, TRUE);
+  }
+  TRect BoundsRect() const override { return Bounds(window_); }
+
+  static TRect Bounds(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    return TRect{r.left, r.top, r.right, r.bottom};
+  }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* self = OwnerOf<Win32FormWindow>(window, message, lparam);
+    if (self == nullptr || message < WM_USER) return DefWindowProcA(window, message, wparam, lparam);
+    bool handled = false;
+    return Deliver(self->handler_, window, message, wparam, lparam, &handled);
+  }
+  HWND window_ = nullptr;
+  TMessageHandler handler_;
+};
+
+class Win32PanelWindow final : public TPanelWindow {
+ public:
+  Win32PanelWindow(TWindowHandle parent, TColor color) : color_(color) {
+    // Its own device context keeps the selected palette between paints.
+    RegisterClassOnce(kPanelClass, &Procedure, CS_OWNDC);
+    window_ = CreateWindowExA(0, kPanelClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                              reinterpret_cast<HWND>(parent), nullptr, ThisModule(), this);
+  }
+  ~Win32PanelWindow() override {
+    for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) control->SetParent(nullptr);
+    if (window_) {
+      SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+      DestroyWindow(window_);
+    }
+  }
+  TWindowHandle Handle() const override { return reinterpret_cast<TWindowHandle>(window_); }
+  void SetBounds(int left, int top, int width, int height) override {
+    MoveWindow(window_, left, top, width, height, TRUE);
+  }
+  TRect BoundsRect() const override { return Win32FormWindow::Bounds(window_); }
+  void SetParentWindow(TWindowHandle parent) override { SetParent(window_, reinterpret_cast<HWND>(parent)); }
+
+  void InsertControl(TGraphicControl& control) override { controls_.push_back(&control); }
+  void RemoveControl(TGraphicControl& control) override {
+    for (size_t i = 0; i < controls_.size(); ++i)
+      if (controls_[i] == &control) controls_.erase(controls_.begin() + static_cast<long>(i));
+  }
+  void InvalidateRect(const TRect& area) override {
+    RECT r{area.Left, area.Top, area.Right, area.Bottom};
+    ::InvalidateRect(window_, &r, TRUE);
+  }
+  void Update() override { UpdateWindow(window_); }
+  void ValidateClient() override { ValidateRect(window_, nullptr); }
+  TSurface& ControlCanvas(TGraphicControl& control) override {
+    HDC dc = GetDC(window_);  // the window's own: no release needed
+    SetViewportOrgEx(dc, control.Left(), control.Top(), nullptr);
+    SelectClipRgn(dc, nullptr);
+    IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
+    canvas_.Attach(dc);
+    return canvas_;
+  }
+
+ private:
+  void PaintWindow() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window_, &ps);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SelectClipRgn(dc, nullptr);
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(color_));
+    FillRect(dc, &ps.rcPaint, brush);
+    DeleteObject(brush);
+    for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) {
+      const TRect b = control->BoundsRect();
+      RECT cr{b.Left, b.Top, b.Right, b.Bottom}, hit;
+      if (!IntersectRect(&hit, &cr, &ps.rcPaint)) continue;
+      try {
+        control->Paint();
+      } catch (...) {
+        HandleCurrentException();
+      }
+    }
+    EndPaint(window_, &ps);
+  }
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* self = OwnerOf<Win32PanelWindow>(window, message, lparam);
+    if (self != nullptr && message == WM_PAINT) {
+      self->PaintWindow();
+      return 0;
+    }
+    if (message == WM_ERASEBKGND) return 1;  // the paint fills the background itself
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+
+  HWND window_ = nullptr;
+  TColor color_;
+  std::vector<TGraphicControl*> controls_;
+  DcSurface canvas_;
+};
+
+class Win32Application final : public TApplication {
+ public:
+  void ProcessMessages() override {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));  // leave it to the host's loop
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  void ShowException(const std::exception& error) override {
+    char title[MAX_PATH] = "Error";
+    GetModuleFileNameA(nullptr, title, sizeof title);
+    const char* name = std::strrchr(title, '\\');
+    MessageBoxA(GetActiveWindow(), error.what(), name ? name + 1 : title, MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  }
+  void SetCursor(TCursor cursor) override {
+    ::SetCursor(LoadCursor(nullptr, cursor == TCursor::crHourGlass ? IDC_WAIT : IDC_ARROW));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TPalette> CreatePalette(const PaletteEntry (&entries)[256]) {
+  return std::make_unique<Win32Palette>(entries);
+}
+
+std::unique_ptr<TBitmap> CreateBitmap() { return std::make_unique<Win32Bitmap>(); }
+
+std::unique_ptr<TUtilityWindow> AllocateUtilityWindow(TMessageHandler handler) {
+  return std::make_unique<Win32UtilityWindow>(std::move(handler));
+}
+
+TApplication& Application() {
+  static Win32Application application;
+  return application;
+}
+
+TColor ColorToRGB(TColor color) {
+  if (color & kSystemColorFlag) return GetSysColor(static_cast<int>(color & 0xFF));
+  return color & 0xFFFFFF;
+}
+
+std::unique_ptr<TFormWindow> CreateFormWindow(const TCreateParams& params, TMessageHandler handler) {
+  return std::make_unique<Win32FormWindow>(params, std::move(handler));
+}
+
+std::unique_ptr<TPanelWindow> CreatePanelWindow(TWindowHandle parent, TColor color) {
+  return std::make_unique<Win32PanelWindow>(parent, color);
+}
+
+intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  return SendMessageA(reinterpret_cast<HWND>(window), message, wparam, lparam);
+}
+
+void GetModulePath(char* buffer, size_t size) {
+  const DWORD n = GetModuleFileNameA(ThisModule(), buffer, static_cast<DWORD>(size));
+  // A path cut short is not terminated on every Windows version.
+  buffer[n < size ? n : size - 1] = '\0';
+}
+
+bool FileExists(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}

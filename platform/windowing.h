@@ -1,0 +1,86 @@
+// Real windows of the hosting form: the form's own window, the panel that
+// holds the control, messages to other windows and the module's own path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/graphic_control.h"
+#include "platform/messages.h"
+
+using TWindowHandle = uintptr_t;
+
+// Window styles the hosting form's creation parameters are made of (the
+// system's own definitions where its headers are included first).
+#ifndef WS_CHILD
+constexpr uint32_t WS_CHILD = 0x40000000;
+#endif
+#ifndef WS_VISIBLE
+constexpr uint32_t WS_VISIBLE = 0x10000000;
+#endif
+#ifndef WS_CLIPSIBLINGS
+constexpr uint32_t WS_CLIPSIBLINGS = 0x04000000;
+#endif
+#ifndef WS_CLIPCHILDREN
+constexpr uint32_t WS_CLIPCHILDREN = 0x02000000;
+#endif
+#ifndef WS_CAPTION
+constexpr uint32_t WS_CAPTION = 0x00C00000;
+#endif
+#ifndef WS_SYSMENU
+constexpr uint32_t WS_SYSMENU = 0x00080000;
+#endif
+#ifndef WS_MINIMIZEBOX
+constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
+#endif
+#ifndef WS_MAXIMIZEBOX
+constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000;
+#endif
+#ifndef WS_EX_WINDOWEDGE
+constexpr uint32_t WS_EX_WINDOWEDGE = 0x00000100;
+#endif
+
+// The parameters a window is created with.
+struct TCreateParams {
+  std::string Caption;
+  uint32_t Style = 0;
+  uint32_t ExStyle = 0;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  TWindowHandle Parent = 0;
+};
+
+// A top-level or child window whose messages go to its owner's handler.
+class TFormWindow {
+ public:
+  virtual ~TFormWindow() = default;
+  virtual TWindowHandle Handle() const = 0;
+  // Posts a message to the window; the message loop delivers it later.
+  virtual void Post(uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
+  virtual void SetBounds(int left, int top, int width, int height) = 0;
+  virtual TRect BoundsRect() const = 0;
+};
+
+std::unique_ptr<TFormWindow> CreateFormWindow(const TCreateParams& params, TMessageHandler handler);
+
+// A borderless child window that paints its colour and its graphic controls.
+class TPanelWindow : public TControlParent {
+ public:
+  virtual TWindowHandle Handle() const = 0;
+  virtual void SetBounds(int left, int top, int width, int height) = 0;
+  virtual TRect BoundsRect() const = 0;
+  virtual void SetParentWindow(TWindowHandle parent) = 0;
+};
+
+std::unique_ptr<TPanelWindow> CreatePanelWindow(TWindowHandle parent, TColor color);
+
+// Sends a message to a window and waits for its answer.
+intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+// The full path of the module that holds this code, cut to size - 1
+// characters and NUL-terminated.
+void GetModulePath(char* buffer, size_t size);
+
+// Whether a file (not a directory) of that name exists.
+bool FileExists(const std::string& name);

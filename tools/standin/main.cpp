@@ -1,0 +1,332 @@
+// standin: plays Authorware's part for a user code document. It opens a
+// presentation window, loads the .u32, prints its function catalogue and
+// export table, and runs the commands given on the command line, logging
+// every message exchanged with the library on standard output.
+//
+//   standin DLL COMMAND...
+//
+//   catalogue                     print the DLL_HEADER resources and the exports
+//   answer N                      what the window answers to UCDM_REGISTEROBJECT (default 1)
+//   display FILE LEFT TOP COLOR   DisplayAnimatedGif (FILE "-" passes a null pointer)
+//   attach | erase-object | query | close-object | notify CODE
+//                                 ObjNotifications with code 0, 1, 2, 9 or CODE
+//   later CODE                    posts itself a request to call ObjNotifications with CODE
+//                                 when the message loop next runs (during a load, say)
+//   erase | exists                EraseAnimatedGif, AnimatedGifExists
+//   wait MS                       runs the message loop for MS milliseconds
+//   panels                        counts the library's panel windows in the presentation window
+//   capture FILE X Y W H          writes that part of the presentation window as a 24-bit BMP
+//   unload                        frees the library
+//   show                          runs until the presentation window is closed
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT UCDM_REGISTEROBJECT = 0x6000;
+constexpr UINT UCDM_NOTIFYDONE = 0x6001;
+constexpr UINT WM_LATER_NOTIFY = WM_APP + 1;
+constexpr UINT_PTR kDialogWatch = 1;
+
+using DisplayFn = int32_t(__stdcall*)(uint32_t, const char*, int32_t, int32_t, uint32_t);
+using NoArgsFn = int32_t(__stdcall*)();
+using NotifyFn = int32_t(__stdcall*)(const void*, uint32_t);
+
+HMODULE g_library = nullptr;
+DisplayFn g_display = nullptr;
+NoArgsFn g_erase = nullptr, g_exists = nullptr;
+NotifyFn g_notify = nullptr;
+HWND g_window = nullptr;
+LRESULT g_answer = 1;
+
+struct NotifyRecord {
+  uint32_t unused0, reply_param, unused8, object_window;
+};
+NotifyRecord g_record{0, 0x1234ABCD, 0, 0};
+
+void Log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stdout, format, args);
+  va_end(args);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// Printable form of a catalogue text: CR, LF and NUL as escapes.
+std::string Escaped(const char* data, size_t size) {
+  std::string out;
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c == 0) out += "\\0";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c < 32 || c > 126) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+void PrintResource(const char* name, const char* shown_name) {
+  HRSRC found = FindResourceExA(g_library, "DLL_HEADER", name, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+  if (found == nullptr) {
+    Log("catalogue %s missing", shown_name);
+    return;
+  }
+  const DWORD size = SizeofResource(g_library, found);
+  const char* data = static_cast<const char*>(LockResource(LoadResource(g_library, found)));
+  Log("catalogue %s %lu %s", shown_name, static_cast<unsigned long>(size), Escaped(data, size).c_str());
+}
+
+void PrintExports() {
+  auto* base = reinterpret_cast<const uint8_t*>(g_library);
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  auto* ordinals = reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
+  Log("exports %lu functions, %lu names", static_cast<unsigned long>(exports->NumberOfFunctions),
+      static_cast<unsigned long>(exports->NumberOfNames));
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+    Log("export %lu %s", static_cast<unsigned long>(exports->Base + ordinals[i]),
+        reinterpret_cast<const char*>(base + names[i]));
+}
+
+void CallNotify(uint32_t code) {
+  g_record.object_window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window));
+  Log("> ObjNotifications %lu", static_cast<unsigned long>(code));
+  const int32_t result = g_notify(&g_record, code);
+  Log("< ObjNotifications %ld", static_cast<long>(result));
+}
+
+BOOL CALLBACK CloseMessageBox(HWND window, LPARAM) {
+  char cls[64] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") != 0) return TRUE;
+  char text[1024] = {}, caption[256] = {};
+  GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+  GetWindowTextA(window, caption, sizeof caption);
+  Log("messagebox \"%s\" %s", caption, text);
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+LRESULT CALLBACK PresentationProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case UCDM_REGISTEROBJECT: {
+      auto* r = reinterpret_cast<const uint8_t*>(lparam);
+      uint16_t size, res2, res36, res38;
+      uint32_t path, callback, res28, res32, res40;
+      int32_t bounds[4];
+      std::memcpy(&size, r, 2);
+      std::memcpy(&res2, r + 2, 2);
+      std::memcpy(&path, r + 4, 4);
+      std::memcpy(&callback, r + 8, 4);
+      std::memcpy(bounds, r + 12, 16);
+      std::memcpy(&res28, r + 28, 4);
+      std::memcpy(&res32, r + 32, 4);
+      std::memcpy(&res36, r + 36, 2);
+      std::memcpy(&res38, r + 38, 2);
+      std::memcpy(&res40, r + 40, 4);
+      Log("msg UCDM_REGISTEROBJECT wparam=%lu size=%u bounds=%ld,%ld,%ld,%ld callback=%s path=%s "
+          "reserved=%u,%lu,%lu,%u,%u,%lu",
+          static_cast<unsigned long>(wparam), size, static_cast<long>(bounds[0]), static_cast<long>(bounds[1]),
+          static_cast<long>(bounds[2]), static_cast<long>(bounds[3]),
+          reinterpret_cast<const char*>(static_cast<uintptr_t>(callback)),
+          reinterpret_cast<const char*>(static_cast<uintptr_t>(path)), res2, static_cast<unsigned long>(res28),
+          static_cast<unsigned long>(res32), res36, res38, static_cast<unsigned long>(res40));
+      return g_answer;
+    }
+    case UCDM_NOTIFYDONE:
+      Log("msg UCDM_NOTIFYDONE wparam=%lu lparam=0x%lx", static_cast<unsigned long>(wparam),
+          static_cast<unsigned long>(lparam));
+      return 0;
+    case WM_LATER_NOTIFY:
+      Log("later request delivered");
+      CallNotify(static_cast<uint32_t>(wparam));
+      return 0;
+    case WM_TIMER:
+      if (wparam == kDialogWatch) EnumThreadWindows(GetCurrentThreadId(), CloseMessageBox, 0);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+// Runs the message loop for ms milliseconds (or until quit).
+bool Pump(DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return false;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    const DWORD now = GetTickCount();
+    if (static_cast<int32_t>(end - now) <= 0) return true;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+  }
+}
+
+BOOL CALLBACK CountPanel(HWND window, LPARAM count) {
+  char cls[64] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  if (std::strcmp(cls, "GifstagePanel") == 0) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+bool Capture(const char* file, int x, int y, int w, int h) {
+  HDC window_dc = GetDC(g_window);
+  HDC memory_dc = CreateCompatibleDC(window_dc);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory_dc, dib);
+  BitBlt(memory_dc, 0, 0, w, h, window_dc, x, y, SRCCOPY);
+  GdiFlush();
+  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;
+  header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  header.bfSize = header.bfOffBits + stride * static_cast<DWORD>(h);
+  bool ok = false;
+  if (FILE* out = std::fopen(file, "wb")) {
+    ok = std::fwrite(&header, sizeof header, 1, out) == 1 &&
+         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+         std::fwrite(bits, stride * static_cast<DWORD>(h), 1, out) == 1;
+    ok = std::fclose(out) == 0 && ok;
+  }
+  SelectObject(memory_dc, old);
+  DeleteObject(dib);
+  DeleteDC(memory_dc);
+  ReleaseDC(g_window, window_dc);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: standin DLL COMMAND...\n");
+    return 2;
+  }
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PresentationProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = "StandinPresentation";
+  RegisterClassA(&wc);
+  RECT frame{0, 0, 640, 480};
+  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+  g_window = CreateWindowExA(0, wc.lpszClassName, "gifstage stand-in host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                             0, 0, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+  ShowWindow(g_window, SW_SHOW);
+  UpdateWindow(g_window);
+  SetTimer(g_window, kDialogWatch, 30, nullptr);
+  Log("presentation window 0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g_window)));
+
+  g_library = LoadLibraryA(argv[1]);
+  if (g_library == nullptr) {
+    Log("cannot load %s (error %lu)", argv[1], static_cast<unsigned long>(GetLastError()));
+    return 1;
+  }
+  auto address = [](const char* name) { return reinterpret_cast<void*>(GetProcAddress(g_library, name)); };
+  g_display = reinterpret_cast<DisplayFn>(address("DisplayAnimatedGif"));
+  g_erase = reinterpret_cast<NoArgsFn>(address("EraseAnimatedGif"));
+  g_exists = reinterpret_cast<NoArgsFn>(address("AnimatedGifExists"));
+  g_notify = reinterpret_cast<NotifyFn>(address("ObjNotifications"));
+  if (!g_display || !g_erase || !g_exists || !g_notify) {
+    Log("missing export");
+    return 1;
+  }
+  Pump(50);
+
+  for (int i = 2; i < argc; ++i) {
+    const std::string command = argv[i];
+    auto arg = [&](int k) -> const char* { return i + k < argc ? argv[i + k] : "0"; };
+    if (command == "catalogue") {
+      PrintResource("DISPLAYANIMATEDGIF", "DISPLAYANIMATEDGIF");
+      PrintResource("ERASEANIMATEDGIF", "ERASEANIMATEDGIF");
+      PrintResource("ANIMATEDGIFEXISTS", "ANIMATEDGIFEXISTS");
+      PrintResource(MAKEINTRESOURCEA(1), "1");
+      PrintExports();
+    } else if (command == "answer") {
+      g_answer = std::atol(arg(1));
+      i += 1;
+    } else if (command == "display") {
+      const char* file = std::strcmp(arg(1), "-") == 0 ? nullptr : arg(1);
+      Log("> DisplayAnimatedGif %s %s %s %s", file ? file : "(null)", arg(2), arg(3), arg(4));
+      const int32_t result = g_display(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window)), file,
+                                       std::atol(arg(2)), std::atol(arg(3)),
+                                       static_cast<uint32_t>(std::strtoul(arg(4), nullptr, 0)));
+      Log("< DisplayAnimatedGif %ld", static_cast<long>(result));
+      i += 4;
+    } else if (command == "attach") {
+      CallNotify(0);
+    } else if (command == "erase-object") {
+      CallNotify(1);
+    } else if (command == "query") {
+      CallNotify(2);
+    } else if (command == "close-object") {
+      CallNotify(9);
+    } else if (command == "notify") {
+      CallNotify(static_cast<uint32_t>(std::strtoul(arg(1), nullptr, 0)));
+      i += 1;
+    } else if (command == "later") {
+      PostMessageA(g_window, WM_LATER_NOTIFY, std::strtoul(arg(1), nullptr, 0), 0);
+      i += 1;
+    } else if (command == "erase") {
+      Log("> EraseAnimatedGif");
+      Log("< EraseAnimatedGif %ld", static_cast<long>(g_erase()));
+    } else if (command == "exists") {
+      Log("> AnimatedGifExists");
+      Log("< AnimatedGifExists %ld", static_cast<long>(g_exists()));
+    } else if (command == "wait") {
+      if (!Pump(static_cast<DWORD>(std::atol(arg(1))))) break;
+      i += 1;
+    } else if (command == "panels") {
+      int count = 0;
+      EnumChildWindows(g_window, CountPanel, reinterpret_cast<LPARAM>(&count));
+      Log("panels %d", count);
+    } else if (command == "capture") {
+      const bool ok = Capture(arg(1), std::atoi(arg(2)), std::atoi(arg(3)), std::atoi(arg(4)), std::atoi(arg(5)));
+      Log("capture %s %s", arg(1), ok ? "written" : "failed");
+      i += 5;
+    } else if (command == "unload") {
+      Log("> FreeLibrary");
+      FreeLibrary(g_library);
+      g_library = nullptr;
+      Log("< FreeLibrary");
+    } else if (command == "show") {
+      while (Pump(1000)) {
+      }
+      break;
+    } else {
+      Log("unknown command %s", command.c_str());
+      return 2;
+    }
+  }
+  Log("done");
+  return 0;
+}
