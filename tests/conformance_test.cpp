@@ -10,7 +10,7 @@
 
 #include "gif/egif.h"
 #include "tests/reference_decoder.h"
-#include "tests/test_support.h"
+#include "tests/memory_control_test.h"
 
 using gifwriter::GifBuilder;
 

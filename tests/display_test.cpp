@@ -2,17 +2,17 @@
 // background colour, and repaints.
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
+#include "tests/memory_control_test.h"
 
 using gifwriter::GifBuilder;
 using gifwriter::Rgb;
-using testsupport::ControlTest;
+using testsupport::MemoryControlTest;
 
 namespace {
 
 constexpr TColor Color(Rgb c) { return RGBColor(c.r, c.g, c.b); }
 
-class DisplayTest : public ControlTest {
+class DisplayTest : public MemoryControlTest {
  protected:
   TColor At(int x, int y) { return panel->Image().At(x, y); }
   // The first paint after a load: a file of several frames requests none,

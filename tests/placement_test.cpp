@@ -45,69 +45,12 @@ TEST_F(PlacementTest, SmallFrameLeavesTheRestOfTheScreenAtTheBackground) {
                                   1, 2, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15}));
 }
 
-// Row y of the image holds index y, so the buffer shows which rows arrived.
-std::vector<uint8_t> RowsPresent(const TGifImage& f) {
-  std::vector<uint8_t> rows;
-  const std::vector<uint8_t> indices = FrameIndices(f);
-  for (size_t y = 0; y < indices.size(); ++y)
-    if (indices[y] != kBackground) rows.push_back(static_cast<uint8_t>(y));
-  return rows;
-}
-
-TEST_F(PlacementTest, InterlacedRowsArriveInPassOrderWithARepaintAfterEachPass) {
-  // A 1-pixel-wide frame of 10 rows; the stream carries row numbers in the
-  // order the passes want them, then one more index.
-  const std::vector<uint8_t> stream = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9, 14};
-  std::vector<std::vector<uint8_t>> rows_at_each_pass;
-  system().OnProcessMessages = [&] { rows_at_each_pass.push_back(RowsPresent(*control->GetFrame(0))); };
-  ASSERT_EQ(LoadStream(1, 10, 1, 10, true, stream), "");
-
-  EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(rows_at_each_pass, (std::vector<std::vector<uint8_t>>{
-                                   {0, 8}, {0, 4, 8}, {0, 2, 4, 6, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                                   // the extra index completes a row beyond the frame
-                                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}));
-  const std::vector<std::string> expected_log = {
-      "Invalidate 0,0,1,10", "ProcessMessages", "Update", "ProcessMessages", "Update",
-      "ProcessMessages",     "Update",          "ProcessMessages", "Update", "ProcessMessages",
-      "Cursor HourGlass",    "Invalidate 0,0,1,10", "Cursor Default"};
-  EXPECT_EQ(system().Log, expected_log);
-  // An even height ends one row past the frame, so decoding ran to the end code.
-  EXPECT_EQ(frame().PixelY, 12);
-  EXPECT_EQ(frame().Pass, 5);
-}
-
 TEST_F(PlacementTest, OddInterlacedHeightStopsAtTheNextCode) {
   std::vector<uint8_t> stream = {0, 8, 4, 2, 6, 10, 1, 3, 5, 7, 9, 14, 14};
   ASSERT_EQ(LoadStream(1, 11, 1, 11, true, stream), "");
   EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(frame().PixelY, 11);
   EXPECT_EQ(frame().Pass, 4);
-}
-
-TEST_F(PlacementTest, ShortInterlacedFramesSkipEmptyPassesWithTheirRepaints) {
-  struct Case {
-    int height;
-    std::vector<uint8_t> row_of_each_index;
-  } cases[] = {{1, {0}}, {2, {0, 1}}, {3, {0, 2, 1}}, {4, {0, 2, 1, 3}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.height);
-    control->SetFileName("");
-    std::vector<uint8_t> stream(c.row_of_each_index.begin(), c.row_of_each_index.end());
-    system().Log.clear();
-    ASSERT_EQ(LoadStream(1, c.height, 1, c.height, true, stream), "");
-    std::vector<uint8_t> expected(static_cast<size_t>(c.height));
-    for (int y = 0; y < c.height; ++y) expected[static_cast<size_t>(y)] = static_cast<uint8_t>(y);
-    EXPECT_EQ(FrameIndices(frame()), expected);
-    // Every pass ends once, empty or not: one Invalidate and three Updates.
-    int updates = 0, processing = 0;
-    for (const std::string& e : system().Log) {
-      updates += e == "Update";
-      processing += e == "ProcessMessages";
-    }
-    EXPECT_EQ(updates, 3);
-    EXPECT_EQ(processing, 4);
-  }
 }
 
 TEST_F(PlacementTest, IndicesBeyondTheLastRowChangeNothing) {

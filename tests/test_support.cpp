@@ -39,20 +39,6 @@ std::string LoadError(TAnimatedGif& control, const std::string& path) {
   return "";
 }
 
-void ControlTest::SetUp() {
-  memory::System::Instance().Reset();
-  panel = std::make_unique<memory::Panel>(320, 240);
-  control = std::make_unique<TAnimatedGif>();
-  control->SetParent(panel.get());
-  memory::System::Instance().Log.clear();
-}
-
-void ControlTest::TearDown() {
-  control.reset();
-  panel.reset();
-  memory::System::Instance().Reset();
-}
-
 std::string ControlTest::Load(const gifwriter::Bytes& bytes) {
   return LoadError(*control, WriteFixture(bytes));
 }

@@ -10,7 +10,6 @@
 
 #include "gif/animated_gif.h"
 #include "gif/gif_image.h"
-#include "platform/memory/memory_platform.h"
 #include "tests/gif_writer.h"
 
 namespace testsupport {
@@ -28,16 +27,14 @@ std::vector<uint8_t> FrameIndices(const TGifImage& frame);
 // The message the load raised, or "" when it raised nothing.
 std::string LoadError(TAnimatedGif& control, const std::string& path);
 
-// A control on an in-memory panel, with the backend's record cleared.
+// A control of its own, on no window: what the decoder does, on any backend.
 class ControlTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  void SetUp() override { control = std::make_unique<TAnimatedGif>(); }
+  void TearDown() override { control.reset(); }
   // Loads bytes written to a scratch file; returns the raised message or "".
   std::string Load(const gifwriter::Bytes& bytes);
-  memory::System& system() { return memory::System::Instance(); }
 
-  std::unique_ptr<memory::Panel> panel;
   std::unique_ptr<TAnimatedGif> control;
 };
 

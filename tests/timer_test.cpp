@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "tests/test_support.h"
+#include "tests/memory_control_test.h"
 
 using gifwriter::GifBuilder;
-using testsupport::ControlTest;
+using testsupport::MemoryControlTest;
 
 namespace {
 
@@ -22,7 +22,7 @@ gifwriter::Bytes Frames(std::vector<uint16_t> delays, bool looping) {
   return b.Trailer().bytes();
 }
 
-class TimerTest : public ControlTest {
+class TimerTest : public MemoryControlTest {
  protected:
   int Count(const std::string& event) {
     return static_cast<int>(std::count(system().Log.begin(), system().Log.end(), event));
