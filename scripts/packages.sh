@@ -1,5 +1,5 @@
 # Installs the Debian packages a script needs, or tells how to.
-#   need_packages PACKAGE...
+#   need_packages PACKAGE...   (PACKAGE:i386 adds the i386 architecture first)
 need_packages() {
   local missing=()
   local p
@@ -7,12 +7,18 @@ need_packages() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  local needs_i386=
+  case " ${missing[*]}" in *:i386*) needs_i386=1 ;; esac
   if [ "$(id -u)" -ne 0 ]; then
     echo "Missing Debian packages. Install them with:" >&2
+    [ -n "$needs_i386" ] && echo "  sudo dpkg --add-architecture i386" >&2
     echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
   echo "Installing ${missing[*]}"
+  if [ -n "$needs_i386" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
@@ -20,3 +26,8 @@ need_packages() {
 # What the native build, its tests and the benchmark use.
 NATIVE_PACKAGES=(cmake make g++ googletest libgtest-dev libgif-dev zlib1g-dev libpng-dev
                  nlohmann-json3-dev libcli11-dev)
+# The 32-bit Windows build, and Wine in an X server to run it.
+WIN32_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb xauth)
+
+# An X server for Wine: "-screen 0 1024x768x24" so that colours read back exactly.
+XVFB=(xvfb-run -a -s "-screen 0 1024x768x24")

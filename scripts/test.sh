@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the native build, the same suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: the win32 build's suite under Wine,
+# the native build with the end-to-end tests of the real plug-in in the
+# stand-in host, and the native suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-need_packages "${NATIVE_PACKAGES[@]}"
+need_packages "${NATIVE_PACKAGES[@]}" "${WIN32_PACKAGES[@]}"
 
 jobs=$(nproc)
+root=$(pwd)
+export WINEDEBUG=-all
+export WINEPREFIX="$root/build/wineprefix"
 
-echo "== native build (warnings are errors)"
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGIFSTAGE_WERROR=ON >/dev/null
+echo "== win32 build: gifstage.u32, the stand-in host, the suite under Wine"
+cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGIFSTAGE_WERROR=ON >/dev/null
+cmake --build build/win32 -j "$jobs"
+"${XVFB[@]}" ctest --test-dir build/win32 --output-on-failure
+
+echo "== native build (warnings are errors), with the end-to-end tests"
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGIFSTAGE_WERROR=ON \
+  -DGIFSTAGE_WIN32_DIR="$root/build/win32" >/dev/null
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
 

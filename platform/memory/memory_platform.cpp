@@ -324,7 +324,7 @@ TColor ColorToRGB(TColor color) {
   const auto& colors = memory::System::Instance().SystemColors;
   auto it = colors.find(index);
   if (it != colors.end()) return it->second;
-  // Defaults of the classic Windows scheme for the colours the display uses.
+  // Windows' default button face; tests set the colours they compare.
   if (index == 15) return RGBColor(0xF0, 0xF0, 0xF0);  // COLOR_BTNFACE
   return 0;
 }

@@ -245,6 +245,7 @@ int main(int argc, char** argv) {
   UpdateWindow(g_window);
   SetTimer(g_window, kDialogWatch, 30, nullptr);
   Log("presentation window 0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g_window)));
+  Log("button face 0x%06lx", static_cast<unsigned long>(GetSysColor(COLOR_BTNFACE)));
 
   g_library = LoadLibraryA(argv[1]);
   if (g_library == nullptr) {

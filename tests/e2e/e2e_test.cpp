@@ -1,0 +1,293 @@
+// End to end: the real gifstage.u32 in the stand-in host under Wine, in an
+// X server. Each test runs the stand-in with a list of commands and reads its
+// log of every call and message, and its screen captures.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/color_codes.h"
+#include "platform/memory/memory_platform.h"
+#include "tests/memory_control_test.h"
+#include "tools/imageio/bmp_reader.h"
+
+using gifwriter::GifBuilder;
+using gifwriter::Rgb;
+
+namespace {
+
+// The path as Wine sees it.
+std::string WinePath(const std::string& path) {
+  std::string out = "Z:" + path;
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+struct Log {
+  std::vector<std::string> lines;
+  int status = -1;
+  bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  int Count(const std::string& prefix) const {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+  }
+  // Index of the first line that starts with prefix, or -1.
+  int Find(const std::string& prefix) const {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+    return -1;
+  }
+  std::string Text() const {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+  }
+};
+
+Log Standin(const std::string& commands) {
+  const std::string command = "wine " + Quote(STANDIN_EXE) + " " + Quote(WinePath(GIFSTAGE_U32)) + " " +
+                              commands + " 2>/dev/null";
+  Log log;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return log;
+  char line[8192];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string l = line;
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    log.lines.push_back(l);
+  }
+  const int status = pclose(pipe);
+  log.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return log;
+}
+
+std::string Fixture(const GifBuilder& b, const std::string& name = "e2e.gif") {
+  return WinePath(b.WriteTo(testsupport::ScratchPath(name)));
+}
+
+// What the in-memory backend paints for the file's first frame.
+memory::Pixels PaintedInMemory(const std::string& native_path, TColor color, TColor button_face) {
+  memory::System::Instance().Reset();
+  memory::System::Instance().SystemColors[15] = button_face;
+  memory::Panel panel(0, 0);
+  TAnimatedGif control;
+  control.SetParent(&panel);
+  control.SetColor(color);
+  control.SetFileName(native_path);
+  panel.Resize(control.Width(), control.Height());
+  memory::System::Instance().ProcessMessages();
+  memory::Pixels out = panel.Image();
+  control.SetParent(nullptr);
+  return out;
+}
+
+TColor ButtonFace(const Log& log) {
+  const int i = log.Find("button face ");
+  return i < 0 ? 0 : static_cast<TColor>(std::stoul(log.lines[static_cast<size_t>(i)].substr(12), nullptr, 16));
+}
+
+GifBuilder Solid(uint16_t w, uint16_t h) {
+  GifBuilder b;
+  b.Header().Screen(w, h, 1, 0, {{10, 20, 30}, {200, 100, 0}, {0, 90, 180}, {250, 250, 250}});
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>((i % w + i / w) / 4 % 3);
+  b.Image(0, 0, w, h, p).Trailer();
+  return b;
+}
+
+TEST(EndToEnd, CatalogueAndExportTable) {
+  const Log log = Standin("catalogue");
+  std::string display = "\\0I\\0WSIII\\0DisplayAnimatedGif(WindowHandle;FileName;Left;Top;Color)\\r\\n\\r\\n"
+                        "This function shows the animated Gif file with the specified background color at "
+                        "point Left,Top.\\r\\n\\r\\nColor can be one of these:";
+  for (const ColorCode& c : kColorCodes) display += std::string("\\r\\n") + c.CatalogueLine;
+  display += "\\0";
+  EXPECT_TRUE(log.Has("catalogue DISPLAYANIMATEDGIF 370 " + display)) << log.Text();
+  EXPECT_TRUE(log.Has("catalogue ERASEANIMATEDGIF 68 \\0I\\0V\\0EraseAnimatedGif()\\r\\n\\r\\n"
+                      "This function destroys the animated Gif.\\0"));
+  EXPECT_TRUE(log.Has("catalogue ANIMATEDGIFEXISTS 93 \\0I\\0V\\0AnimatedGifExists()\\r\\n\\r\\n"
+                      "This function returns 1 if the animated Gif exists, otherwise 0.\\0"));
+  EXPECT_TRUE(log.Has("catalogue 1 55 DisplayAnimatedGif\\0EraseAnimatedGif\\0AnimatedGifExists\\0\\0"));
+  EXPECT_TRUE(log.Has("exports 4 functions, 4 names"));
+  for (const char* e : {"export 1 ObjNotifications", "export 2 AnimatedGifExists", "export 3 EraseAnimatedGif",
+                        "export 4 DisplayAnimatedGif"})
+    EXPECT_TRUE(log.Has(e)) << e;
+}
+
+TEST(EndToEnd, RegistrationRecordAndTheHostsAnswer) {
+  const Log log = Standin("answer 7 display " + Quote(Fixture(Solid(100, 50))) + " 10 20 1");
+  const int i = log.Find("msg UCDM_REGISTEROBJECT");
+  ASSERT_GE(i, 0) << log.Text();
+  const std::string& r = log.lines[static_cast<size_t>(i)];
+  EXPECT_NE(r.find("wparam=0 size=44 bounds=10,20,110,70 callback=ObjNotifications path="), std::string::npos) << r;
+  EXPECT_NE(r.find("gifstage.u32 reserved=0,0,0,0,0,0"), std::string::npos) << r;
+  EXPECT_TRUE(log.Has("< DisplayAnimatedGif 7"));
+}
+
+TEST(EndToEnd, ExistsAnswersOneOnlyWhileAttached) {
+  const Log log = Standin("display " + Quote(Fixture(Solid(8, 8))) + " 0 0 1 exists attach exists erase exists");
+  std::vector<std::string> answers;
+  for (const std::string& l : log.lines)
+    if (l.rfind("< AnimatedGifExists", 0) == 0) answers.push_back(l.substr(20));
+  EXPECT_EQ(answers, (std::vector<std::string>{"0", "1", "0"})) << log.Text();
+}
+
+TEST(EndToEnd, PixelsOnScreenAreWhatTheInMemoryBackendPaints) {
+  // An opaque frame, and a transparent one over the button face and over a
+  // colour code.
+  GifBuilder transparent;
+  transparent.Header().Screen(24, 16, 1, 0, {{10, 20, 30}, {200, 100, 0}, {200, 100, 0}, {0, 90, 180}});
+  std::vector<uint8_t> p(24 * 16);
+  for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>((i % 24 / 3 + i / 24 / 2) % 4);
+  transparent.GraphicControl(1, 0, 3).Image(0, 0, 24, 16, p).Trailer();
+  struct Case {
+    GifBuilder gif;
+    uint32_t code;
+  } cases[] = {{Solid(30, 20), 13}, {transparent, 0}, {transparent, 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string native = c.gif.WriteTo(testsupport::ScratchPath("screen.gif"));
+    const std::string shot = testsupport::ScratchPath("screen.bmp");
+    const int w = static_cast<int>(c.gif.bytes()[6]), h = static_cast<int>(c.gif.bytes()[8]);
+    const Log log = Standin("display " + Quote(WinePath(native)) + " 40 30 " + std::to_string(c.code) +
+                            " attach wait 300 capture " + Quote(WinePath(shot)) + " 40 30 " + std::to_string(w) +
+                            " " + std::to_string(h));
+    ASSERT_TRUE(log.Has("capture " + WinePath(shot) + " written")) << log.Text();
+    const TColor background = ColorOfCode(c.code).value_or(clBtnFace);
+    const memory::Pixels expected = PaintedInMemory(native, background, ButtonFace(log));
+    const memory::Pixels shown = ReadBmp24(shot);
+    ASSERT_EQ(shown.Width, expected.Width);
+    ASSERT_EQ(shown.Height, expected.Height);
+    int differing = 0;
+    for (size_t i = 0; i < shown.Data.size(); ++i) differing += shown.Data[i] != expected.Data[i];
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST(EndToEnd, MultiFrameFileAnimatesOnTheRealTimer) {
+  GifBuilder b;
+  b.Header().Screen(8, 8, 1, 0, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}).Looping(0);
+  for (uint8_t k = 0; k < 3; ++k) b.GraphicControl(0, 20).Image(0, 0, 8, 8, std::vector<uint8_t>(64, k));
+  std::string commands = "display " + Quote(Fixture(b.Trailer())) + " 0 0 1 attach";
+  std::vector<std::string> shots;
+  for (int i = 0; i < 8; ++i) {
+    shots.push_back(testsupport::ScratchPath("frame" + std::to_string(i) + ".bmp"));
+    commands += " wait 100 capture " + Quote(WinePath(shots.back())) + " 0 0 8 8";
+  }
+  const Log log = Standin(commands);
+  ASSERT_EQ(log.status, 0) << log.Text();
+  std::vector<TColor> colours;
+  for (const std::string& s : shots) colours.push_back(ReadBmp24(s).At(4, 4));
+  std::sort(colours.begin(), colours.end());
+  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+  EXPECT_EQ(colours, (std::vector<TColor>{RGBColor(255, 0, 0), RGBColor(0, 255, 0), RGBColor(0, 0, 255)}));
+}
+
+TEST(EndToEnd, EraseAndNotificationsRemoveThePanelOnceTheLoopRuns) {
+  const std::string gif = Quote(Fixture(Solid(8, 8)));
+  struct Case {
+    const char* command;
+    int notify_done;
+  } cases[] = {{"erase", 0}, {"erase-object", 1}, {"close-object", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Log log = Standin("display " + gif + " 0 0 1 attach panels " + c.command + " panels wait 200 panels");
+    std::vector<std::string> counts;
+    for (const std::string& l : log.lines)
+      if (l.rfind("panels ", 0) == 0) counts.push_back(l);
+    // Released, not destroyed, until the message loop delivers the request.
+    EXPECT_EQ(counts, (std::vector<std::string>{"panels 1", "panels 1", "panels 0"})) << log.Text();
+    EXPECT_EQ(log.Count("msg UCDM_NOTIFYDONE"), c.notify_done);
+    if (c.notify_done) {
+      EXPECT_TRUE(log.Has("msg UCDM_NOTIFYDONE wparam=0 lparam=0x1234abcd"));
+    }
+  }
+}
+
+TEST(EndToEnd, NotificationsWhileNothingIsShownStillAcknowledge) {
+  // 0x10009 counts as 9, ObjClose: only the low 16 bits of the code count.
+  const Log log = Standin("erase-object close-object query notify 0x10009 exists");
+  EXPECT_EQ(log.Count("msg UCDM_NOTIFYDONE wparam=0 lparam=0x1234abcd"), 3) << log.Text();
+  EXPECT_EQ(log.Count("< ObjNotifications 0"), 4);
+  EXPECT_TRUE(log.Has("done"));
+}
+
+TEST(EndToEnd, NoFileGivesZeroAndSendsNothing) {
+  const std::string dir = WinePath(::testing::TempDir());
+  for (const std::string& file : {Quote(WinePath(testsupport::ScratchPath("missing.gif"))), std::string("''"),
+                                  std::string("-"), Quote(dir)}) {
+    SCOPED_TRACE(file);
+    const Log log = Standin("display " + file + " 0 0 1 panels");
+    EXPECT_TRUE(log.Has("< DisplayAnimatedGif 0")) << log.Text();
+    EXPECT_EQ(log.Count("msg "), 0);
+    EXPECT_TRUE(log.Has("panels 1"));  // the new, empty form stays alive
+  }
+}
+
+TEST(EndToEnd, MalformedFileLeavesTheHostRunningWithTheMessageShown) {
+  GifBuilder b;
+  b.Header().Screen(4, 4, 1).GraphicControl(0, 1, 0, 3).Trailer();
+  const Log log = Standin("display " + Quote(Fixture(b)) + " 0 0 1 exists wait 100");
+  EXPECT_TRUE(log.Has("< DisplayAnimatedGif 0")) << log.Text();
+  EXPECT_EQ(log.Count("messagebox "), 1);
+  EXPECT_NE(log.Text().find("Invalide Control Block"), std::string::npos);
+  EXPECT_EQ(log.Count("msg UCDM_REGISTEROBJECT"), 0);
+  EXPECT_TRUE(log.Has("done"));
+}
+
+TEST(EndToEnd, TwoDisplaysLeaveTwoLiveFormsAndEraseReleasesTheSecond) {
+  const std::string gif = Quote(Fixture(Solid(8, 8)));
+  const Log log = Standin("display " + gif + " 0 0 1 attach display " + gif + " 20 0 1 attach panels erase "
+                          "wait 200 panels exists unload panels");
+  std::vector<std::string> counts;
+  for (const std::string& l : log.lines)
+    if (l.rfind("panels ", 0) == 0) counts.push_back(l);
+  EXPECT_EQ(counts, (std::vector<std::string>{"panels 2", "panels 1", "panels 0"})) << log.Text();
+  EXPECT_TRUE(log.Has("< AnimatedGifExists 0"));
+  EXPECT_TRUE(log.Has("done"));
+}
+
+TEST(EndToEnd, ReleaseRequestedDuringAnInterlacedLoadIsDeferred) {
+  // The first display is attached; during the second, interlaced load the
+  // host closes the object, which is now the form being loaded.
+  std::vector<uint8_t> p(64 * 64);
+  for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i % 4);
+  GifBuilder interlaced;
+  interlaced.Header().Screen(64, 64, 1).Image(0, 0, 64, 64, p, 2, 0x40).Trailer();
+  for (const char* code : {"9", "1"}) {
+    SCOPED_TRACE(code);
+    const Log log = Standin("display " + Quote(Fixture(Solid(8, 8))) + " 0 0 1 attach later " + code +
+                            " display " + Quote(Fixture(interlaced, "interlaced.gif")) +
+                            " 10 10 1 panels wait 300 panels");
+    const int second = log.Find("> DisplayAnimatedGif Z:");
+    const int delivered = log.Find("later request delivered");
+    const int registered = log.Find("msg UCDM_REGISTEROBJECT");
+    const int last_register = static_cast<int>(log.lines.size()) - 1 -
+                              static_cast<int>(std::find_if(log.lines.rbegin(), log.lines.rend(), [](const std::string& l) {
+                                                 return l.rfind("msg UCDM_REGISTEROBJECT", 0) == 0;
+                                               }) - log.lines.rbegin());
+    ASSERT_GE(delivered, 0) << log.Text();
+    EXPECT_GT(delivered, second);
+    EXPECT_LT(delivered, last_register);  // during the second load
+    EXPECT_NE(registered, last_register);  // both displays registered
+    EXPECT_NE(log.lines[static_cast<size_t>(last_register)].find("bounds=10,10,74,74"), std::string::npos);
+    EXPECT_TRUE(log.Has("< DisplayAnimatedGif 1"));
+    std::vector<std::string> counts;
+    for (const std::string& l : log.lines)
+      if (l.rfind("panels ", 0) == 0) counts.push_back(l);
+    // The released second form goes once the loop runs; the first stays.
+    EXPECT_EQ(counts, (std::vector<std::string>{"panels 2", "panels 1"}));
+    EXPECT_TRUE(log.Has("done"));
+  }
+}
+
+}  // namespace
