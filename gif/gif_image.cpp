@@ -144,5 +144,5 @@ void TGifImage::ReadImageData() {
   MinCodeSize = Owner.ReadByte();
   std::string block;
   for (Owner.ReadSubBlock(block); !block.empty(); Owner.ReadSubBlock(block))
-    DataBlocks.Add(block);
+    DataBlocks.Add(reinterpret_cast<const uint8_t*>(block.data()), block.size());
 }

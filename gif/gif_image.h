@@ -8,10 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "gif/data_blocks.h"
 #include "platform/drawing.h"
-#include "platform/lists.h"
 
 class TAnimatedGif;
+
+// Decoding takes the straightforward path, code by code and index by index
+// through PutPixel, instead of the fast one; both give the same result.
+// For tests that compare the two.
+void UseStraightforwardDecoding(bool on);
 
 // The graphic control extension after its label, 5 bytes, little-endian:
 //   0  1  BlockSize (must be 4)
@@ -42,7 +47,7 @@ class TGifImage {
   uint16_t ImageWidth = 0;
   uint16_t ImageHeight = 0;
   uint8_t MinCodeSize = 0;
-  TStringList DataBlocks;
+  TDataBlocks DataBlocks;
   TControlBlock ControlBlock;
   // LZW reader state.
   uint8_t BitCount = 0;
@@ -81,6 +86,10 @@ class TGifImage {
   void ReadImageData();
   void SkipSubBlocks();
   void DecodeImage();
+  bool BeginDecoding();
+  void DecodeImageStraightforward();
+  void DecodeImageFast();
+  void SyncReader(size_t bits_consumed);
   uint16_t ReadCode(uint8_t bits);
   void NextByte();
   void FinishPass();

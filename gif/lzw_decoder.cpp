@@ -52,12 +52,22 @@ static uint16_t EmitString(TGifImage& frame, const StringTable& table, uint16_t 
   return c;
 }
 
-void TGifImage::DecodeImage() {
-  std::unique_ptr<StringTable> table(new (std::nothrow) StringTable);
-  if (!table) throw EOutOfMemory();
-  uint8_t scratch[kTableSize];
+namespace {
+bool g_straightforward = false;
+}  // namespace
 
+void UseStraightforwardDecoding(bool on) { g_straightforward = on; }
+
+void TGifImage::DecodeImage() {
+  if (g_straightforward)
+    DecodeImageStraightforward();
+  else
+    DecodeImageFast();
+}
+
+bool TGifImage::BeginDecoding() {
   BitCount = 0;
+  BitBuffer = 0;
   BlockIndex = 0;
   BytePos = 0;
   PixelX = 0;
@@ -67,10 +77,18 @@ void TGifImage::DecodeImage() {
   BufferColumns_ = ImageWidth < RowStride_ ? ImageWidth : static_cast<int>(RowStride_);
   BufferRows_ = ImageHeight < Owner.Height() ? ImageHeight : Owner.Height();
   if (!Pixels) BufferColumns_ = BufferRows_ = 0;
-
   // A minimum code size past 11 leaves no room in the table for a single
   // entry: such data are not decoded, and the frame keeps its background.
-  if (MinCodeSize > kMaxMinCodeSize) return;
+  return MinCodeSize <= kMaxMinCodeSize;
+}
+
+// The reference decoder: each code read through ReadCode and NextByte, each
+// index placed through PutPixel. The fast path must give the same result.
+void TGifImage::DecodeImageStraightforward() {
+  std::unique_ptr<StringTable> table(new (std::nothrow) StringTable);
+  if (!table) throw EOutOfMemory();
+  uint8_t scratch[kTableSize];
+  if (!BeginDecoding()) return;
 
   uint8_t code_size = static_cast<uint8_t>(MinCodeSize + 1);
   const uint16_t clear_code = static_cast<uint16_t>(1u << MinCodeSize);
@@ -140,7 +158,7 @@ uint16_t TGifImage::ReadCode(uint8_t bits) {
 }
 
 void TGifImage::NextByte() {
-  const std::string& block = DataBlocks.Strings(BlockIndex);  // none: list error
+  const std::string_view block = DataBlocks.Strings(BlockIndex);  // none: list error
   if (block.size() <= BytePos) {
     if (BlockIndex == DataBlocks.Count() - 1) return;  // no byte left
     ++BlockIndex;

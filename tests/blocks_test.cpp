@@ -150,6 +150,7 @@ TEST_F(BlocksTest, DataBlocksKeepTheSubBlocksInFileOrder) {
   ASSERT_EQ(f.DataBlocks.Count(), static_cast<int>(data.size()));
   for (size_t i = 0; i < data.size(); ++i)
     EXPECT_EQ(f.DataBlocks.Strings(static_cast<int>(i)), std::string(1, static_cast<char>(data[i])));
+  EXPECT_THROW(f.DataBlocks.Strings(static_cast<int>(data.size())), EListError);
 }
 
 // Truncated files end without reading outside the data, whatever the cut.

@@ -1,0 +1,142 @@
+// The fast decoding path against the straightforward one, on generated and
+// randomly damaged code streams: the same pixels, the same reader and
+// placement state, the same errors and the same repaint and message
+// processing, in the same order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include "tests/memory_control_test.h"
+
+using gifwriter::GifBuilder;
+
+namespace {
+
+struct Outcome {
+  std::string error;
+  std::vector<std::string> log;
+  std::vector<std::string> frames;  // each frame's buffer and state, as text
+  bool operator==(const Outcome&) const = default;
+};
+
+std::string Describe(const TGifImage& f) {
+  std::ostringstream out;
+  out << "x=" << f.PixelX << " y=" << f.PixelY << " pass=" << f.Pass << " row=" << f.CachedRow
+      << " offset=" << f.CachedRowOffset << " bits=" << int{f.BitCount} << "/" << int{f.BitBuffer}
+      << " block=" << f.BlockIndex << "/" << int{f.BytePos} << " pixels=";
+  out.write(reinterpret_cast<const char*>(f.Pixels.get()), static_cast<std::streamsize>(f.PixelBytes()));
+  return out.str();
+}
+
+Outcome Decode(const std::string& path, bool straightforward) {
+  memory::System& system = memory::System::Instance();
+  system.Reset();
+  memory::Panel panel(64, 64);
+  TAnimatedGif control;
+  control.SetParent(&panel);
+  std::vector<std::string> states;
+  // What a frame holds while it is being decoded is seen at each pass end.
+  system.OnProcessMessages = [&] {
+    states.push_back(Describe(*control.GetFrame(control.FrameCount() - 1)));
+  };
+  UseStraightforwardDecoding(straightforward);
+  Outcome o;
+  try {
+    control.SetFileName(path);
+  } catch (const Exception& e) {
+    o.error = e.Message();
+  }
+  UseStraightforwardDecoding(false);
+  o.log = system.Log;
+  o.frames = states;
+  for (int i = 0; i < control.FrameCount(); ++i) o.frames.push_back(Describe(*control.GetFrame(i)));
+  control.SetParent(nullptr);
+  return o;
+}
+
+// A file of one or two frames whose image data are a valid stream, a valid
+// stream cut short, a stream with random bytes written over it, or random
+// codes of random widths.
+GifBuilder RandomFile(std::mt19937& rng, int round) {
+  const int min_code_size = 2 + static_cast<int>(rng() % 7);
+  const uint16_t sw = static_cast<uint16_t>(1 + rng() % 70), sh = static_cast<uint16_t>(1 + rng() % 70);
+  GifBuilder b;
+  b.Header().Screen(sw, sh, 7, static_cast<uint8_t>(rng()));
+  const int frames = 1 + static_cast<int>(rng() % 2);
+  for (int k = 0; k < frames; ++k) {
+    // Frames may overhang the screen, or have no width.
+    const uint16_t w = static_cast<uint16_t>(rng() % 9 == 0 ? 0 : 1 + rng() % (sw + 20));
+    const uint16_t h = static_cast<uint16_t>(1 + rng() % (sh + 20));
+    const bool interlaced = rng() % 2;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
+    const unsigned run = 1 + rng() % 30;
+    uint8_t v = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      if (i % run == 0) v = static_cast<uint8_t>(rng() % (1u << min_code_size));
+      pixels[i] = round % 3 ? v : static_cast<uint8_t>(rng() % (1u << min_code_size));
+    }
+    gifwriter::EncodeOptions options;
+    options.clear_when_full = rng() % 4 != 0;
+    options.end_code = rng() % 3 != 0;
+    gifwriter::Bytes data = gifwriter::LzwEncode(pixels, min_code_size, options);
+    switch (rng() % 5) {
+      case 0:  // cut short
+        data.resize(data.size() * (rng() % 100) / 100);
+        break;
+      case 1:  // damaged
+        for (int n = 0; n < 4; ++n) data[rng() % data.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+        break;
+      case 2: {  // random codes after a Clear
+        gifwriter::CodePacker packer;
+        packer.Code(1u << min_code_size, min_code_size + 1);
+        for (int n = static_cast<int>(rng() % 2000); n > 0; --n) {
+          const int width = min_code_size + 1 + static_cast<int>(rng() % (12 - min_code_size));
+          packer.Code(rng() % (1u << width), width);
+        }
+        data = packer.Finish();
+        break;
+      }
+      default:
+        break;
+    }
+    if (data.empty()) data.push_back(0);
+    b.Descriptor(static_cast<uint16_t>(rng() % 4), 0, w, h, interlaced ? 0x40 : 0);
+    b.ImageData(static_cast<uint8_t>(min_code_size), data, {static_cast<size_t>(1 + rng() % 255)});
+  }
+  return b.Trailer();
+}
+
+TEST(Differential, FastPathDecodesExactlyAsTheStraightforwardRules) {
+  std::mt19937 rng(7);
+  int differing = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string path = RandomFile(rng, round).WriteTo(testsupport::ScratchPath("diff.gif"));
+    const Outcome reference = Decode(path, true);
+    const Outcome fast = Decode(path, false);
+    if (!(reference == fast)) {
+      ++differing;
+      ADD_FAILURE() << "round " << round << ": " << reference.error << " / " << fast.error;
+    }
+    if (differing > 3) break;
+  }
+}
+
+TEST(Differential, CorpusFilesDecodeAlikeOnBothPaths) {
+  const std::string corpus = GIFSTAGE_CORPUS_DIR;
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().extension() != ".gif") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const Outcome a = Decode(entry.path().string(), true), b = Decode(entry.path().string(), false);
+    EXPECT_EQ(a.error, b.error);
+    EXPECT_EQ(a.log, b.log);
+    ASSERT_EQ(a.frames.size(), b.frames.size());
+    for (size_t i = 0; i < a.frames.size(); ++i)
+      EXPECT_EQ(a.frames[i].substr(0, a.frames[i].find("pixels=")), b.frames[i].substr(0, b.frames[i].find("pixels=")));
+    EXPECT_TRUE(a == b);
+  }
+}
+
+}  // namespace
