@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -104,6 +106,39 @@ TEST(Gifinfo, RenderWorksOnEveryCorpusFile) {
       EXPECT_TRUE(std::filesystem::exists(dir + "/" + step["file"].get<std::string>()));
       EXPECT_GE(step["time"].get<int64_t>(), last_time);
       last_time = step["time"].get<int64_t>();
+    }
+  }
+}
+
+// Every corpus file, cut at several lengths and with bits flipped, and every
+// input the fuzzer ever failed on: gifinfo reports or refuses each, and never
+// fails otherwise (in the sanitized build a sanitizer's report is a failure:
+// its exit code is 86).
+TEST(Gifinfo, SurvivesTruncatedAndBitFlippedFiles) {
+  setenv("ASAN_OPTIONS", "exitcode=86", 1);
+  setenv("UBSAN_OPTIONS", "exitcode=86:halt_on_error=1:print_stacktrace=1", 1);
+  std::vector<std::filesystem::path> files;
+  for (const std::string& dir : {std::string(GIFSTAGE_CORPUS_DIR), std::string(GIFSTAGE_REGRESSIONS_DIR)})
+    if (std::filesystem::is_directory(dir))
+      for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(entry.path());
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  std::mt19937 rng(99);
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    std::ifstream in(file, std::ios::binary);
+    const gifwriter::Bytes original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<gifwriter::Bytes> variants = {original};
+    for (int cut : {1, 7, 13, 20, 50, 80, 99})
+      variants.emplace_back(original.begin(), original.begin() + static_cast<long>(original.size() * cut / 100));
+    for (int n = 0; n < 6 && !original.empty(); ++n) {
+      gifwriter::Bytes flipped = original;
+      for (int k = 0; k < 1 + n; ++k) flipped[rng() % flipped.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+      variants.push_back(flipped);
+    }
+    for (const gifwriter::Bytes& v : variants) {
+      const CommandResult r = Gifinfo("--json " + Quote(testsupport::WriteFixture(v)));
+      ASSERT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status;
     }
   }
 }

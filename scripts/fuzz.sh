@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the fuzz target with clang (libFuzzer, ASan, UBSan) and runs it for
+# SECONDS (default 60) from the corpus and the regression inputs.
+#   scripts/fuzz.sh [SECONDS] [JOBS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+need_packages "${NATIVE_PACKAGES[@]}" clang libclang-rt-dev
+
+seconds=${1:-60}
+jobs=${2:-1}
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGIFSTAGE_SANITIZE=ON -DGIFSTAGE_FUZZ=ON >/dev/null
+cmake --build build/fuzz -j "$(nproc)" --target load_fuzzer
+mkdir -p build/fuzz/corpus build/fuzz/artifacts
+seeds=(tests/fuzz/regressions)
+corpus=${GIFSTAGE_CORPUS_DIR:-../shared/corpus}
+[ -d "$corpus" ] && seeds+=("$corpus")
+# Large screens are legal up to the pixel budget: allow the memory they take.
+build/fuzz/tests/fuzz/load_fuzzer build/fuzz/corpus "${seeds[@]}" -max_total_time="$seconds" \
+  -rss_limit_mb=4096 -malloc_limit_mb=2048 -timeout=60 -max_len=65536 -jobs="$jobs" -workers="$jobs" \
+  -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1
