@@ -22,13 +22,15 @@ constexpr uint16_t kTableSize = 4096;
 constexpr uint16_t kNoCode = 4096;
 constexpr uint8_t kMaxCodeSize = 12;
 
+// One spare slot past the 4096 codes takes the entries a full table would
+// add, so that adding needs no test.
 struct FastTable {
   // The whole string of a code of up to 8 indices, first index lowest.
-  uint64_t Short[kTableSize];
-  uint16_t Prefix[kTableSize];
-  uint16_t Length[kTableSize];
-  uint8_t Suffix[kTableSize];
-  uint8_t First[kTableSize];
+  uint64_t Short[kTableSize + 1];
+  uint16_t Prefix[kTableSize + 1];
+  uint16_t Length[kTableSize + 1];
+  uint8_t Suffix[kTableSize + 1];
+  uint8_t First[kTableSize + 1];
 };
 
 // Codes least significant bit first from a run of bytes.
@@ -84,27 +86,25 @@ void TGifImage::DecodeImageFast() {
   if (DataBlocks.Count() == 0) throw EListError();
   std::unique_ptr<FastTable> t(new (std::nothrow) FastTable);
   if (!t) throw EOutOfMemory();
+  FastTable& tab = *t;
 
-  const uint16_t clear_code = static_cast<uint16_t>(1u << MinCodeSize);
-  const uint16_t end_code = static_cast<uint16_t>(clear_code + 1);
+  const uint32_t clear_code = 1u << MinCodeSize;
+  const uint32_t end_code = clear_code + 1;
   for (uint32_t c = 0; c < clear_code; ++c) {
-    t->Suffix[c] = t->First[c] = static_cast<uint8_t>(c);
-    t->Length[c] = 1;
-    t->Short[c] = static_cast<uint8_t>(c);
+    tab.Suffix[c] = tab.First[c] = static_cast<uint8_t>(c);
+    tab.Length[c] = 1;
+    tab.Short[c] = static_cast<uint8_t>(c);
   }
-  uint8_t code_size = static_cast<uint8_t>(MinCodeSize + 1);
-  uint16_t code_limit = 0, next_code = 0, old_code = kNoCode;
+  uint32_t code_size = MinCodeSize + 1u, code_limit = 0, next_code = 0, old_code = kNoCode;
   BitReader reader(DataBlocks.Data(), DataBlocks.Size());
   auto next = [&]() -> uint32_t {
     uint32_t c;
     return reader.Read(code_size, c) ? c : end_code;
   };
 
-  uint8_t scratch[kTableSize];
-  // The loop keeps placement in locals: its stores go through a byte
-  // pointer, which the compiler must assume may alias any member. They are
-  // written back whenever PutPixel takes over, and at the end.
-  FastTable& tab = *t;
+  // Placement lives in locals: stores through a byte pointer may alias any
+  // member, so members would be reloaded after each. They are written back
+  // whenever PutPixel takes over, and at the end.
   const int32_t width = ImageWidth, height = ImageHeight;
   const int32_t buffer_rows = BufferRows_, buffer_columns = BufferColumns_;
   const uint32_t stride = RowStride_;
@@ -112,80 +112,115 @@ void TGifImage::DecodeImageFast() {
   int32_t x = 0, y = 0, cached_row = CachedRow, cached_offset = 0;
   // Eight-byte writes stay inside the image's part of the row.
   const int32_t row_limit = width < buffer_columns ? width : buffer_columns;
+  // Per row: a string goes straight in while x + length <= direct_end (it
+  // then neither completes the row nor leaves the buffer), in one 8-byte
+  // write while x <= chunk_end as well.
+  int32_t direct_end = -1, chunk_end = -1, row_offset = 0;
+  auto enter_row = [&] {
+    if (y < buffer_rows) {
+      direct_end = width - 1 < buffer_columns ? width - 1 : buffer_columns;
+      chunk_end = row_limit - 8;
+      row_offset = static_cast<int32_t>(stride * static_cast<uint32_t>(buffer_rows - 1 - y));
+    } else {
+      direct_end = chunk_end = -1;
+    }
+  };
+  auto put_pixel = [&](uint8_t index) {
+    PixelX = x;
+    PixelY = y;
+    CachedRow = cached_row;
+    CachedRowOffset = cached_offset;
+    PutPixel(index);
+    x = PixelX;
+    cached_row = CachedRow;
+    cached_offset = CachedRowOffset;
+    if (PixelY != y) {
+      y = PixelY;
+      enter_row();
+    }
+  };
+  enter_row();
+  uint8_t scratch[kTableSize];
 
   uint32_t code = next();
   if (code != clear_code) throw EGif(kFirstCodeNotClear);
-  while (code != end_code) {
-    if (y == height || width == 0) break;
+  // The row test comes before every code: y == height (or a row of no
+  // pixels) ends the image at the code just read.
+  while (code != end_code && y != height && width != 0) {
     if (code == clear_code) {
-      next_code = static_cast<uint16_t>(end_code + 1);
-      code_size = static_cast<uint8_t>(MinCodeSize + 1);
-      code_limit = static_cast<uint16_t>(1u << code_size);
+      next_code = end_code + 1;
+      code_size = MinCodeSize + 1u;
+      code_limit = 1u << code_size;
       old_code = kNoCode;
-    } else {
-      if (code > end_code && (code > next_code || old_code == kNoCode)) break;
-      const bool adds_entry = old_code != kNoCode && next_code < kTableSize;
-      if (adds_entry) {
-        // The previous string followed by the first index of this one; for
-        // the code not yet in the table that is the previous string's first.
-        tab.Prefix[next_code] = old_code;
-        tab.Suffix[next_code] = code < next_code ? tab.First[code] : tab.First[old_code];
-        tab.First[next_code] = tab.First[old_code];
-        const uint16_t old_length = tab.Length[old_code];
-        tab.Length[next_code] = static_cast<uint16_t>(old_length + 1);
-        if (old_length < 8)
-          tab.Short[next_code] = tab.Short[old_code] | uint64_t{tab.Suffix[next_code]} << (8 * old_length);
-      }
-      const int32_t length = tab.Length[code];
-      if (y < buffer_rows && x + length < width && x + length <= buffer_columns) {
-        if (y != cached_row) {
-          cached_row = y;
-          cached_offset = static_cast<int32_t>(stride * static_cast<uint32_t>(buffer_rows - 1 - y));
-        }
-        uint8_t* out = pixels + cached_offset + x;
-        if (length <= 8 && x + 8 <= row_limit) {
-          // All 8 bytes at once. Those past the string lie ahead in this
-          // row, where the next strings write; what is left of them when
-          // decoding ends is put back below.
-          std::memcpy(out, &tab.Short[code], 8);
-          x += length;
-          goto placed;
-        }
+      code = next();
+      continue;
+    }
+    // A code that names no string: beyond the next free entry, or any
+    // table code right after a Clear.
+    if (code > end_code && (code > next_code || old_code == kNoCode)) break;
+    if (old_code != kNoCode) {
+      // The previous string followed by the first index of this one (for the
+      // code not yet in the table, the previous string's first). A full
+      // table writes into the spare slot, which nothing reads.
+      const uint32_t slot = next_code < kTableSize ? next_code : kTableSize;
+      const uint32_t old_length = tab.Length[old_code];
+      const uint8_t suffix = code < next_code ? tab.First[code] : tab.First[old_code];
+      tab.Prefix[slot] = static_cast<uint16_t>(old_code);
+      tab.Suffix[slot] = suffix;
+      tab.First[slot] = tab.First[old_code];
+      tab.Length[slot] = static_cast<uint16_t>(old_length + 1);
+      tab.Short[slot] = old_length < 8 ? tab.Short[old_code] | uint64_t{suffix} << (8 * old_length) : 0;
+    }
+
+    const int32_t length = tab.Length[code];
+    if (x + length <= direct_end) {
+      uint8_t* out = pixels + row_offset + x;
+      cached_row = y;
+      cached_offset = row_offset;
+      if (length <= 8 && x <= chunk_end) {
+        // All 8 bytes at once. Those past the string lie ahead in this row,
+        // where the next strings write; what is left of them when decoding
+        // ends is put back below.
+        std::memcpy(out, &tab.Short[code], 8);
+      } else {
         uint32_t c = code;
         for (int32_t i = length - 1; i > 0; --i) {
           out[i] = tab.Suffix[c];
           c = tab.Prefix[c];
         }
         out[0] = tab.Suffix[c];
-        x += length;
-      } else {
-        uint32_t c = code;
-        for (int32_t i = length - 1; i > 0; --i) {
-          scratch[i] = tab.Suffix[c];
-          c = tab.Prefix[c];
-        }
-        scratch[0] = tab.Suffix[c];
-        PixelX = x;
-        PixelY = y;
-        CachedRow = cached_row;
-        CachedRowOffset = cached_offset;
-        SyncReader(reader.BitsConsumed());  // handlers may look at the frame
-        for (int32_t i = 0; i < length; ++i) PutPixel(scratch[i]);
-        x = PixelX;
-        y = PixelY;
-        cached_row = CachedRow;
-        cached_offset = CachedRowOffset;
       }
-    placed:
-      if (adds_entry) {
-        ++next_code;
-        if (next_code == code_limit && code_size < kMaxCodeSize) {
-          ++code_size;
-          code_limit = static_cast<uint16_t>(code_limit * 2);
-        }
+      x += length;
+    } else {
+      // The string completes its row, or meets clipping or the rows past
+      // the last: runs that stay inside the row go straight in, the index
+      // that completes a row through PutPixel, which moves to the next row
+      // or pass.
+      uint32_t c = code;
+      for (int32_t i = length - 1; i > 0; --i) {
+        scratch[i] = tab.Suffix[c];
+        c = tab.Prefix[c];
       }
-      old_code = static_cast<uint16_t>(code);
+      scratch[0] = tab.Suffix[c];
+      SyncReader(reader.BitsConsumed());  // handlers may look at the frame
+      for (int32_t i = 0; i < length;) {
+        const int32_t run = direct_end - x < length - i ? direct_end - x : length - i;
+        if (run > 0) {
+          cached_row = y;
+          cached_offset = row_offset;
+          std::memcpy(pixels + row_offset + x, scratch + i, static_cast<size_t>(run));
+          x += run;
+          i += run;
+          if (i == length) break;
+        }
+        put_pixel(scratch[i++]);
+      }
     }
+    if (old_code != kNoCode && next_code < kTableSize && ++next_code == code_limit && code_size < kMaxCodeSize) {
+      ++code_size;
+      code_limit *= 2;
+    }
+    old_code = code;
     code = next();
   }
   PixelX = x;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/exceptions.h"
+
 namespace memory {
 
 namespace {
@@ -30,9 +32,14 @@ std::string RectText(const TRect& r) {
 }  // namespace
 
 void Pixels::Resize(int width, int height, TColor fill) {
-  Width = std::max(width, 0);
-  Height = std::max(height, 0);
-  Data.assign(static_cast<size_t>(Width) * Height, fill);
+  // An image larger than a 32-bit process could hold fails as a failed
+  // allocation does (a bitmap the display cannot create), before any change.
+  constexpr size_t kMaxPixels = size_t{1} << 28;
+  const size_t w = static_cast<size_t>(std::max(width, 0)), h = static_cast<size_t>(std::max(height, 0));
+  if (h != 0 && w > kMaxPixels / h) throw EOutOfMemory();
+  Data.assign(w * h, fill);
+  Width = static_cast<int>(w);
+  Height = static_cast<int>(h);
 }
 
 Palette::Palette(const PaletteEntry (&entries)[256]) { std::copy(entries, entries + 256, Entries); }
@@ -68,28 +75,38 @@ void Surface::Put(int x, int y, TColor color) {
 void Surface::TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y,
                               int width, int height) {
   if (System::Instance().OnTransfer) System::Instance().OnTransfer();
+  // Only the part of the block that the clip lets through is visited.
+  const TRect visible = Visible(TRect{x, y, x + width, y + height});
   // Rows are bottom-up: memory row j is the block's row height - 1 - j.
   const size_t stride = (static_cast<size_t>(header.biWidth) + 3) & ~size_t{3};
-  for (int j = 0; j < height; ++j) {
-    const uint8_t* row = bits + stride * static_cast<size_t>(j);
-    for (int i = 0; i < width; ++i) {
-      const uint16_t entry = header.bmiColors[row[i]];
-      Put(x + i, y + height - 1 - j, palette_ ? palette_->ColorOf(entry) : 0);
+  for (int by = visible.Top; by < visible.Bottom; ++by) {
+    const uint8_t* row = bits + stride * static_cast<size_t>(y + height - 1 - by);
+    for (int bx = visible.Left; bx < visible.Right; ++bx) {
+      const uint16_t entry = header.bmiColors[row[bx - x]];
+      Put(bx, by, palette_ ? palette_->ColorOf(entry) : 0);
     }
   }
+}
+
+// The part of a rectangle (surface coordinates) that drawing can reach.
+TRect Surface::Visible(const TRect& r) const {
+  TRect clip = Intersect(clip_, TRect{0, 0, target_->Width, target_->Height});
+  clip = TRect{clip.Left - origin_x_, clip.Top - origin_y_, clip.Right - origin_x_, clip.Bottom - origin_y_};
+  return Intersect(r, clip);
 }
 
 void Surface::KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect,
                         TColor key) {
   const Pixels& image = static_cast<Bitmap&>(source).Image();
   const TColor fill = ColorToRGB(fill_);
-  for (int j = 0; j < dest_rect.Height(); ++j)
-    for (int i = 0; i < dest_rect.Width(); ++i) {
-      const int sx = source_rect.Left + i;
-      const int sy = source_rect.Top + j;
+  const TRect visible = Visible(dest_rect);
+  for (int dy = visible.Top; dy < visible.Bottom; ++dy)
+    for (int dx = visible.Left; dx < visible.Right; ++dx) {
+      const int sx = source_rect.Left + dx - dest_rect.Left;
+      const int sy = source_rect.Top + dy - dest_rect.Top;
       if (sx < 0 || sy < 0 || sx >= image.Width || sy >= image.Height) continue;
       const TColor c = image.At(sx, sy);
-      Put(dest_rect.Left + i, dest_rect.Top + j, c == key ? fill : c);
+      Put(dx, dy, c == key ? fill : c);
     }
 }
 

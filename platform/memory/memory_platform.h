@@ -56,6 +56,7 @@ class Surface final : public TSurface {
 
  private:
   void Put(int x, int y, TColor color);
+  TRect Visible(const TRect& r) const;
 
   Pixels* target_;
   int origin_x_, origin_y_;
