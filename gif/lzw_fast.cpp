@@ -33,6 +33,16 @@ struct FastTable {
   uint8_t First[kTableSize + 1];
 };
 
+// Writes the string of code, length indices, from its end backwards along
+// the prefix chain.
+inline void WriteString(const FastTable& tab, uint32_t code, int32_t length, uint8_t* out) {
+  for (int32_t i = length - 1; i > 0; --i) {
+    out[i] = tab.Suffix[code];
+    code = tab.Prefix[code];
+  }
+  out[0] = tab.Suffix[code];
+}
+
 // Codes least significant bit first from a run of bytes.
 class BitReader {
  public:
@@ -183,12 +193,7 @@ void TGifImage::DecodeImageFast() {
         // ends is put back below.
         std::memcpy(out, &tab.Short[code], 8);
       } else {
-        uint32_t c = code;
-        for (int32_t i = length - 1; i > 0; --i) {
-          out[i] = tab.Suffix[c];
-          c = tab.Prefix[c];
-        }
-        out[0] = tab.Suffix[c];
+        WriteString(tab, code, length, out);
       }
       x += length;
     } else {
@@ -196,12 +201,7 @@ void TGifImage::DecodeImageFast() {
       // the last: runs that stay inside the row go straight in, the index
       // that completes a row through PutPixel, which moves to the next row
       // or pass.
-      uint32_t c = code;
-      for (int32_t i = length - 1; i > 0; --i) {
-        scratch[i] = tab.Suffix[c];
-        c = tab.Prefix[c];
-      }
-      scratch[0] = tab.Suffix[c];
+      WriteString(tab, code, length, scratch);
       SyncReader(reader.BitsConsumed());  // handlers may look at the frame
       for (int32_t i = 0; i < length;) {
         const int32_t run = direct_end - x < length - i ? direct_end - x : length - i;

@@ -12,8 +12,7 @@ need_packages "${NATIVE_PACKAGES[@]}" "${WIN32_PACKAGES[@]}"
 
 jobs=$(nproc)
 root=$(pwd)
-export WINEDEBUG=-all
-export WINEPREFIX="$root/build/wineprefix"
+use_project_wine
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/win32 -j "$jobs" --target gifstage standin >/dev/null
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -31,3 +31,9 @@ WIN32_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb xauth)
 
 # An X server for Wine: "-screen 0 1024x768x24" so that colours read back exactly.
 XVFB=(xvfb-run -a -s "-screen 0 1024x768x24")
+
+# Wine quiet, with a prefix of the project's own.
+use_project_wine() {
+  export WINEDEBUG=-all
+  export WINEPREFIX="$(pwd)/build/wineprefix"
+}

@@ -10,8 +10,7 @@ need_packages "${NATIVE_PACKAGES[@]}" "${WIN32_PACKAGES[@]}"
 
 jobs=$(nproc)
 root=$(pwd)
-export WINEDEBUG=-all
-export WINEPREFIX="$root/build/wineprefix"
+use_project_wine
 
 echo "== win32 build: gifstage.u32, the stand-in host, the suite under Wine"
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
