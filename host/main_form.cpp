@@ -6,6 +6,22 @@
 #include "platform/application.h"
 
 namespace {
+
+// The form's description, as designed: the form's own properties, then Panel
+// as its child, then AnimatedGif as the panel's. (Font, scaling and the
+// panel's 3-D and tab settings concern windows that never show and are not
+// kept.)
+struct TFormDescription {
+  int Left = 200, Top = 108;
+  const char* Caption = "MainForm";  // BorderStyle bsSingle
+  int ClientWidth = 492, ClientHeight = 273;
+  bool Visible = true;
+  TRect PanelBounds{0, 0, 0, 0};  // BevelOuter bvNone: no border
+  TRect AnimatedGifBounds{0, 0, 0, 0};
+  TColor AnimatedGifColor = clBtnFace;
+};
+constexpr TFormDescription kMainForm;
+
 // The application object's forms, in creation order.
 std::vector<TMainForm*>& Forms() {
   static std::vector<TMainForm*> forms;
@@ -13,7 +29,11 @@ std::vector<TMainForm*>& Forms() {
 }
 }  // namespace
 
-TMainForm::TMainForm() {
+TMainForm::TMainForm()
+    : left_(kMainForm.Left),
+      top_(kMainForm.Top),
+      width_(kMainForm.ClientWidth),
+      height_(kMainForm.ClientHeight) {
   Forms().push_back(this);
   try {
     FormCreate();
@@ -21,15 +41,17 @@ TMainForm::TMainForm() {
     HandleCurrentException();  // shown; the form is still completed and shown
   }
   try {
-    // Visible: the window is created with its parameters and shown; the
-    // panel (bounds 0, no border) and the control (bounds 0, Color
-    // clBtnFace) come with it.
+    // Visible: the window is created with its parameters and shown, with
+    // the panel and the control in it.
     window_ = CreateFormWindow(CreateParams(), [this](TMessage& m) { FormMessage(m); });
     panel_ = CreatePanelWindow(window_->Handle(), clBtnFace);
+    const TRect& p = kMainForm.PanelBounds;
+    panel_->SetBounds(p.Left, p.Top, p.Width(), p.Height());
     animated_gif_ = std::make_unique<TAnimatedGif>();
     animated_gif_->SetParent(panel_.get());
-    animated_gif_->SetBounds(0, 0, 0, 0);
-    animated_gif_->SetColor(clBtnFace);
+    const TRect& g = kMainForm.AnimatedGifBounds;
+    animated_gif_->SetBounds(g.Left, g.Top, g.Width(), g.Height());
+    animated_gif_->SetColor(kMainForm.AnimatedGifColor);
   } catch (...) {
     Forms().erase(std::find(Forms().begin(), Forms().end(), this));
     animated_gif_.reset();
@@ -56,8 +78,9 @@ TCreateParams TMainForm::CreateParams() const {
   // What a form with a single border and a caption gets, then the two
   // changes: the host's window as parent, and WS_CHILD.
   TCreateParams p;
-  p.Caption = "MainForm";
-  p.Style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPSIBLINGS | WS_VISIBLE;
+  p.Caption = kMainForm.Caption;
+  p.Style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPSIBLINGS;
+  if (kMainForm.Visible) p.Style |= WS_VISIBLE;
   p.ExStyle = WS_EX_WINDOWEDGE;
   p.X = left_;
   p.Y = top_;

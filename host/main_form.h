@@ -46,10 +46,8 @@ class TMainForm {
   TCreateParams CreateParams() const;
   void FormMessage(TMessage& message);
 
-  // The form's description: its own properties, then Panel, then AnimatedGif.
-  int left_ = 200, top_ = 108;
-  int width_ = 0, height_ = 0;  // the outer size, after FormCreate
-  int client_width_ = 492, client_height_ = 273;
+  int left_, top_;
+  int width_, height_;  // the outer size; FormCreate makes it 0
 
   std::unique_ptr<TFormWindow> window_;
   std::unique_ptr<TPanelWindow> panel_;

@@ -133,6 +133,21 @@ TEST(EndToEnd, RegistrationRecordAndTheHostsAnswer) {
   EXPECT_TRUE(log.Has("< DisplayAnimatedGif 7"));
 }
 
+TEST(EndToEnd, HiddenFormCarriesThePanelUntilAttach) {
+  // The form: a visible zero-size child of the host's window at 200, 108;
+  // the placed panel inside it, so nothing shows until ObjAttach moves it.
+  const Log log = Standin("display " + Quote(Fixture(Solid(100, 50))) + " 10 20 1 windows attach windows");
+  const std::string form = "window GifstageHostingForm in StandinPresentation at 200,108 size 0x0 child visible caption \"MainForm\"";
+  EXPECT_EQ(log.Count(form), 2) << log.Text();
+  const int attach = log.Find("> ObjNotifications 0");
+  ASSERT_GE(attach, 0);
+  const int before = log.Find("window GifstagePanel in GifstageHostingForm at 10,20 size 100x50 child visible");
+  const int after = log.Find("window GifstagePanel in StandinPresentation at 10,20 size 100x50 child visible");
+  EXPECT_GE(before, 0);
+  EXPECT_LT(before, attach);
+  EXPECT_GT(after, attach);
+}
+
 TEST(EndToEnd, ExistsAnswersOneOnlyWhileAttached) {
   const Log log = Standin("display " + Quote(Fixture(Solid(8, 8))) + " 0 0 1 exists attach exists erase exists");
   std::vector<std::string> answers;

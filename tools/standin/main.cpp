@@ -15,6 +15,7 @@
 //   erase | exists                EraseAnimatedGif, AnimatedGifExists
 //   wait MS                       runs the message loop for MS milliseconds
 //   panels                        counts the library's panel windows in the presentation window
+//   windows                       lists the windows inside the presentation window
 //   capture FILE X Y W H          writes that part of the presentation window as a 24-bit BMP
 //   unload                        frees the library
 //   show                          runs until the presentation window is closed
@@ -182,6 +183,24 @@ bool Pump(DWORD ms) {
   }
 }
 
+// Each window inside the presentation window: class, parent, position in
+// the parent, size, and whether it is a visible child.
+BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
+  char cls[64] = {}, parent_cls[64] = {}, caption[64] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  HWND parent = GetParent(window);
+  GetClassNameA(parent, parent_cls, sizeof parent_cls);
+  GetWindowTextA(window, caption, sizeof caption);
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+  const LONG style = GetWindowLongA(window, GWL_STYLE);
+  Log("window %s in %s at %ld,%ld size %ldx%ld%s%s caption \"%s\"", cls, parent_cls, r.left, r.top,
+      r.right - r.left, r.bottom - r.top, (style & WS_CHILD) ? " child" : "", IsWindowVisible(window) ? " visible" : "",
+      caption);
+  return TRUE;
+}
+
 BOOL CALLBACK CountPanel(HWND window, LPARAM count) {
   char cls[64] = {};
   GetClassNameA(window, cls, sizeof cls);
@@ -306,6 +325,8 @@ int main(int argc, char** argv) {
     } else if (command == "wait") {
       if (!Pump(static_cast<DWORD>(std::atol(arg(1))))) break;
       i += 1;
+    } else if (command == "windows") {
+      EnumChildWindows(g_window, PrintWindow, 0);
     } else if (command == "panels") {
       int count = 0;
       EnumChildWindows(g_window, CountPanel, reinterpret_cast<LPARAM>(&count));
