@@ -2,7 +2,8 @@
 // path does (same codes, same table, same row test, same placement, same
 // message processing), but:
 // - reads the sub-blocks as one run of bytes through a 64-bit bit buffer;
-// - keeps each code's length and first index, so that a string is written
+// - keeps each code's length and first index (and its whole string when it
+//   is short), so that a string is written
 //   straight into its row, from its end backwards, without recursion and
 //   without a call per index;
 // - takes that shortcut only while the whole string lies inside the current
@@ -22,25 +23,36 @@ constexpr uint16_t kTableSize = 4096;
 constexpr uint16_t kNoCode = 4096;
 constexpr uint8_t kMaxCodeSize = 12;
 
+// A code's string: its prefix's string followed by its suffix. An entry is
+// 8 bytes, so that the whole table (32 KiB) stays in the first-level cache.
+struct Entry {
+  // The whole string when it has up to 4 indices, first index lowest;
+  // otherwise the first index alone.
+  uint32_t Short;
+  // Prefix code (bits 0-11), length (bits 12-23), suffix (bits 24-31).
+  uint32_t Packed;
+  uint32_t Prefix() const { return Packed & 0xFFF; }
+  int32_t Length() const { return static_cast<int32_t>((Packed >> 12) & 0xFFF); }
+  uint8_t Suffix() const { return static_cast<uint8_t>(Packed >> 24); }
+  uint8_t First() const { return static_cast<uint8_t>(Short); }
+};
+static_assert(sizeof(Entry) == 8);
+constexpr int32_t kShortLength = 4;
+
 // One spare slot past the 4096 codes takes the entries a full table would
 // add, so that adding needs no test.
 struct FastTable {
-  // The whole string of a code of up to 8 indices, first index lowest.
-  uint64_t Short[kTableSize + 1];
-  uint16_t Prefix[kTableSize + 1];
-  uint16_t Length[kTableSize + 1];
-  uint8_t Suffix[kTableSize + 1];
-  uint8_t First[kTableSize + 1];
+  Entry E[kTableSize + 1];
 };
 
 // Writes the string of code, length indices, from its end backwards along
 // the prefix chain.
 inline void WriteString(const FastTable& tab, uint32_t code, int32_t length, uint8_t* out) {
   for (int32_t i = length - 1; i > 0; --i) {
-    out[i] = tab.Suffix[code];
-    code = tab.Prefix[code];
+    out[i] = tab.E[code].Suffix();
+    code = tab.E[code].Prefix();
   }
-  out[0] = tab.Suffix[code];
+  out[0] = tab.E[code].Suffix();
 }
 
 // Codes least significant bit first from a run of bytes.
@@ -100,11 +112,8 @@ void TGifImage::DecodeImageFast() {
 
   const uint32_t clear_code = 1u << MinCodeSize;
   const uint32_t end_code = clear_code + 1;
-  for (uint32_t c = 0; c < clear_code; ++c) {
-    tab.Suffix[c] = tab.First[c] = static_cast<uint8_t>(c);
-    tab.Length[c] = 1;
-    tab.Short[c] = static_cast<uint8_t>(c);
-  }
+  for (uint32_t c = 0; c < clear_code; ++c)
+    tab.E[c] = Entry{c & 0xFF, (1u << 12) | (c & 0xFF) << 24};
   uint32_t code_size = MinCodeSize + 1u, code_limit = 0, next_code = 0, old_code = kNoCode;
   BitReader reader(DataBlocks.Data(), DataBlocks.Size());
   auto next = [&]() -> uint32_t {
@@ -120,16 +129,16 @@ void TGifImage::DecodeImageFast() {
   const uint32_t stride = RowStride_;
   uint8_t* const pixels = Pixels.get();
   int32_t x = 0, y = 0, cached_row = CachedRow, cached_offset = 0;
-  // Eight-byte writes stay inside the image's part of the row.
+  // Four-byte writes stay inside the image's part of the row.
   const int32_t row_limit = width < buffer_columns ? width : buffer_columns;
   // Per row: a string goes straight in while x + length <= direct_end (it
-  // then neither completes the row nor leaves the buffer), in one 8-byte
+  // then neither completes the row nor leaves the buffer), in one 4-byte
   // write while x <= chunk_end as well.
   int32_t direct_end = -1, chunk_end = -1, row_offset = 0;
   auto enter_row = [&] {
     if (y < buffer_rows) {
       direct_end = width - 1 < buffer_columns ? width - 1 : buffer_columns;
-      chunk_end = row_limit - 8;
+      chunk_end = row_limit - kShortLength;
       row_offset = static_cast<int32_t>(stride * static_cast<uint32_t>(buffer_rows - 1 - y));
     } else {
       direct_end = chunk_end = -1;
@@ -173,25 +182,24 @@ void TGifImage::DecodeImageFast() {
       // code not yet in the table, the previous string's first). A full
       // table writes into the spare slot, which nothing reads.
       const uint32_t slot = next_code < kTableSize ? next_code : kTableSize;
-      const uint32_t old_length = tab.Length[old_code];
-      const uint8_t suffix = code < next_code ? tab.First[code] : tab.First[old_code];
-      tab.Prefix[slot] = static_cast<uint16_t>(old_code);
-      tab.Suffix[slot] = suffix;
-      tab.First[slot] = tab.First[old_code];
-      tab.Length[slot] = static_cast<uint16_t>(old_length + 1);
-      tab.Short[slot] = old_length < 8 ? tab.Short[old_code] | uint64_t{suffix} << (8 * old_length) : 0;
+      const Entry old = tab.E[old_code];
+      const int32_t old_length = old.Length();
+      const uint32_t suffix = code < next_code ? tab.E[code].First() : old.First();
+      Entry& e = tab.E[slot];
+      e.Short = old_length < kShortLength ? old.Short | suffix << (8 * old_length) : old.First();
+      e.Packed = old_code | static_cast<uint32_t>(old_length + 1) << 12 | suffix << 24;
     }
 
-    const int32_t length = tab.Length[code];
+    const int32_t length = tab.E[code].Length();
     if (x + length <= direct_end) {
       uint8_t* out = pixels + row_offset + x;
       cached_row = y;
       cached_offset = row_offset;
-      if (length <= 8 && x <= chunk_end) {
-        // All 8 bytes at once. Those past the string lie ahead in this row,
+      if (length <= kShortLength && x <= chunk_end) {
+        // All 4 bytes at once. Those past the string lie ahead in this row,
         // where the next strings write; what is left of them when decoding
         // ends is put back below.
-        std::memcpy(out, &tab.Short[code], 8);
+        std::memcpy(out, &tab.E[code].Short, 4);
       } else {
         WriteString(tab, code, length, out);
       }
@@ -228,10 +236,10 @@ void TGifImage::DecodeImageFast() {
   CachedRow = cached_row;
   CachedRowOffset = cached_offset;
   // Pixels ahead of the last one placed in the current row were never
-  // placed: they keep the background, whatever an eight-byte write left.
+  // placed: they keep the background, whatever a four-byte write left.
   if (y < buffer_rows && y == cached_row && x < row_limit)
     std::memset(pixels + cached_offset + x, Owner.ScreenInfo().BackgroundIndex,
-                static_cast<size_t>(row_limit - x < 8 ? row_limit - x : 8));
+                static_cast<size_t>(row_limit - x < kShortLength ? row_limit - x : kShortLength));
   SyncReader(reader.BitsConsumed());
 }
 
