@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gif/data_blocks.h"
 #include "platform/drawing.h"
@@ -73,6 +74,8 @@ class TGifImage {
   int BufferColumns() const { return BufferColumns_; }
   int BufferRows() const { return BufferRows_; }
   size_t PixelBytes() const { return PixelBytes_; }
+  // The indices the buffer holds, top row first, each row left to right.
+  std::vector<uint8_t> HeldIndices() const;
 
   void PutPixel(uint8_t index);
   void StorePixel(int32_t column, int32_t row, uint8_t index);

@@ -7,7 +7,6 @@
 using gifwriter::Bytes;
 using gifwriter::GifBuilder;
 using testsupport::ControlTest;
-using testsupport::FrameIndices;
 
 namespace {
 
@@ -96,7 +95,7 @@ TEST_F(BlocksTest, SkippedExtensionsLeaveParsingOnTheNextBlock) {
     b.Raw(c.block).Comment({"after"}).Image(0, 0, 2, 2, kPixels).Trailer();
     ASSERT_EQ(Load(b.bytes()), "");
     ASSERT_EQ(control->FrameCount(), 1);
-    EXPECT_EQ(FrameIndices(*control->GetFrame(0)), kPixels);
+    EXPECT_EQ(control->GetFrame(0)->HeldIndices(), kPixels);
     EXPECT_FALSE(control->Looping());
     EXPECT_EQ(control->Comment().Lines(), std::vector<std::string>{"after"});
   }
@@ -137,7 +136,7 @@ TEST_F(BlocksTest, UnexpectedByteAfterAnExtensionEndsTheFrameAndIsConsumed) {
   ASSERT_EQ(Load(b.bytes()), "");
   ASSERT_EQ(control->FrameCount(), 2);
   EXPECT_EQ(control->GetFrame(0)->ImageHeight, 0);
-  EXPECT_EQ(FrameIndices(*control->GetFrame(1)), kPixels);
+  EXPECT_EQ(control->GetFrame(1)->HeldIndices(), kPixels);
 }
 
 TEST_F(BlocksTest, DataBlocksKeepTheSubBlocksInFileOrder) {

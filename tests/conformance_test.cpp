@@ -59,7 +59,7 @@ Comparison Compare(const std::string& path) {
       continue;
     }
     if (a.BufferColumns() < a.ImageWidth || a.BufferRows() < a.ImageHeight) c.rules.insert(kClipRule);
-    const std::vector<uint8_t> held = testsupport::FrameIndices(a);
+    const std::vector<uint8_t> held = a.HeldIndices();
     bool same = true;
     for (int y = 0; y < a.BufferRows() && same; ++y)
       for (int x = 0; x < a.BufferColumns() && same; ++x)

@@ -73,7 +73,7 @@ class GifBuilder {
   GifBuilder& Trailer();
 
   const Bytes& bytes() const { return bytes_; }
-  // Writes the file into the test's scratch folder and returns its path.
+  // Writes the file to path and returns the path.
   std::string WriteTo(const std::string& path) const;
 
  private:

@@ -5,7 +5,6 @@
 #include "tests/memory_control_test.h"
 
 using gifwriter::GifBuilder;
-using testsupport::FrameIndices;
 using testsupport::MemoryControlTest;
 
 namespace {
@@ -28,7 +27,7 @@ TEST_F(LoadEventsTest, WellFormedSingleImageKeepsOneFrameAndRepaintsOnce) {
   EXPECT_EQ(control->Height(), 2);
   EXPECT_EQ(control->RowStride(), 4u);
   EXPECT_EQ(control->GlobalColorCount(), 4);
-  EXPECT_EQ(FrameIndices(*control->GetFrame(0)), kPixels6);
+  EXPECT_EQ(control->GetFrame(0)->HeldIndices(), kPixels6);
   EXPECT_EQ(control->TimerInterval(), 0);
   // One repaint request, with the busy cursor around the end of the load.
   EXPECT_EQ(system().Log, (std::vector<std::string>{"Cursor HourGlass", "Invalidate 0,0,3,2",
@@ -93,7 +92,7 @@ class InterlaceEventsTest : public MemoryControlTest {
 // Row y of the image holds index y, so the buffer shows which rows arrived.
 std::vector<uint8_t> RowsPresent(const TGifImage& f) {
   std::vector<uint8_t> rows;
-  const std::vector<uint8_t> indices = FrameIndices(f);
+  const std::vector<uint8_t> indices = f.HeldIndices();
   for (size_t y = 0; y < indices.size(); ++y)
     if (indices[y] != kBackground) rows.push_back(static_cast<uint8_t>(y));
   return rows;
@@ -107,7 +106,7 @@ TEST_F(InterlaceEventsTest, InterlacedRowsArriveInPassOrderWithARepaintAfterEach
   system().OnProcessMessages = [&] { rows_at_each_pass.push_back(RowsPresent(*control->GetFrame(0))); };
   ASSERT_EQ(LoadStream(1, 10, stream), "");
 
-  EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(frame().HeldIndices(), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(rows_at_each_pass, (std::vector<std::vector<uint8_t>>{
                                    {0, 8}, {0, 4, 8}, {0, 2, 4, 6, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
                                    // the extra index completes a row beyond the frame
@@ -135,7 +134,7 @@ TEST_F(InterlaceEventsTest, ShortInterlacedFramesSkipEmptyPassesWithTheirRepaint
     ASSERT_EQ(LoadStream(1, c.height, stream), "");
     std::vector<uint8_t> expected(static_cast<size_t>(c.height));
     for (int y = 0; y < c.height; ++y) expected[static_cast<size_t>(y)] = static_cast<uint8_t>(y);
-    EXPECT_EQ(FrameIndices(frame()), expected);
+    EXPECT_EQ(frame().HeldIndices(), expected);
     // Every pass ends once, empty or not: one Invalidate and three Updates.
     int updates = 0, processing = 0;
     for (const std::string& e : system().Log) {

@@ -10,7 +10,6 @@
 using gifwriter::Bytes;
 using gifwriter::GifBuilder;
 using testsupport::ControlTest;
-using testsupport::FrameIndices;
 using testsupport::WriteFixture;
 
 namespace {
@@ -92,7 +91,7 @@ TEST_F(LoadingTest, WideScreenRowsHoldTheWholeRow) {
   GifBuilder b;
   b.Header().Screen(65535, 1, 1).Image(0, 0, 65535, 1, row).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  EXPECT_EQ(FrameIndices(*control->GetFrame(0)), row);
+  EXPECT_EQ(control->GetFrame(0)->HeldIndices(), row);
 }
 
 // Each error with its message and the state it leaves behind.

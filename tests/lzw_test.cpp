@@ -10,7 +10,6 @@ using gifwriter::Bytes;
 using gifwriter::CodePacker;
 using gifwriter::GifBuilder;
 using testsupport::ControlTest;
-using testsupport::FrameIndices;
 
 namespace {
 
@@ -60,7 +59,7 @@ TEST_P(LzwTest, DecodesTheStream) {
   ASSERT_EQ(Load(b.Trailer().bytes()), "");
   std::vector<uint8_t> expected = s.expected;
   expected.resize(8, kBackground);
-  EXPECT_EQ(FrameIndices(*control->GetFrame(0)), expected);
+  EXPECT_EQ(control->GetFrame(0)->HeldIndices(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, LzwTest, ::testing::ValuesIn(kStreams));
@@ -91,7 +90,7 @@ TEST_F(LzwStreamTest, CodesStraddleSubBlocksAsIfTheyWereOneRun) {
   for (const std::vector<size_t>& splits : {std::vector<size_t>{1}, {2, 3}, {7}, {254}, {255}}) {
     control->SetFileName("");
     ASSERT_EQ(LoadFrame(40, 30, 4, data, splits), "");
-    EXPECT_EQ(FrameIndices(*control->GetFrame(0)), pixels) << "first split " << splits[0];
+    EXPECT_EQ(control->GetFrame(0)->HeldIndices(), pixels) << "first split " << splits[0];
   }
 }
 
@@ -100,13 +99,13 @@ TEST_F(LzwStreamTest, FullTableWithoutClearGoesOnAgainstTheFullTable) {
   // rest is decoded from the full table, at 12 bits, adding nothing.
   const std::vector<uint8_t> pixels = RandomIndices(300 * 100, 4, 2);
   ASSERT_EQ(LoadFrame(300, 100, 2, gifwriter::LzwEncode(pixels, 2, {.clear_when_full = false})), "");
-  EXPECT_EQ(FrameIndices(*control->GetFrame(0)), pixels);
+  EXPECT_EQ(control->GetFrame(0)->HeldIndices(), pixels);
 }
 
 TEST_F(LzwStreamTest, ClearAfterAFullTableRestartsAtTheMinimumWidth) {
   const std::vector<uint8_t> pixels = RandomIndices(300 * 100, 256, 3);
   ASSERT_EQ(LoadFrame(300, 100, 8, gifwriter::LzwEncode(pixels, 8)), "");
-  EXPECT_EQ(FrameIndices(*control->GetFrame(0)), pixels);
+  EXPECT_EQ(control->GetFrame(0)->HeldIndices(), pixels);
 }
 
 TEST_F(LzwStreamTest, LongestStringsAreWrittenWithoutDeepRecursion) {
@@ -114,7 +113,7 @@ TEST_F(LzwStreamTest, LongestStringsAreWrittenWithoutDeepRecursion) {
   // to strings of thousands of indices.
   const std::vector<uint8_t> pixels(4000 * 1000, 1);
   ASSERT_EQ(LoadFrame(4000, 1000, 2, gifwriter::LzwEncode(pixels, 2, {.clear_when_full = false})), "");
-  EXPECT_EQ(FrameIndices(*control->GetFrame(0)), pixels);
+  EXPECT_EQ(control->GetFrame(0)->HeldIndices(), pixels);
 }
 
 TEST_F(LzwStreamTest, MinimumCodeSizeZeroNeverRunsPastTheTable) {
@@ -123,7 +122,7 @@ TEST_F(LzwStreamTest, MinimumCodeSizeZeroNeverRunsPastTheTable) {
   packer.Code(1, 1);
   for (int i = 0; i < 6000; ++i) packer.Code(0, 1);
   ASSERT_EQ(LoadFrame(100, 60, 0, packer.Finish()), "");
-  EXPECT_EQ(FrameIndices(*control->GetFrame(0)), std::vector<uint8_t>(6000, 0));
+  EXPECT_EQ(control->GetFrame(0)->HeldIndices(), std::vector<uint8_t>(6000, 0));
 }
 
 TEST_F(LzwStreamTest, ZeroHeightFrameReadsOnlyItsFirstCode) {
@@ -147,7 +146,7 @@ TEST_F(LzwStreamTest, DecodingStopsOnceTheLastRowIsComplete) {
   packer.Code(4, 3).Code(1, 3).Code(2, 3).Code(3, 3).Code(0, 3).Code(0, 3).Code(5, 3);
   ASSERT_EQ(LoadFrame(2, 2, 2, packer.Finish()), "");
   const TGifImage& f = *control->GetFrame(0);
-  EXPECT_EQ(FrameIndices(f), (std::vector<uint8_t>{1, 2, 3, 0}));
+  EXPECT_EQ(f.HeldIndices(), (std::vector<uint8_t>{1, 2, 3, 0}));
   EXPECT_EQ(f.PixelX, 0);
   EXPECT_EQ(f.PixelY, 2);
 }

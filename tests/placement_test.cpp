@@ -10,7 +10,6 @@ using gifwriter::Bytes;
 using gifwriter::CodePacker;
 using gifwriter::GifBuilder;
 using testsupport::ControlTest;
-using testsupport::FrameIndices;
 
 namespace {
 
@@ -48,7 +47,7 @@ TEST_F(PlacementTest, SmallFrameLeavesTheRestOfTheScreenAtTheBackground) {
 TEST_F(PlacementTest, OddInterlacedHeightStopsAtTheNextCode) {
   std::vector<uint8_t> stream = {0, 8, 4, 2, 6, 10, 1, 3, 5, 7, 9, 14, 14};
   ASSERT_EQ(LoadStream(1, 11, 1, 11, true, stream), "");
-  EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(frame().HeldIndices(), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(frame().PixelY, 11);
   EXPECT_EQ(frame().Pass, 4);
 }
@@ -70,7 +69,7 @@ TEST_F(PlacementTest, EarlyEndLeavesTheRowsNotReachedAtTheBackground) {
   cut.Code(16, 5).Code(1, 5).Code(1, 5).Code(1, 5);  // three indices only
   plain.ImageData(4, cut.Finish()).Trailer();
   ASSERT_EQ(Load(plain.bytes()), "");
-  EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{1, 1, 1, 15, 15, 15, 15, 15}));
+  EXPECT_EQ(frame().HeldIndices(), (std::vector<uint8_t>{1, 1, 1, 15, 15, 15, 15, 15}));
 
   control->SetFileName("");
   GifBuilder interlaced;
@@ -78,7 +77,7 @@ TEST_F(PlacementTest, EarlyEndLeavesTheRowsNotReachedAtTheBackground) {
   interlaced.ImageData(4, cut.Finish()).Trailer();
   ASSERT_EQ(Load(interlaced.bytes()), "");
   // Row 0 (pass 0) and half of row 2 (pass 2; pass 1 is empty).
-  EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{1, 1, 15, 15, 1, 15, 15, 15}));
+  EXPECT_EQ(frame().HeldIndices(), (std::vector<uint8_t>{1, 1, 15, 15, 1, 15, 15, 15}));
 }
 
 TEST_F(PlacementTest, FramesLargerThanTheScreenAreClippedToTheBuffer) {
@@ -89,13 +88,13 @@ TEST_F(PlacementTest, FramesLargerThanTheScreenAreClippedToTheBuffer) {
   ASSERT_EQ(LoadStream(3, 2, 9, 5, false, stream), "");
   EXPECT_EQ(frame().BufferColumns(), 4);
   EXPECT_EQ(frame().BufferRows(), 2);
-  EXPECT_EQ(FrameIndices(frame()), (std::vector<uint8_t>{0, 1, 2, 3, 0, 1, 2, 3}));
+  EXPECT_EQ(frame().HeldIndices(), (std::vector<uint8_t>{0, 1, 2, 3, 0, 1, 2, 3}));
   EXPECT_EQ(frame().PixelY, 5);
 }
 
 TEST_F(PlacementTest, ZeroWidthFrameEnds) {
   ASSERT_EQ(LoadStream(4, 4, 0, 4, false, std::vector<uint8_t>(64, 2)), "");
-  EXPECT_EQ(FrameIndices(frame()), std::vector<uint8_t>{});
+  EXPECT_EQ(frame().HeldIndices(), std::vector<uint8_t>{});
   const uint8_t* p = frame().Pixels.get();
   EXPECT_EQ(std::set<uint8_t>(p, p + 16), std::set<uint8_t>{kBackground});
 }

@@ -20,16 +20,6 @@ std::string WriteFixture(const gifwriter::Bytes& bytes, const std::string& name)
   return builder.WriteTo(ScratchPath(name));
 }
 
-std::vector<uint8_t> FrameIndices(const TGifImage& frame) {
-  std::vector<uint8_t> out;
-  const uint32_t stride = frame.Owner.RowStride();
-  for (int y = 0; y < frame.BufferRows(); ++y) {
-    const uint8_t* row = frame.Pixels.get() + stride * static_cast<uint32_t>(frame.BufferRows() - 1 - y);
-    out.insert(out.end(), row, row + frame.BufferColumns());
-  }
-  return out;
-}
-
 std::string LoadError(TAnimatedGif& control, const std::string& path) {
   try {
     control.SetFileName(path);

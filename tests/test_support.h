@@ -20,10 +20,6 @@ std::string ScratchPath(const std::string& name);
 // Writes bytes to a fresh scratch file and returns its path.
 std::string WriteFixture(const gifwriter::Bytes& bytes, const std::string& name = "fixture.gif");
 
-// The frame's colour indices as the buffer holds them, top row first, each
-// row left to right (only the part of the frame that the buffer holds).
-std::vector<uint8_t> FrameIndices(const TGifImage& frame);
-
 // The message the load raised, or "" when it raised nothing.
 std::string LoadError(TAnimatedGif& control, const std::string& path);
 

@@ -5,20 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
-std::vector<uint8_t> FrameIndices(const TGifImage& frame) {
-  std::vector<uint8_t> out;
-  if (!frame.Pixels) return out;
-  const uint32_t stride = frame.Owner.RowStride();
-  out.reserve(static_cast<size_t>(frame.BufferRows()) * frame.BufferColumns());
-  for (int y = 0; y < frame.BufferRows(); ++y) {
-    const uint8_t* row = frame.Pixels.get() + size_t{stride} * static_cast<size_t>(frame.BufferRows() - 1 - y);
-    out.insert(out.end(), row, row + frame.BufferColumns());
-  }
-  return out;
-}
-
 std::string FrameCrc32(const TGifImage& frame) {
-  const std::vector<uint8_t> indices = FrameIndices(frame);
+  const std::vector<uint8_t> indices = frame.HeldIndices();
   uLong crc = crc32(0L, Z_NULL, 0);
   // zlib takes at most 4 GiB - 1 bytes per call; a frame buffer is smaller.
   crc = crc32(crc, indices.data(), static_cast<uInt>(indices.size()));

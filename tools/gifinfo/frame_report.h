@@ -11,9 +11,8 @@
 #include "gif/animated_gif.h"
 #include "gif/gif_image.h"
 
-// The frame's colour indices as its buffer holds them, top row first.
-std::vector<uint8_t> FrameIndices(const TGifImage& frame);
-// CRC-32 (IEEE) of those indices, as 8 lowercase hex digits.
+// CRC-32 (IEEE) of the frame's indices as its buffer holds them, top row
+// first, as 8 lowercase hex digits.
 std::string FrameCrc32(const TGifImage& frame);
 
 // Versions and comments may hold any bytes: dump with the replacing error
