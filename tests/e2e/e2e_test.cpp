@@ -194,7 +194,8 @@ TEST(EndToEnd, MultiFrameFileAnimatesOnTheRealTimer) {
   for (uint8_t k = 0; k < 3; ++k) b.GraphicControl(0, 20).Image(0, 0, 8, 8, std::vector<uint8_t>(64, k));
   std::string commands = "display " + Quote(Fixture(b.Trailer())) + " 0 0 1 attach";
   std::vector<std::string> shots;
-  for (int i = 0; i < 8; ++i) {
+  // Fifteen looks over 1.5 s: seven ticks or so, even on a busy machine.
+  for (int i = 0; i < 15; ++i) {
     shots.push_back(testsupport::ScratchPath("frame" + std::to_string(i) + ".bmp"));
     commands += " wait 100 capture " + Quote(WinePath(shots.back())) + " 0 0 8 8";
   }
