@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the win32 build's suite under Wine,
 # the native build with the end-to-end tests of the real plug-in in the
-# stand-in host, the native suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a bounded run of the fuzz target.
+# stand-in host, a bounded run of the fuzz target, and the native suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -24,10 +24,10 @@ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGIFSTAGE_WERROR=O
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
 
+echo "== fuzzing: 60 seconds from the corpus and the regression inputs"
+bash scripts/fuzz.sh 60
+
 echo "== sanitizers: address, undefined behaviour"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DGIFSTAGE_WERROR=ON -DGIFSTAGE_SANITIZE=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
-
-echo "== fuzzing: 60 seconds from the corpus and the regression inputs"
-bash scripts/fuzz.sh 60
