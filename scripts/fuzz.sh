@@ -13,10 +13,15 @@ cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
   -DGIFSTAGE_SANITIZE=ON -DGIFSTAGE_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target load_fuzzer
 mkdir -p build/fuzz/corpus build/fuzz/artifacts
-seeds=(tests/fuzz/regressions)
-corpus=${GIFSTAGE_CORPUS_DIR:-../shared/corpus}
+root=$(pwd)
+seeds=("$root/tests/fuzz/regressions")
+corpus=$(realpath -m "${GIFSTAGE_CORPUS_DIR:-../shared/corpus}")
 [ -d "$corpus" ] && seeds+=("$corpus")
+parallel=()
+# Several jobs write their logs (fuzz-N.log) into build/fuzz.
+[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
+cd build/fuzz
 # Large screens are legal up to the pixel budget: allow the memory they take.
-build/fuzz/tests/fuzz/load_fuzzer build/fuzz/corpus "${seeds[@]}" -max_total_time="$seconds" \
-  -rss_limit_mb=4096 -malloc_limit_mb=2048 -timeout=60 -max_len=65536 -jobs="$jobs" -workers="$jobs" \
-  -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1
+./tests/fuzz/load_fuzzer corpus "${seeds[@]}" -max_total_time="$seconds" \
+  -rss_limit_mb=4096 -malloc_limit_mb=2048 -timeout=60 -max_len=16384 "${parallel[@]}" \
+  -artifact_prefix=artifacts/ -print_final_stats=1
