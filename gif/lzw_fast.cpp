@@ -3,9 +3,8 @@
 // message processing), but:
 // - reads the sub-blocks as one run of bytes through a 64-bit bit buffer;
 // - keeps each code's length and first index (and its whole string when it
-//   is short), so that a string is written
-//   straight into its row, from its end backwards, without recursion and
-//   without a call per index;
+//   is short), so that a string is written straight into its row, from its
+//   end backwards, without recursion and without a call per index;
 // - takes that shortcut only while the whole string lies inside the current
 //   row and does not complete it; row ends, interlace passes, clipping and
 //   the rows past the last go through PutPixel, index by index.
@@ -24,7 +23,8 @@ constexpr uint16_t kNoCode = 4096;
 constexpr uint8_t kMaxCodeSize = 12;
 
 // A code's string: its prefix's string followed by its suffix. An entry is
-// 8 bytes, so that the whole table (32 KiB) stays in the first-level cache.
+// 8 bytes, so that the whole table (32 KiB) can stay in the first-level
+// cache.
 struct Entry {
   // The whole string when it has up to 4 indices, first index lowest;
   // otherwise the first index alone.
