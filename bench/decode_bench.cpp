@@ -1,8 +1,9 @@
 // Load speed of our loader against libgif's DGifSlurp, both from memory,
 // interleaved in one run so that both see the same machine.
 //
-//   decode_bench [CORPUS_DIR] [SECONDS_PER_FILE]
+//   decode_bench [--straightforward] [CORPUS_DIR] [SECONDS_PER_FILE]
 //
+// --straightforward times the reference decoding path instead of the fast one.
 // Prints "FILE ours_ms libgif_ms ratio" per file (ratio = libgif / ours, the
 // median of each), then "geomean ratio R".
 #include <gif_lib.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "gif/animated_gif.h"
+#include "gif/gif_image.h"
 #include "platform/memory/memory_platform.h"
 
 namespace {
@@ -73,8 +75,13 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string dir = argc > 1 ? argv[1] : GIFSTAGE_CORPUS_DIR;
-  const double budget_ms = 1000.0 * (argc > 2 ? std::atof(argv[2]) : 2.0);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--straightforward") {
+    UseStraightforwardDecoding(true);
+    args.erase(args.begin());
+  }
+  const std::string dir = args.size() > 0 ? args[0] : GIFSTAGE_CORPUS_DIR;
+  const double budget_ms = 1000.0 * (args.size() > 1 ? std::atof(args[1].c_str()) : 2.0);
   double log_sum = 0;
   int counted = 0;
   for (const char* name : kFiles) {
