@@ -230,6 +230,37 @@ void TGifImage::DecodeImageFast() {
     }
     old_code = code;
     code = next();
+
+    // The common case, kept tight: an ordinary code (a root, or a table code
+    // up to the next free one) whose string stays inside the current row.
+    // Any other code goes back to the steps above, unprocessed.
+    for (;;) {
+      if (code - clear_code <= 1 || code > next_code) break;
+      const Entry old = tab.E[old_code];
+      const bool known = code < next_code;
+      const int32_t length = known ? tab.E[code].Length() : old.Length() + 1;
+      if (x + length > direct_end) break;
+      const uint32_t slot = next_code < kTableSize ? next_code : kTableSize;
+      const int32_t old_length = old.Length();
+      const uint32_t suffix = known ? tab.E[code].First() : old.First();
+      Entry& e = tab.E[slot];
+      e.Short = old_length < kShortLength ? old.Short | suffix << (8 * old_length) : old.First();
+      e.Packed = old_code | static_cast<uint32_t>(old_length + 1) << 12 | suffix << 24;
+      uint8_t* out = pixels + row_offset + x;
+      cached_row = y;
+      cached_offset = row_offset;
+      if (length <= kShortLength && x <= chunk_end)
+        std::memcpy(out, &tab.E[code].Short, 4);
+      else
+        WriteString(tab, code, length, out);
+      x += length;
+      if (next_code < kTableSize && ++next_code == code_limit && code_size < kMaxCodeSize) {
+        ++code_size;
+        code_limit *= 2;
+      }
+      old_code = code;
+      code = next();
+    }
   }
   PixelX = x;
   PixelY = y;
