@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ class TDataBlocks {
   // end stays inside the buffer; they are zero and never used as data.
   static constexpr size_t kPadding = 8;
 
+  // Room for this many bytes of data in all, so that adding them does not
+  // move the buffer.
+  void Reserve(size_t size) { bytes_.reserve(size + kPadding); }
   void Add(const uint8_t* bytes, size_t size) {
     bytes_.resize(size_ + size + kPadding);
     std::copy(bytes, bytes + size, bytes_.begin() + static_cast<long>(size_));

@@ -1,6 +1,7 @@
 // The frame record and the GIF block parser.
 #include "gif/gif_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -142,7 +143,18 @@ void TGifImage::ReadImageDescriptor() {
 
 void TGifImage::ReadImageData() {
   MinCodeSize = Owner.ReadByte();
-  std::string block;
-  for (Owner.ReadSubBlock(block); !block.empty(); Owner.ReadSubBlock(block))
-    DataBlocks.Add(reinterpret_cast<const uint8_t*>(block.data()), block.size());
+  // The sub-blocks go straight from the file's copy into one buffer, sized
+  // first by a walk over their length bytes.
+  const TMemoryStream& data = Owner.GifData;
+  size_t total = 0;
+  for (size_t at = data.Position(); at < data.Size() && data.Data()[at] != 0; at += 1 + data.Data()[at])
+    total += data.Data()[at];
+  DataBlocks.Reserve(total);
+  for (uint8_t length = Owner.ReadByte(); length != 0; length = Owner.ReadByte()) {
+    // A sub-block cut short by the end of the data keeps only what is there.
+    const size_t n = std::min<size_t>(length, data.Remaining());
+    DataBlocks.Add(data.Data() + data.Position(), n);
+    Owner.GifData.SetPosition(data.Position() + n);
+    if (n == 0) break;
+  }
 }
