@@ -2,8 +2,8 @@
 // path does (same codes, same table, same row test, same placement, same
 // message processing), but:
 // - reads the sub-blocks as one run of bytes through a 64-bit bit buffer;
-// - keeps each code's length and first index (and its whole string when it
-//   is short), so that a string is written straight into its row, from its
+// - keeps each code's length, first index and string in chunks of 8, so that
+//   a string is written straight into its row, 8 indices at a time from its
 //   end backwards, without recursion and without a call per index;
 // - takes that shortcut only while the whole string lies inside the current
 //   row and does not complete it; row ends, interlace passes, clipping and
@@ -22,37 +22,50 @@ constexpr uint16_t kTableSize = 4096;
 constexpr uint16_t kNoCode = 4096;
 constexpr uint8_t kMaxCodeSize = 12;
 
-// A code's string: its prefix's string followed by its suffix. An entry is
-// 8 bytes, so that the whole table (32 KiB) can stay in the first-level
-// cache.
+// A code's string, kept in chunks of 8 indices so that it is written 8 at a
+// time: Tail holds the indices past the string's anchor, the longest prefix
+// whose length is a multiple of 8 (1 to 8 indices, first lowest); the anchor
+// holds the 8 before those in its own Tail, and so on down.
 struct Entry {
-  // The whole string when it has up to 4 indices, first index lowest;
-  // otherwise the first index alone.
-  uint32_t Short;
-  // Prefix code (bits 0-11), length (bits 12-23), suffix (bits 24-31).
-  uint32_t Packed;
-  uint32_t Prefix() const { return Packed & 0xFFF; }
-  int32_t Length() const { return static_cast<int32_t>((Packed >> 12) & 0xFFF); }
-  uint8_t Suffix() const { return static_cast<uint8_t>(Packed >> 24); }
-  uint8_t First() const { return static_cast<uint8_t>(Short); }
+  uint64_t Tail;
+  uint16_t Anchor;
+  uint16_t Length;
+  uint8_t First;
 };
-static_assert(sizeof(Entry) == 8);
-constexpr int32_t kShortLength = 4;
+static_assert(sizeof(Entry) == 16);
 
 // One spare slot past the 4096 codes takes the entries a full table would
 // add, so that adding needs no test.
 struct FastTable {
   Entry E[kTableSize + 1];
+
+  void SetRoot(uint32_t code) { E[code] = Entry{code & 0xFF, 0, 1, static_cast<uint8_t>(code)}; }
+  // Entry slot: the string of old followed by suffix.
+  void Add(uint32_t slot, uint32_t old, uint32_t suffix) {
+    const Entry o = E[old];
+    const uint32_t in_tail = o.Length & 7u;
+    Entry& e = E[slot];
+    e.Tail = in_tail == 0 ? suffix : o.Tail | uint64_t{suffix} << (8 * in_tail);
+    e.Anchor = in_tail == 0 ? static_cast<uint16_t>(old) : o.Anchor;
+    e.Length = static_cast<uint16_t>(o.Length + 1);
+    e.First = o.First;
+  }
 };
 
-// Writes the string of code, length indices, from its end backwards along
-// the prefix chain.
-inline void WriteString(const FastTable& tab, uint32_t code, int32_t length, uint8_t* out) {
-  for (int32_t i = length - 1; i > 0; --i) {
-    out[i] = tab.E[code].Suffix();
-    code = tab.E[code].Prefix();
+// Room a string takes when written in chunks: its length rounded up to 8.
+constexpr int32_t ChunkedLength(int32_t length) { return (length + 7) & ~7; }
+
+// Writes the string of code at out, 8 indices at a time from its end
+// backwards; out must have room for ChunkedLength of it. Bytes past the
+// string's end are overwritten.
+inline void WriteChunks(const FastTable& tab, uint32_t code, uint8_t* out) {
+  int32_t at = (tab.E[code].Length - 1) & ~7;
+  for (;;) {
+    std::memcpy(out + at, &tab.E[code].Tail, 8);
+    if (at == 0) return;
+    code = tab.E[code].Anchor;
+    at -= 8;
   }
-  out[0] = tab.E[code].Suffix();
 }
 
 // Codes least significant bit first from a run of bytes.
@@ -112,8 +125,7 @@ void TGifImage::DecodeImageFast() {
 
   const uint32_t clear_code = 1u << MinCodeSize;
   const uint32_t end_code = clear_code + 1;
-  for (uint32_t c = 0; c < clear_code; ++c)
-    tab.E[c] = Entry{c & 0xFF, (1u << 12) | (c & 0xFF) << 24};
+  for (uint32_t c = 0; c < clear_code; ++c) tab.SetRoot(c);
   uint32_t code_size = MinCodeSize + 1u, code_limit = 0, next_code = 0, old_code = kNoCode;
   BitReader reader(DataBlocks.Data(), DataBlocks.Size());
   auto next = [&]() -> uint32_t {
@@ -129,19 +141,17 @@ void TGifImage::DecodeImageFast() {
   const uint32_t stride = RowStride_;
   uint8_t* const pixels = Pixels.get();
   int32_t x = 0, y = 0, cached_row = CachedRow, cached_offset = 0;
-  // Four-byte writes stay inside the image's part of the row.
+  // Chunked writes stay inside the image's part of the row.
   const int32_t row_limit = width < buffer_columns ? width : buffer_columns;
   // Per row: a string goes straight in while x + length <= direct_end (it
-  // then neither completes the row nor leaves the buffer), in one 4-byte
-  // write while x <= chunk_end as well.
-  int32_t direct_end = -1, chunk_end = -1, row_offset = 0;
+  // then neither completes the row nor leaves the buffer).
+  int32_t direct_end = -1, row_offset = 0;
   auto enter_row = [&] {
     if (y < buffer_rows) {
       direct_end = width - 1 < buffer_columns ? width - 1 : buffer_columns;
-      chunk_end = row_limit - kShortLength;
       row_offset = static_cast<int32_t>(stride * static_cast<uint32_t>(buffer_rows - 1 - y));
     } else {
-      direct_end = chunk_end = -1;
+      direct_end = -1;
     }
   };
   auto put_pixel = [&](uint8_t index) {
@@ -159,7 +169,7 @@ void TGifImage::DecodeImageFast() {
     }
   };
   enter_row();
-  uint8_t scratch[kTableSize];
+  uint8_t scratch[kTableSize + 8];
 
   uint32_t code = next();
   if (code != clear_code) throw EGif(kFirstCodeNotClear);
@@ -182,34 +192,24 @@ void TGifImage::DecodeImageFast() {
       // code not yet in the table, the previous string's first). A full
       // table writes into the spare slot, which nothing reads.
       const uint32_t slot = next_code < kTableSize ? next_code : kTableSize;
-      const Entry old = tab.E[old_code];
-      const int32_t old_length = old.Length();
-      const uint32_t suffix = code < next_code ? tab.E[code].First() : old.First();
-      Entry& e = tab.E[slot];
-      e.Short = old_length < kShortLength ? old.Short | suffix << (8 * old_length) : old.First();
-      e.Packed = old_code | static_cast<uint32_t>(old_length + 1) << 12 | suffix << 24;
+      tab.Add(slot, old_code, code < next_code ? tab.E[code].First : tab.E[old_code].First);
     }
 
-    const int32_t length = tab.E[code].Length();
-    if (x + length <= direct_end) {
-      uint8_t* out = pixels + row_offset + x;
+    const int32_t length = tab.E[code].Length;
+    if (x + length <= direct_end && x + ChunkedLength(length) <= row_limit) {
+      // In chunks of 8. The bytes past the string lie ahead in this row,
+      // where the next strings write; what is left of them when decoding
+      // ends is put back below.
       cached_row = y;
       cached_offset = row_offset;
-      if (length <= kShortLength && x <= chunk_end) {
-        // All 4 bytes at once. Those past the string lie ahead in this row,
-        // where the next strings write; what is left of them when decoding
-        // ends is put back below.
-        std::memcpy(out, &tab.E[code].Short, 4);
-      } else {
-        WriteString(tab, code, length, out);
-      }
+      WriteChunks(tab, code, pixels + row_offset + x);
       x += length;
     } else {
       // The string completes its row, or meets clipping or the rows past
       // the last: runs that stay inside the row go straight in, the index
       // that completes a row through PutPixel, which moves to the next row
       // or pass.
-      WriteString(tab, code, length, scratch);
+      WriteChunks(tab, code, scratch);
       SyncReader(reader.BitsConsumed());  // handlers may look at the frame
       for (int32_t i = 0; i < length;) {
         const int32_t run = direct_end - x < length - i ? direct_end - x : length - i;
@@ -236,23 +236,14 @@ void TGifImage::DecodeImageFast() {
     // Any other code goes back to the steps above, unprocessed.
     for (;;) {
       if (code - clear_code <= 1 || code > next_code) break;
-      const Entry old = tab.E[old_code];
       const bool known = code < next_code;
-      const int32_t length = known ? tab.E[code].Length() : old.Length() + 1;
-      if (x + length > direct_end) break;
-      const uint32_t slot = next_code < kTableSize ? next_code : kTableSize;
-      const int32_t old_length = old.Length();
-      const uint32_t suffix = known ? tab.E[code].First() : old.First();
-      Entry& e = tab.E[slot];
-      e.Short = old_length < kShortLength ? old.Short | suffix << (8 * old_length) : old.First();
-      e.Packed = old_code | static_cast<uint32_t>(old_length + 1) << 12 | suffix << 24;
-      uint8_t* out = pixels + row_offset + x;
+      const int32_t length = known ? tab.E[code].Length : tab.E[old_code].Length + 1;
+      if (x + length > direct_end || x + ChunkedLength(length) > row_limit) break;
+      tab.Add(next_code < kTableSize ? next_code : kTableSize, old_code,
+              known ? tab.E[code].First : tab.E[old_code].First);
       cached_row = y;
       cached_offset = row_offset;
-      if (length <= kShortLength && x <= chunk_end)
-        std::memcpy(out, &tab.E[code].Short, 4);
-      else
-        WriteString(tab, code, length, out);
+      WriteChunks(tab, code, pixels + row_offset + x);
       x += length;
       if (next_code < kTableSize && ++next_code == code_limit && code_size < kMaxCodeSize) {
         ++code_size;
@@ -267,10 +258,10 @@ void TGifImage::DecodeImageFast() {
   CachedRow = cached_row;
   CachedRowOffset = cached_offset;
   // Pixels ahead of the last one placed in the current row were never
-  // placed: they keep the background, whatever a four-byte write left.
+  // placed: they keep the background, whatever a chunk left past its string.
   if (y < buffer_rows && y == cached_row && x < row_limit)
     std::memset(pixels + cached_offset + x, Owner.ScreenInfo().BackgroundIndex,
-                static_cast<size_t>(row_limit - x < kShortLength ? row_limit - x : kShortLength));
+                static_cast<size_t>(row_limit - x < 8 ? row_limit - x : 8));
   SyncReader(reader.BitsConsumed());
 }
 
