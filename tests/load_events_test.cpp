@@ -5,17 +5,11 @@
 #include "tests/memory_control_test.h"
 
 using gifwriter::GifBuilder;
+using testsupport::kPixels6;
+using testsupport::OneImage;
 using testsupport::MemoryControlTest;
 
 namespace {
-
-const std::vector<uint8_t> kPixels6 = {0, 1, 2, 3, 0, 1};
-
-GifBuilder OneImage() {
-  GifBuilder b;
-  b.Header().Screen(3, 2, 1).Image(0, 0, 3, 2, kPixels6);
-  return b;
-}
 
 class LoadEventsTest : public MemoryControlTest {};
 

@@ -9,22 +9,14 @@
 
 using gifwriter::Bytes;
 using gifwriter::GifBuilder;
+using testsupport::kPixels6;
+using testsupport::OneImage;
 using testsupport::ControlTest;
 using testsupport::WriteFixture;
 
 namespace {
 
-// A 3 x 2 image of indices 0..5 over a 4-colour global table.
-const std::vector<uint8_t> kPixels6 = {0, 1, 2, 3, 0, 1};
-
-GifBuilder OneImage() {
-  GifBuilder b;
-  b.Header().Screen(3, 2, 1).Image(0, 0, 3, 2, kPixels6);
-  return b;
-}
-
 class LoadingTest : public ControlTest {};
-
 
 TEST_F(LoadingTest, FileNameWriteComparesNamesExactly) {
   const std::string path = WriteFixture(OneImage().Trailer().bytes(), "a.gif");

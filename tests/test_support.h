@@ -14,6 +14,15 @@
 
 namespace testsupport {
 
+// A 3 x 2 image of indices 0..3, and a file of it alone over a 4-colour
+// global table (without its trailer).
+inline const std::vector<uint8_t> kPixels6 = {0, 1, 2, 3, 0, 1};
+inline gifwriter::GifBuilder OneImage() {
+  gifwriter::GifBuilder b;
+  b.Header().Screen(3, 2, 1).Image(0, 0, 3, 2, kPixels6);
+  return b;
+}
+
 // A fresh path in the test's scratch folder.
 std::string ScratchPath(const std::string& name);
 
