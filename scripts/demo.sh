@@ -7,13 +7,13 @@
 # closed; without one it runs under Xvfb and writes PNG screenshots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
+. scripts/common.sh
 need_packages "${NATIVE_PACKAGES[@]}" "${WIN32_PACKAGES[@]}"
 
 jobs=$(nproc)
 root=$(pwd)
 use_project_wine
-cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_win32
 cmake --build build/win32 -j "$jobs" --target gifstage standin >/dev/null
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/native -j "$jobs" --target examplegif bmp2png >/dev/null

@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh [SECONDS] [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
+. scripts/common.sh
 need_packages "${NATIVE_PACKAGES[@]}" clang libclang-rt-dev
 
 seconds=${1:-60}

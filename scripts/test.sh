@@ -5,7 +5,7 @@
 # again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/packages.sh
+. scripts/common.sh
 need_packages "${NATIVE_PACKAGES[@]}" "${WIN32_PACKAGES[@]}"
 
 jobs=$(nproc)
@@ -13,8 +13,7 @@ root=$(pwd)
 use_project_wine
 
 echo "== win32 build: gifstage.u32, the stand-in host, the suite under Wine"
-cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DGIFSTAGE_WERROR=ON >/dev/null
+configure_win32 -DGIFSTAGE_WERROR=ON
 cmake --build build/win32 -j "$jobs"
 "${XVFB[@]}" ctest --test-dir build/win32 --output-on-failure
 

@@ -48,19 +48,22 @@ T* OwnerOf(HWND window, UINT message, LPARAM lparam) {
 
 // Calls a handler with a message record; a failure goes to the exception
 // display instead of unwinding into Windows.
-LRESULT Deliver(const TMessageHandler& handler, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                bool* handled) {
+LRESULT Deliver(const TMessageHandler& handler, UINT message, WPARAM wparam, LPARAM lparam) {
   TMessage m{message, wparam, lparam, 0};
   try {
     TMessageHandler keep = handler;  // the handler may destroy its owner
     keep(m);
-    *handled = true;
   } catch (...) {
     HandleCurrentException();
-    *handled = true;
   }
-  (void)window;
   return m.Result;
+}
+
+// Destroys a window whose owner is going: its messages no longer reach it.
+void DestroyOwnedWindow(HWND window) {
+  if (window == nullptr) return;
+  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+  DestroyWindow(window);
 }
 
 class Win32Palette final : public TPalette {
@@ -188,10 +191,7 @@ class Win32UtilityWindow final : public TUtilityWindow {
                               nullptr, ThisModule(), this);
   }
   ~Win32UtilityWindow() override {
-    if (window_) {
-      SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-      DestroyWindow(window_);
-    }
+    DestroyOwnedWindow(window_);
   }
   void SetTimer(uintptr_t id, uint32_t interval_ms) override { ::SetTimer(window_, id, interval_ms, nullptr); }
   void KillTimer(uintptr_t id) override { ::KillTimer(window_, id); }
@@ -204,8 +204,7 @@ class Win32UtilityWindow final : public TUtilityWindow {
     auto* self = OwnerOf<Win32UtilityWindow>(window, message, lparam);
     if (self == nullptr || message == WM_NCCREATE || message == WM_CREATE)
       return DefWindowProcA(window, message, wparam, lparam);
-    bool handled = false;
-    return Deliver(self->handler_, window, message, wparam, lparam, &handled);
+    return Deliver(self->handler_, message, wparam, lparam);
   }
   HWND window_ = nullptr;
   TMessageHandler handler_;
@@ -219,10 +218,7 @@ class Win32FormWindow final : public TFormWindow {
                               p.Height, reinterpret_cast<HWND>(p.Parent), nullptr, ThisModule(), this);
   }
   ~Win32FormWindow() override {
-    if (window_) {
-      SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-      DestroyWindow(window_);
-    }
+    DestroyOwnedWindow(window_);
   }
   TWindowHandle Handle() const override { return reinterpret_cast<TWindowHandle>(window_); }
   void Post(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
@@ -244,8 +240,7 @@ class Win32FormWindow final : public TFormWindow {
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = OwnerOf<Win32FormWindow>(window, message, lparam);
     if (self == nullptr || message < WM_USER) return DefWindowProcA(window, message, wparam, lparam);
-    bool handled = false;
-    return Deliver(self->handler_, window, message, wparam, lparam, &handled);
+    return Deliver(self->handler_, message, wparam, lparam);
   }
   HWND window_ = nullptr;
   TMessageHandler handler_;
@@ -261,10 +256,7 @@ class Win32PanelWindow final : public TPanelWindow {
   }
   ~Win32PanelWindow() override {
     for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) control->SetParent(nullptr);
-    if (window_) {
-      SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-      DestroyWindow(window_);
-    }
+    DestroyOwnedWindow(window_);
   }
   TWindowHandle Handle() const override { return reinterpret_cast<TWindowHandle>(window_); }
   void SetBounds(int left, int top, int width, int height) override {

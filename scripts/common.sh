@@ -1,3 +1,6 @@
+# What the scripts share: installing the Debian packages they need, the
+# Wine set-up, and the win32 build's configuration.
+
 # Installs the Debian packages a script needs, or tells how to.
 #   need_packages PACKAGE...   (PACKAGE:i386 adds the i386 architecture first)
 need_packages() {
@@ -36,4 +39,10 @@ XVFB=(xvfb-run -a -s "-screen 0 1024x768x24")
 use_project_wine() {
   export WINEDEBUG=-all
   export WINEPREFIX="$(pwd)/build/wineprefix"
+}
+
+# Configures the win32 build in build/win32 (extra cmake options may follow).
+configure_win32() {
+  cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "$@" >/dev/null
 }
