@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/memory_control_test.h"
+#include "tools/play/play.h"
 
 using gifwriter::GifBuilder;
 
@@ -31,28 +32,20 @@ std::string Describe(const TGifImage& f) {
 }
 
 Outcome Decode(const std::string& path, bool straightforward) {
-  memory::System& system = memory::System::Instance();
-  system.Reset();
-  memory::Panel panel(64, 64);
-  TAnimatedGif control;
-  control.SetParent(&panel);
+  Play play({.PanelWidth = 64, .PanelHeight = 64});
+  TAnimatedGif& control = play.Control();
   std::vector<std::string> states;
   // What a frame holds while it is being decoded is seen at each pass end.
-  system.OnProcessMessages = [&] {
+  play.System().OnProcessMessages = [&] {
     states.push_back(Describe(*control.GetFrame(control.FrameCount() - 1)));
   };
   UseStraightforwardDecoding(straightforward);
   Outcome o;
-  try {
-    control.SetFileName(path);
-  } catch (const Exception& e) {
-    o.error = e.Message();
-  }
+  if (!play.Load(path)) o.error = *play.Error();
   UseStraightforwardDecoding(false);
-  o.log = system.Log;
+  o.log = play.System().Log;
   o.frames = states;
   for (int i = 0; i < control.FrameCount(); ++i) o.frames.push_back(Describe(*control.GetFrame(i)));
-  control.SetParent(nullptr);
   return o;
 }
 

@@ -10,7 +10,7 @@
 
 #include "gif/animated_gif.h"
 #include "gif/gif_image.h"
-#include "tests/gif_writer.h"
+#include "tools/gifwriter/gif_writer.h"
 
 namespace testsupport {
 

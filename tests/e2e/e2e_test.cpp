@@ -17,6 +17,7 @@
 #include "platform/memory/memory_platform.h"
 #include "tests/memory_control_test.h"
 #include "tools/imageio/bmp_reader.h"
+#include "tools/play/play.h"
 
 using gifwriter::GifBuilder;
 using gifwriter::Rgb;
@@ -76,18 +77,11 @@ std::string Fixture(const GifBuilder& b, const std::string& name = "e2e.gif") {
 
 // What the in-memory backend paints for the file's first frame.
 memory::Pixels PaintedInMemory(const std::string& native_path, TColor color, TColor button_face) {
-  memory::System::Instance().Reset();
-  memory::System::Instance().SystemColors[15] = button_face;
-  memory::Panel panel(0, 0);
-  TAnimatedGif control;
-  control.SetParent(&panel);
-  control.SetColor(color);
-  control.SetFileName(native_path);
-  panel.Resize(control.Width(), control.Height());
-  memory::System::Instance().ProcessMessages();
-  memory::Pixels out = panel.Image();
-  control.SetParent(nullptr);
-  return out;
+  Play play({.Color = color});
+  play.System().SystemColors[15] = button_face;
+  EXPECT_TRUE(play.Load(native_path)) << *play.Error();
+  play.Show();
+  return play.Image();
 }
 
 TColor ButtonFace(const Log& log) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "tools/gifinfo/render.h"
+#include "tools/imageio/png_writer.h"
 #include "tools/imageio/bmp_reader.h"
 
 int main(int argc, char** argv) {

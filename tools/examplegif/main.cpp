@@ -6,7 +6,7 @@
 #include <exception>
 #include <vector>
 
-#include "tests/gif_writer.h"
+#include "tools/gifwriter/gif_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -6,11 +6,10 @@
 #include <iostream>
 #include <optional>
 
-#include "gif/animated_gif.h"
 #include "host/color_codes.h"
-#include "platform/memory/memory_platform.h"
 #include "tools/gifinfo/frame_report.h"
 #include "tools/gifinfo/render.h"
+#include "tools/play/play.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Inspect a GIF file as gifstage loads it, or render it as the control shows it."};
@@ -50,19 +49,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  memory::Panel panel(0, 0);
-  TAnimatedGif control;
-  control.SetParent(&panel);
-  std::optional<std::string> error;
-  try {
-    control.SetFileName(file);
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
+  Play play;
+  play.Load(file);
+  const std::optional<std::string>& error = play.Error();
   if (json)
-    std::cout << ReportJson(control, error).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+    std::cout << ReportJson(play.Control(), error).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
               << "\n";
   else
-    std::cout << ReportText(control, error);
+    std::cout << ReportText(play.Control(), error);
   return error ? 1 : 0;
 }

@@ -1,85 +1,27 @@
 #include "tools/gifinfo/render.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <fstream>
-#include <memory>
-#include <stdexcept>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "gif/animated_gif.h"
-#include "platform/memory/memory_platform.h"
-
-void WritePng(const std::string& path, int width, int height, const TColor* pixels, int pitch) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!file) throw std::runtime_error("cannot write " + path);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("cannot write " + path);
-  }
-  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("cannot write " + path);
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const TColor c = pixels[static_cast<size_t>(y) * pitch + x];
-      row[3 * x] = RedOf(c);
-      row[3 * x + 1] = GreenOf(c);
-      row[3 * x + 2] = BlueOf(c);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-}
+#include "tools/imageio/png_writer.h"
+#include "tools/play/play.h"
 
 RenderResult RenderAnimation(const std::string& file, const std::string& dir, TColor background) {
-  memory::System& system = memory::System::Instance();
-  system.Reset();
-  // As the plug-in does: the panel has no size while the file loads, and
-  // takes the control's size afterwards.
-  memory::Panel panel(0, 0);
-  TAnimatedGif control;
-  control.SetParent(&panel);
-  control.SetColor(background);
-
+  Play play({.Color = background});
   RenderResult result;
-  try {
-    control.SetFileName(file);
-  } catch (const std::exception& e) {
-    result.error = e.what();
-  }
-  panel.Resize(control.Width(), control.Height());
-  const int64_t load_end = system.Now();
+  play.Load(file);
+  result.error = play.Error();
 
   nlohmann::ordered_json steps = nlohmann::ordered_json::array();
-  auto capture = [&] {
+  play.OnePass([&] {
     char name[32];
     std::snprintf(name, sizeof name, "step-%03d.png", result.steps++);
-    const memory::Pixels& image = panel.Image();
+    const memory::Pixels& image = play.Image();
     WritePng(dir + "/" + name, image.Width, image.Height, image.Data.data(), image.Width);
-    steps.push_back({{"file", name}, {"frame", control.FrameIndex()}, {"time", system.Now() - load_end}});
-  };
-
-  system.ProcessMessages();  // the first paint: the whole new area
-  capture();
-  while (control.TimerInterval() > 0) {
-    system.AdvanceClock(system.NextTick() - system.Now());
-    capture();
-    if (control.Looping() && control.FrameIndex() == 0) break;  // shown again once
-  }
+    steps.push_back({{"file", name}, {"frame", play.Control().FrameIndex()}, {"time", play.Elapsed()}});
+  });
   std::ofstream(dir + "/steps.json") << steps.dump(2) << "\n";
   return result;
 }

@@ -15,6 +15,3 @@ struct RenderResult {
 // Writes DIR/step-NNN.png and DIR/steps.json. background: the control's
 // colour (clBtnFace when no colour code is given).
 RenderResult RenderAnimation(const std::string& file, const std::string& dir, TColor background);
-
-// Writes an RGB image as PNG; raises std::runtime_error on failure.
-void WritePng(const std::string& path, int width, int height, const TColor* pixels, int pitch);

@@ -1,4 +1,4 @@
-#include "tests/gif_writer.h"
+#include "tools/gifwriter/gif_writer.h"
 
 #include <fstream>
 #include <map>

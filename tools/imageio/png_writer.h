@@ -1,0 +1,10 @@
+// Writes RGB images as PNG files (libpng).
+#pragma once
+
+#include <string>
+
+#include "platform/colors.h"
+
+// Writes width x height colour values (rows pitch values apart, top row
+// first) as an 8-bit RGB PNG; raises std::runtime_error on failure.
+void WritePng(const std::string& path, int width, int height, const TColor* pixels, int pitch);

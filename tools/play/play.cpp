@@ -1,0 +1,64 @@
+#include "tools/play/play.h"
+
+#include <exception>
+
+namespace {
+// Runs before the members are made, so that they start on a clean backend.
+int ResetBackend(int width) {
+  memory::System::Instance().Reset();
+  return width;
+}
+}  // namespace
+
+Play::Play(Options options)
+    : sized_by_control_(options.PanelWidth == 0 && options.PanelHeight == 0),
+      panel_(ResetBackend(options.PanelWidth), options.PanelHeight) {
+  control_.SetParent(&panel_);
+  control_.SetColor(options.Color);
+}
+
+Play::~Play() {
+  control_.SetParent(nullptr);
+  memory::System::Instance().Reset();
+}
+
+bool Play::Loaded(const std::function<void()>& load) {
+  error_.reset();
+  try {
+    load();
+  } catch (const std::exception& e) {
+    error_ = e.what();
+  }
+  load_end_ = memory::System::Instance().Now();
+  return !error_;
+}
+
+bool Play::Load(const std::string& path) {
+  return Loaded([&] { control_.SetFileName(path); });
+}
+
+bool Play::LoadFromMemory(const uint8_t* data, size_t size, const std::string& name) {
+  return Loaded([&] { control_.LoadGifFromMemory(name, data, size); });
+}
+
+void Play::Show() {
+  if (sized_by_control_) panel_.Resize(control_.Width(), control_.Height());
+  memory::System::Instance().ProcessMessages();
+}
+
+bool Play::Tick() {
+  memory::System& system = memory::System::Instance();
+  const int64_t next = system.NextTick();
+  if (next < 0) return false;
+  system.AdvanceClock(next - system.Now());
+  return true;
+}
+
+void Play::OnePass(const std::function<void()>& step, int max_steps) {
+  Show();
+  step();
+  for (int steps = 1; steps < max_steps && control_.TimerInterval() > 0 && Tick(); ++steps) {
+    step();
+    if (control_.Looping() && control_.FrameIndex() == 0) break;  // shown again once
+  }
+}
