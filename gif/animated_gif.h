@@ -45,7 +45,6 @@ class TAnimatedGif : public TGraphicControl {
 
   // Published properties.
   const std::string& Version() const { return GifVersion; }
-  void SetVersion(const std::string& version) { GifVersion = version.substr(0, 3); }
   const std::string& FileName() const { return GifFile; }
   void SetFileName(const std::string& name);
   const TStringList& Comment() const { return CommentLines; }

@@ -125,8 +125,6 @@ bool TMainForm::IsLive(const TMainForm* form) {
   return form != nullptr && std::find(Forms().begin(), Forms().end(), form) != Forms().end();
 }
 
-int TMainForm::LiveCount() { return static_cast<int>(Forms().size()); }
-
 void TMainForm::DestroyAll() {
   while (!Forms().empty()) delete Forms().back();
 }

@@ -36,7 +36,6 @@ class TMainForm {
 
   // Forms the application owns and that are not destroyed yet.
   static bool IsLive(const TMainForm* form);
-  static int LiveCount();
   // Destroys every live form, as the application object does when the
   // library is unloaded.
   static void DestroyAll();

@@ -1,6 +1,7 @@
 // The library's entry. Loading needs nothing beyond the run-time's own
 // initialisation; unloading destroys every hosting form still alive, as the
-// application object that owns them does.
+// application object that owns them does, then unregisters the window
+// classes: a DLL's classes would outlive it.
 #include <windows.h>
 
 #include "host/main_form.h"
@@ -11,6 +12,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
     try {
       TMainForm::DestroyAll();
+      UnregisterWindowClasses();
     } catch (...) {
     }
   }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphic_control.h"
+#include "platform/control_host.h"
 #include "platform/messages.h"
 
 using TWindowHandle = uintptr_t;
@@ -65,7 +65,7 @@ class TFormWindow {
 std::unique_ptr<TFormWindow> CreateFormWindow(const TCreateParams& params, TMessageHandler handler);
 
 // A borderless child window that paints its colour and its graphic controls.
-class TPanelWindow : public TControlParent {
+class TPanelWindow : public TControlHost {
  public:
   virtual TWindowHandle Handle() const = 0;
   virtual void SetBounds(int left, int top, int width, int height) = 0;
@@ -84,3 +84,7 @@ void GetModulePath(char* buffer, size_t size);
 
 // Whether a file (not a directory) of that name exists.
 bool FileExists(const std::string& name);
+
+// Unregisters the window classes this module registered; the library calls
+// it when it is unloaded, after its windows are gone.
+void UnregisterWindowClasses();

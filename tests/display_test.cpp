@@ -2,6 +2,7 @@
 // background colour, and repaints.
 #include <gtest/gtest.h>
 
+#include "platform/exceptions.h"
 #include "tests/memory_control_test.h"
 
 using gifwriter::GifBuilder;
@@ -184,6 +185,40 @@ TEST_F(DisplayTest, PaintDuringAnInterlacedLoadShowsTheRowsDecodedSoFar) {
   EXPECT_EQ(column_at_pass[1][0], red);
   EXPECT_EQ(column_at_pass[1][8], red);
   EXPECT_EQ(column_at_pass[1][4], dark);  // still the background index
+}
+
+// A control whose paint fails, beside one that paints.
+class FailingControl final : public TGraphicControl {
+ public:
+  void Paint() override { throw EOutOfMemory(); }
+};
+
+TEST_F(DisplayTest, AFailingPaintIsShownAndTheOtherControlsStillPaint) {
+  FailingControl failing;
+  failing.SetBounds(0, 0, 2, 2);
+  failing.SetParent(panel.get());  // painted before the control
+  GifBuilder b;
+  b.Header().Screen(2, 1, 1, 0, kColors).Image(0, 0, 2, 1, {1, 2}).Trailer();
+  ASSERT_EQ(Load(b.bytes()), "");
+  ShowFirstPaint();
+  EXPECT_EQ(system().ShownExceptions, std::vector<std::string>{"Out of memory"});
+  EXPECT_EQ(At(0, 0), Color(kColors[1]));
+  EXPECT_EQ(At(1, 0), Color(kColors[2]));
+  failing.SetParent(nullptr);
+}
+
+TEST_F(DisplayTest, AFailingPaintDuringAnInterlacedLoadDoesNotEndTheLoad) {
+  // A transparent interlaced frame whose work bitmap cannot be made: each
+  // paint after a pass fails, and the load still keeps its frame.
+  GifBuilder b;
+  b.Header().Screen(65535, 4100, 1, 0, kColors).GraphicControl(1, 0);
+  b.Descriptor(0, 0, 65535, 4100, 0x40).ImageData(2, gifwriter::LzwEncode({1, 1, 1, 1}, 2)).Trailer();
+  panel->Resize(4, 4);
+  system().ProcessMessages();
+  ASSERT_EQ(Load(b.bytes()), "");
+  EXPECT_EQ(control->FrameCount(), 1);
+  ASSERT_FALSE(system().ShownExceptions.empty());
+  EXPECT_EQ(system().ShownExceptions[0], "Out of memory");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
+#include "platform/application.h"
 #include "platform/exceptions.h"
 
 namespace memory {
@@ -21,6 +24,14 @@ TRect Union(const TRect& a, const TRect& b) {
   if (b.IsEmpty()) return a;
   return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
                std::max(a.Bottom, b.Bottom)};
+}
+
+WindowInfo InfoOf(WindowInfo::TKind kind, TWindowHandle parent = 0, uint32_t style = 0) {
+  WindowInfo info;
+  info.Kind = kind;
+  info.Parent = parent;
+  info.Style = style;
+  return info;
 }
 
 std::string RectText(const TRect& r) {
@@ -123,7 +134,6 @@ void Bitmap::SetHeight(int height) {
 }
 
 void Bitmap::Resized() {
-  ++reallocations_;
   surface_.Retarget(0, 0, TRect{0, 0, pixels_.Width, pixels_.Height});
 }
 
@@ -132,28 +142,41 @@ TColor Bitmap::TransparentColor() {
   return pixels_.At(0, pixels_.Height - 1);
 }
 
-Panel::Panel(int width, int height, TColor color) : color_(color) {
+Panel::Panel(int width, int height, TColor color)
+    : handle_(System::Instance().CreateWindowRecord(InfoOf(WindowInfo::TKind::Panel))), color_(color) {
   pixels_.Resize(width, height, ColorToRGB(color));
+  System::Instance().Window(handle_).Bounds = TRect{0, 0, pixels_.Width, pixels_.Height};
+  System::Instance().AddPanel(this);
+}
+
+Panel::Panel(TWindowHandle parent, TColor color)
+    : handle_(System::Instance().CreateWindowRecord(
+          InfoOf(WindowInfo::TKind::Panel, parent, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS))),
+      color_(color) {
   System::Instance().AddPanel(this);
 }
 
 Panel::~Panel() {
-  for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_))
-    control->SetParent(nullptr);
+  DetachControls();
   System::Instance().RemovePanel(this);
+  System::Instance().DestroyWindowRecord(handle_);
 }
 
-// A resized window shows its new area only after it has been painted.
+void Panel::SetBounds(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  if (width != pixels_.Width || height != pixels_.Height) Resize(width, height);
+  System::Instance().Window(handle_).Bounds = BoundsRect();
+}
+
+TRect Panel::BoundsRect() const { return TRect{left_, top_, left_ + pixels_.Width, top_ + pixels_.Height}; }
+
+void Panel::SetParentWindow(TWindowHandle parent) { System::Instance().Window(handle_).Parent = parent; }
+
 void Panel::Resize(int width, int height) {
   pixels_.Resize(width, height, 0);
   invalid_ = TRect{0, 0, pixels_.Width, pixels_.Height};
-}
-
-void Panel::InsertControl(TGraphicControl& control) { controls_.push_back(&control); }
-
-void Panel::RemoveControl(TGraphicControl& control) {
-  controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
-  canvases_.erase(&control);
+  if (System::Instance().IsWindow(handle_)) System::Instance().Window(handle_).Bounds = BoundsRect();
 }
 
 void Panel::InvalidateRect(const TRect& area) {
@@ -175,10 +198,7 @@ void Panel::PaintPending() {
     for (int x = clip.Left; x < clip.Right; ++x) pixels_.At(x, y) = background;
   painting_ = true;
   paint_clip_ = clip;
-  for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) {
-    if (Intersect(control->BoundsRect(), clip).IsEmpty()) continue;
-    control->Paint();
-  }
+  PaintControls(clip);
   painting_ = false;
 }
 
@@ -202,6 +222,9 @@ System& System::Instance() {
 
 void System::Reset() {
   Log.clear();
+  Sent.clear();
+  ModulePath = "gifstage.u32";
+  for (TWindowHandle host : Windows(WindowInfo::TKind::Host)) DestroyWindowRecord(host);
   ShownExceptions.clear();
   Cursor = TCursor::crDefault;
   OnProcessMessages = nullptr;
@@ -249,13 +272,109 @@ void System::RemovePanel(Panel* panel) {
   panels_.erase(std::remove(panels_.begin(), panels_.end(), panel), panels_.end());
 }
 
-void System::RemoveWindow(UtilityWindow* window) {
-  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+void System::RemoveTimerWindow(UtilityWindow* window) {
+  timer_windows_.erase(std::remove(timer_windows_.begin(), timer_windows_.end(), window), timer_windows_.end());
+}
+
+TWindowHandle System::CreateWindowRecord(const WindowInfo& info, TWindowProc procedure) {
+  const TWindowHandle handle = next_handle_++;
+  windows_by_handle_[handle] = WindowRecord{info, std::move(procedure)};
+  return handle;
+}
+
+void System::DestroyWindowRecord(TWindowHandle window) { windows_by_handle_.erase(window); }
+
+WindowInfo& System::Window(TWindowHandle window) {
+  auto it = windows_by_handle_.find(window);
+  if (it == windows_by_handle_.end()) throw Exception("no window " + std::to_string(window));
+  return it->second.Info;
+}
+
+std::vector<TWindowHandle> System::Windows(std::optional<WindowInfo::TKind> kind) const {
+  std::vector<TWindowHandle> out;
+  for (const auto& [handle, record] : windows_by_handle_)
+    if (!kind || record.Info.Kind == *kind) out.push_back(handle);
+  return out;
+}
+
+std::vector<TWindowHandle> System::Children(TWindowHandle parent) const {
+  std::vector<TWindowHandle> out;
+  for (const auto& [handle, record] : windows_by_handle_)
+    if (record.Info.Parent == parent) out.push_back(handle);
+  return out;
+}
+
+TWindowHandle System::CreateHostWindow(TWindowProc procedure) {
+  return CreateWindowRecord(InfoOf(WindowInfo::TKind::Host), std::move(procedure));
+}
+
+intptr_t System::SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  Sent.push_back(SentMessage{window, message, wparam, lparam});
+  auto it = windows_by_handle_.find(window);
+  if (it == windows_by_handle_.end() || !it->second.Procedure) return 0;
+  TWindowProc procedure = it->second.Procedure;  // the call may destroy the window
+  return procedure(message, wparam, lparam);
+}
+
+void System::PostToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  Post([this, window, message, wparam, lparam] {
+    auto it = windows_by_handle_.find(window);
+    if (it == windows_by_handle_.end() || !it->second.Procedure) return;
+    TWindowProc procedure = it->second.Procedure;
+    procedure(message, wparam, lparam);
+  });
+}
+
+namespace {
+// Delivers a message to a handler; a failure goes to the exception display,
+// as a window procedure must not let it out.
+intptr_t Deliver(const TMessageHandler& handler, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  TMessage m{message, wparam, lparam, 0};
+  try {
+    TMessageHandler keep = handler;  // the handler may destroy its owner
+    keep(m);
+  } catch (...) {
+    HandleCurrentException();
+  }
+  return m.Result;
+}
+}  // namespace
+
+FormWindow::FormWindow(const TCreateParams& p, TMessageHandler handler) : handler_(std::move(handler)) {
+  // As the window system does: a child of a window that does not exist is
+  // not created.
+  System& system = System::Instance();
+  if ((p.Style & WS_CHILD) != 0 && !system.IsWindow(p.Parent)) return;
+  WindowInfo info = InfoOf(WindowInfo::TKind::Form, p.Parent, p.Style);
+  info.Bounds = TRect{p.X, p.Y, p.X + p.Width, p.Y + p.Height};
+  info.Caption = p.Caption;
+  info.ExStyle = p.ExStyle;
+  handle_ = system.CreateWindowRecord(
+      info,
+      [this](uint32_t message, uintptr_t wparam, intptr_t lparam) {
+        return Deliver(handler_, message, wparam, lparam);
+      });
+}
+
+FormWindow::~FormWindow() {
+  if (handle_ != 0) System::Instance().DestroyWindowRecord(handle_);
+}
+
+void FormWindow::Post(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  System::Instance().PostToWindow(handle_, message, wparam, lparam);
+}
+
+void FormWindow::SetBounds(int left, int top, int width, int height) {
+  if (handle_ != 0) System::Instance().Window(handle_).Bounds = TRect{left, top, left + width, top + height};
+}
+
+TRect FormWindow::BoundsRect() const {
+  return handle_ != 0 ? System::Instance().Window(handle_).Bounds : TRect{};
 }
 
 int64_t System::NextTick() const {
   int64_t next = -1;
-  for (const UtilityWindow* window : windows_)
+  for (const UtilityWindow* window : timer_windows_)
     for (const UtilityWindow::Timer& timer : window->Timers)
       if (next < 0 || timer.Due < next) next = timer.Due;
   return next;
@@ -268,7 +387,7 @@ void System::AdvanceClock(int64_t milliseconds) {
     UtilityWindow* window = nullptr;
     uintptr_t id = 0;
     int64_t due = target + 1;
-    for (UtilityWindow* w : windows_)
+    for (UtilityWindow* w : timer_windows_)
       for (const UtilityWindow::Timer& t : w->Timers)
         if (t.Due < due) {
           due = t.Due;
@@ -290,11 +409,16 @@ void System::Send(TUtilityWindow& window, TMessage& message) {
   static_cast<UtilityWindow&>(window).Dispatch(message);
 }
 
-UtilityWindow::UtilityWindow(TMessageHandler handler) : handler_(std::move(handler)) {
-  System::Instance().AddWindow(this);
+UtilityWindow::UtilityWindow(TMessageHandler handler)
+    : handle_(System::Instance().CreateWindowRecord(InfoOf(WindowInfo::TKind::Utility))),
+      handler_(std::move(handler)) {
+  System::Instance().AddTimerWindow(this);
 }
 
-UtilityWindow::~UtilityWindow() { System::Instance().RemoveWindow(this); }
+UtilityWindow::~UtilityWindow() {
+  System::Instance().RemoveTimerWindow(this);
+  System::Instance().DestroyWindowRecord(handle_);
+}
 
 void UtilityWindow::SetTimer(uintptr_t id, uint32_t interval_ms) {
   System::Instance().Log.push_back("SetTimer " + std::to_string(interval_ms));
@@ -334,6 +458,33 @@ std::unique_ptr<TUtilityWindow> AllocateUtilityWindow(TMessageHandler handler) {
 }
 
 TApplication& Application() { return memory::System::Instance(); }
+
+std::unique_ptr<TFormWindow> CreateFormWindow(const TCreateParams& params, TMessageHandler handler) {
+  return std::make_unique<memory::FormWindow>(params, std::move(handler));
+}
+
+std::unique_ptr<TPanelWindow> CreatePanelWindow(TWindowHandle parent, TColor color) {
+  return std::make_unique<memory::Panel>(parent, color);
+}
+
+intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  return memory::System::Instance().SendToWindow(window, message, wparam, lparam);
+}
+
+void GetModulePath(char* buffer, size_t size) {
+  if (size == 0) return;
+  const std::string& path = memory::System::Instance().ModulePath;
+  const size_t n = std::min(path.size(), size - 1);
+  std::memcpy(buffer, path.data(), n);
+  buffer[n] = '\0';
+}
+
+bool FileExists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+void UnregisterWindowClasses() {}
 
 TColor ColorToRGB(TColor color) {
   if ((color & kSystemColorFlag) == 0) return color & 0xFFFFFF;

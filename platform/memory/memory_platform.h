@@ -1,11 +1,13 @@
-// The in-memory backend: surfaces of RGB pixels, a panel that paints its
-// background and then its controls, a message queue, timers on a virtual
-// clock that tests advance, and a record of what the control asked for.
+// The in-memory backend: surfaces of RGB pixels, windows (forms, panels and
+// stand-ins for the host's) with parents and handles, a message queue,
+// timers on a virtual clock that tests advance, and a record of what the
+// control and the host interface asked for.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/drawing.h"
 #include "platform/graphic_control.h"
 #include "platform/messages.h"
+#include "platform/windowing.h"
 
 namespace memory {
 
@@ -51,9 +54,6 @@ class Surface final : public TSurface {
   void KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect,
                  TColor key) override;
 
-  TColor FillColor() const { return fill_; }
-  const Palette* SelectedPalette() const { return palette_; }
-
  private:
   void Put(int x, int y, TColor color);
   TRect Visible(const TRect& r) const;
@@ -75,24 +75,30 @@ class Bitmap final : public TBitmap {
   TSurface& Canvas() override { return surface_; }
   TColor TransparentColor() override;
   const Pixels& Image() const { return pixels_; }
-  int Reallocations() const { return reallocations_; }
 
  private:
   void Resized();
   Pixels pixels_;
   Surface surface_;
-  int reallocations_ = 0;
 };
 
 // A window with a client area that holds graphic controls. Repaints fill the
 // area to be repainted with the panel's colour, then paint the controls.
-class Panel final : public TControlParent {
+class Panel final : public TPanelWindow {
  public:
+  // A panel on no window (tests and tools draw on it directly), or a child
+  // of parent.
   Panel(int width, int height, TColor color = clBtnFace);
+  Panel(TWindowHandle parent, TColor color);
   ~Panel() override;
 
-  void InsertControl(TGraphicControl& control) override;
-  void RemoveControl(TGraphicControl& control) override;
+  // TPanelWindow
+  TWindowHandle Handle() const override { return handle_; }
+  void SetBounds(int left, int top, int width, int height) override;
+  TRect BoundsRect() const override;
+  void SetParentWindow(TWindowHandle parent) override;
+
+  // TControlParent
   void InvalidateRect(const TRect& area) override;
   void Update() override;
   void ValidateClient() override;
@@ -102,16 +108,39 @@ class Panel final : public TControlParent {
   void PaintPending();
   bool NeedsPaint() const { return !invalid_.IsEmpty(); }
   const Pixels& Image() const { return pixels_; }
+  // A resized window shows its new area only after it has been painted.
   void Resize(int width, int height);
 
  private:
+  void ControlRemoved(TGraphicControl& control) override { canvases_.erase(&control); }
+
+  TWindowHandle handle_;
+  int left_ = 0, top_ = 0;
   Pixels pixels_;
   TColor color_;
   TRect invalid_;
   bool painting_ = false;
   TRect paint_clip_;
-  std::vector<TGraphicControl*> controls_;
   std::map<TGraphicControl*, std::unique_ptr<Surface>> canvases_;
+};
+
+// What tests can see of a window.
+struct WindowInfo {
+  enum class TKind { Form, Panel, Utility, Host };
+  TKind Kind = TKind::Form;
+  TWindowHandle Parent = 0;
+  TRect Bounds;
+  std::string Caption;
+  uint32_t Style = 0;
+  uint32_t ExStyle = 0;
+};
+
+// A message sent to a window, as SendToWindow received it.
+struct SentMessage {
+  TWindowHandle Window = 0;
+  uint32_t Msg = 0;
+  uintptr_t WParam = 0;
+  intptr_t LParam = 0;
 };
 
 class UtilityWindow;
@@ -157,18 +186,63 @@ class System final : public TApplication {
   // Sends a message to a utility window directly.
   void Send(TUtilityWindow& window, TMessage& message);
 
+  // Windows. Each window's owner creates and destroys its record; handles
+  // are never reused, so a message to a destroyed window reaches nobody.
+  using TWindowProc = std::function<intptr_t(uint32_t, uintptr_t, intptr_t)>;
+  TWindowHandle CreateWindowRecord(const WindowInfo& info, TWindowProc procedure = nullptr);
+  void DestroyWindowRecord(TWindowHandle window);
+  bool IsWindow(TWindowHandle window) const { return windows_by_handle_.count(window) != 0; }
+  WindowInfo& Window(TWindowHandle window);
+  // Live windows of a kind (all kinds when none is given), in creation order.
+  std::vector<TWindowHandle> Windows(std::optional<WindowInfo::TKind> kind = std::nullopt) const;
+  std::vector<TWindowHandle> Children(TWindowHandle parent) const;
+  // A window standing for the host's: what is sent to it goes to procedure.
+  // Reset destroys it.
+  TWindowHandle CreateHostWindow(TWindowProc procedure);
+  // Delivers a message to a window at once, as SendMessage does; 0 for a
+  // window that does not exist.
+  intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+  // Queues a message for a window; dropped if the window is gone by then.
+  void PostToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+  // Every message sent to a window, in order.
+  std::vector<SentMessage> Sent;
+  // What GetModulePath answers.
+  std::string ModulePath;
+
   void AddPanel(Panel* panel) { panels_.push_back(panel); }
   void RemovePanel(Panel* panel);
-  void AddWindow(UtilityWindow* window) { windows_.push_back(window); }
-  void RemoveWindow(UtilityWindow* window);
+  void AddTimerWindow(UtilityWindow* window) { timer_windows_.push_back(window); }
+  void RemoveTimerWindow(UtilityWindow* window);
 
  private:
   friend class UtilityWindow;
+  struct WindowRecord {
+    WindowInfo Info;
+    TWindowProc Procedure;
+  };
   void PaintPending();
   std::vector<std::function<void()>> posted_;
   std::vector<Panel*> panels_;
-  std::vector<UtilityWindow*> windows_;
+  std::vector<UtilityWindow*> timer_windows_;
+  std::map<TWindowHandle, WindowRecord> windows_by_handle_;
+  TWindowHandle next_handle_ = 0x1000;
   int64_t now_ = 0;
+};
+
+// A form's window: messages sent or posted to it go to the form's handler,
+// with every failure handed to the exception display.
+class FormWindow final : public TFormWindow {
+ public:
+  FormWindow(const TCreateParams& params, TMessageHandler handler);
+  ~FormWindow() override;
+  TWindowHandle Handle() const override { return handle_; }
+  void Post(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  void SetBounds(int left, int top, int width, int height) override;
+  TRect BoundsRect() const override;
+
+ private:
+  TWindowHandle handle_ = 0;
+  TMessageHandler handler_;
 };
 
 class UtilityWindow final : public TUtilityWindow {
@@ -188,6 +262,7 @@ class UtilityWindow final : public TUtilityWindow {
   std::vector<Timer> Timers;
 
  private:
+  TWindowHandle handle_;
   TMessageHandler handler_;
 };
 

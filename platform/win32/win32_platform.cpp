@@ -255,7 +255,7 @@ class Win32PanelWindow final : public TPanelWindow {
                               reinterpret_cast<HWND>(parent), nullptr, ThisModule(), this);
   }
   ~Win32PanelWindow() override {
-    for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) control->SetParent(nullptr);
+    DetachControls();
     DestroyOwnedWindow(window_);
   }
   TWindowHandle Handle() const override { return reinterpret_cast<TWindowHandle>(window_); }
@@ -265,11 +265,6 @@ class Win32PanelWindow final : public TPanelWindow {
   TRect BoundsRect() const override { return Win32FormWindow::Bounds(window_); }
   void SetParentWindow(TWindowHandle parent) override { SetParent(window_, reinterpret_cast<HWND>(parent)); }
 
-  void InsertControl(TGraphicControl& control) override { controls_.push_back(&control); }
-  void RemoveControl(TGraphicControl& control) override {
-    for (size_t i = 0; i < controls_.size(); ++i)
-      if (controls_[i] == &control) controls_.erase(controls_.begin() + static_cast<long>(i));
-  }
   void InvalidateRect(const TRect& area) override {
     RECT r{area.Left, area.Top, area.Right, area.Bottom};
     ::InvalidateRect(window_, &r, TRUE);
@@ -294,16 +289,7 @@ class Win32PanelWindow final : public TPanelWindow {
     HBRUSH brush = CreateSolidBrush(ColorToRGB(color_));
     FillRect(dc, &ps.rcPaint, brush);
     DeleteObject(brush);
-    for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) {
-      const TRect b = control->BoundsRect();
-      RECT cr{b.Left, b.Top, b.Right, b.Bottom}, hit;
-      if (!IntersectRect(&hit, &cr, &ps.rcPaint)) continue;
-      try {
-        control->Paint();
-      } catch (...) {
-        HandleCurrentException();
-      }
-    }
+    PaintControls(TRect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
     EndPaint(window_, &ps);
   }
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -318,7 +304,6 @@ class Win32PanelWindow final : public TPanelWindow {
 
   HWND window_ = nullptr;
   TColor color_;
-  std::vector<TGraphicControl*> controls_;
   DcSurface canvas_;
 };
 
@@ -384,6 +369,10 @@ void GetModulePath(char* buffer, size_t size) {
   const DWORD n = GetModuleFileNameA(ThisModule(), buffer, static_cast<DWORD>(size));
   // A path cut short is not terminated on every Windows version.
   buffer[n < size ? n : size - 1] = '\0';
+}
+
+void UnregisterWindowClasses() {
+  for (const char* name : {kUtilityClass, kFormClass, kPanelClass}) UnregisterClassA(name, ThisModule());
 }
 
 bool FileExists(const std::string& name) {

@@ -1,0 +1,39 @@
+#include "platform/control_host.h"
+
+#include <algorithm>
+
+#include "platform/application.h"
+
+namespace {
+bool Meet(const TRect& a, const TRect& b) {
+  return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) &&
+         std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+}
+}  // namespace
+
+void TControlHost::InsertControl(TGraphicControl& control) { controls_.push_back(&control); }
+
+void TControlHost::RemoveControl(TGraphicControl& control) {
+  auto it = std::find(controls_.begin(), controls_.end(), &control);
+  if (it == controls_.end()) return;
+  controls_.erase(it);
+  ControlRemoved(control);
+}
+
+void TControlHost::DetachControls() {
+  for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) control->SetParent(nullptr);
+}
+
+void TControlHost::PaintControls(const TRect& area) {
+  // A paint may take controls off this window: paint from a copy, skipping
+  // those that have left.
+  for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) {
+    if (std::find(controls_.begin(), controls_.end(), control) == controls_.end()) continue;
+    if (!Meet(control->BoundsRect(), area)) continue;
+    try {
+      control->Paint();
+    } catch (...) {
+      HandleCurrentException();
+    }
+  }
+}
