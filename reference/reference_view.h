@@ -34,6 +34,9 @@ struct Frame {
   Disposal Dispose = Disposal::None;
   int DelayCs = 0;  // as written, in hundredths of a second
   int ShownMs = 0;  // as browsers show it: 0 or 1 hundredths become 100 ms
+  // False when the data broke off inside this image: the pixels decoded
+  // before the break are drawn, the rest keep what was below.
+  bool Complete = true;
 };
 
 struct Animation {
@@ -53,8 +56,11 @@ struct Animation {
 std::optional<Animation> ReadAnimation(const std::string& path, std::string* error);
 std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error);
 
+// How long a browser shows a frame of this delay (hundredths), in ms.
+int ShownMs(int delay_cs);
+
 // A frame's screen over the page colour (0xRRGGBB): what a browser shows on
-// a page of that colour.
+// a page of that colour, one 0xRRGGBB value a pixel.
 std::vector<uint32_t> OverPage(const Frame& frame, uint32_t page_rgb);
 
 }  // namespace reference
