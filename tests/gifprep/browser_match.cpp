@@ -1,0 +1,84 @@
+#include "tests/gifprep/browser_match.h"
+
+#include <cstdlib>
+
+#include "tools/play/play.h"
+
+namespace gifpreptest {
+
+bool Comparison::Alike() const {
+  if (Error || !Problems.empty()) return false;
+  for (long d : Differing)
+    if (d != 0) return false;
+  return true;
+}
+
+std::string Comparison::Describe() const {
+  std::string out;
+  if (Error) out += "refused: " + *Error + "\n";
+  for (const std::string& p : Problems) out += p + "\n";
+  int listed = 0;
+  for (size_t k = 0; k < Differing.size() && listed < 5; ++k)
+    if (Differing[k] != 0) {
+      out += "step " + std::to_string(k) + ": " + std::to_string(Differing[k]) + " pixels differ\n";
+      ++listed;
+    }
+  return out;
+}
+
+uint32_t PageRgb(TColor color) {
+  const TColor c = ColorToRGB(color);
+  return uint32_t{RedOf(c)} << 16 | uint32_t{GreenOf(c)} << 8 | BlueOf(c);
+}
+
+Comparison CompareWithBrowser(const gifwriter::Bytes& gif, const reference::Animation& browser, TColor color) {
+  Comparison result;
+  Play play({.Color = color});
+  const uint32_t page = PageRgb(color);
+  if (!play.LoadFromMemory(gif.data(), gif.size())) {
+    result.Error = play.Error();
+    return result;
+  }
+  const int frames = static_cast<int>(browser.Frames.size());
+  play.OnePass([&] {
+    const int step = result.Steps++;
+    const int frame = step < frames ? step : 0;
+    if (frames == 0 || step > frames) {
+      result.Problems.push_back("step " + std::to_string(step) + " is one too many");
+      return;
+    }
+    if (play.Control().FrameIndex() != frame)
+      result.Problems.push_back("step " + std::to_string(step) + " shows frame " +
+                                std::to_string(play.Control().FrameIndex()));
+    if (frames > 1 && step < frames && play.Control().TimerInterval() != browser.Frames[static_cast<size_t>(frame)].ShownMs)
+      result.Problems.push_back("frame " + std::to_string(frame) + " stays " +
+                                std::to_string(play.Control().TimerInterval()) + " ms, not " +
+                                std::to_string(browser.Frames[static_cast<size_t>(frame)].ShownMs));
+    const std::vector<uint32_t> expected = reference::OverPage(browser.Frames[static_cast<size_t>(frame)], page);
+    const memory::Pixels& shown = play.Image();
+    long differing = 0;
+    double error = 0;
+    if (shown.Data.size() != expected.size()) {
+      differing = static_cast<long>(expected.size());
+    } else {
+      for (size_t i = 0; i < expected.size(); ++i) {
+        const uint32_t e = expected[i];
+        const TColor s = shown.Data[i];
+        const int dr = std::abs(int(RedOf(s)) - int(e >> 16 & 255));
+        const int dg = std::abs(int(GreenOf(s)) - int(e >> 8 & 255));
+        const int db = std::abs(int(BlueOf(s)) - int(e & 255));
+        differing += (dr | dg | db) != 0;
+        error += dr + dg + db;
+      }
+      error /= 3.0 * static_cast<double>(expected.size() ? expected.size() : 1);
+    }
+    result.Differing.push_back(differing);
+    result.MeanError.push_back(error);
+  });
+  const int expected_steps = frames > 1 ? frames + 1 : frames;
+  if (result.Steps != expected_steps)
+    result.Problems.push_back(std::to_string(result.Steps) + " steps, not " + std::to_string(expected_steps));
+  return result;
+}
+
+}  // namespace gifpreptest

@@ -1,0 +1,50 @@
+// gifprep: writes a GIF that the control shows as a browser shows the input.
+//
+//   gifprep [--color CODE] IN OUT
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "host/color_codes.h"
+#include "tools/gifprep/prep.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Rewrite a GIF so that gifstage shows it as a browser does."};
+  std::string in, out;
+  std::optional<uint32_t> color_code;
+  app.add_option("IN", in, "the GIF file to rewrite")->required();
+  app.add_option("OUT", out, "the GIF file to write")->required();
+  app.add_option("--color", color_code,
+                 "the background colour code the piece shows the file over, 1 to 16; without it the page "
+                 "stays transparent where the control's key rule allows")
+      ->type_name("CODE")
+      ->check(CLI::Range(1, 16));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return 2;
+  }
+
+  gifprep::Options options;
+  if (color_code) {
+    const TColor c = *ColorOfCode(*color_code);
+    options.PageRgb = uint32_t{RedOf(c)} << 16 | uint32_t{GreenOf(c)} << 8 | BlueOf(c);
+  }
+  try {
+    const gifprep::Prepared prepared = gifprep::PrepareFile(in, out, options);
+    for (const std::string& w : prepared.Warnings) std::cerr << "gifprep: warning: " << w << "\n";
+    std::error_code ec;
+    const auto in_size = std::filesystem::file_size(in, ec);
+    std::cout << "wrote " << out << ": " << prepared.Frames << (prepared.Frames == 1 ? " frame, " : " frames, ")
+              << prepared.Gif.size() << " bytes (" << in << ": " << (ec ? 0 : in_size) << " bytes)\n";
+  } catch (const std::exception& e) {
+    std::cerr << "gifprep: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,331 @@
+#include "tools/gifprep/prep.h"
+
+#include <libimagequant.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+#include "gif/animated_gif.h"
+#include "tools/gifwriter/lzw_fast_encode.h"
+
+namespace gifprep {
+namespace {
+
+using reference::Rgba;
+
+constexpr bool IsPage(Rgba p) { return (p >> 24) == 0; }
+constexpr uint32_t RgbOf(Rgba p) { return p & 0xFFFFFFu; }
+constexpr Rgba OpaqueRgb(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFFu); }
+
+// Half-open: Left <= x < Right, Top <= y < Bottom.
+struct Area {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+};
+
+// One screen, row by row: what a browser shows, or what the control shows.
+struct Screen {
+  int Width = 0, Height = 0;
+  std::vector<Rgba> Pixels;
+  Rgba& At(int x, int y) { return Pixels[static_cast<size_t>(y) * Width + x]; }
+  Rgba At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+};
+
+// A frame as it will be written: its area and the pixels for it.
+struct Plan {
+  Area Place;
+  std::vector<Rgba> Pixels;  // row by row; page pixels are 0
+  std::set<uint32_t> Colors;  // of the opaque pixels
+  bool Keyed = false;         // holds page pixels: shown through the key rule
+  int DelayCs = 0;
+};
+
+// The reference screen as the file must show it: over the page colour when
+// there is one, otherwise with every page pixel 0.
+void Target(const reference::Frame& frame, const Options& options, Screen& out) {
+  for (size_t i = 0; i < out.Pixels.size(); ++i) {
+    const Rgba p = frame.Screen[i];
+    if (options.PageRgb)
+      out.Pixels[i] = IsPage(p) ? OpaqueRgb(*options.PageRgb) : OpaqueRgb(p);
+    else
+      out.Pixels[i] = IsPage(p) ? 0 : OpaqueRgb(p);
+  }
+}
+
+Area ChangedArea(const Screen& target, const Screen& shown) {
+  Area a{target.Width, target.Height, 0, 0};
+  for (int y = 0; y < target.Height; ++y)
+    for (int x = 0; x < target.Width; ++x)
+      if (target.At(x, y) != shown.At(x, y)) {
+        a.Left = std::min(a.Left, x);
+        a.Right = std::max(a.Right, x + 1);
+        a.Top = std::min(a.Top, y);
+        a.Bottom = std::max(a.Bottom, y + 1);
+      }
+  return a;
+}
+
+bool HoldsPage(const Screen& target, const Area& a) {
+  for (int y = a.Top; y < a.Bottom; ++y)
+    for (int x = a.Left; x < a.Right; ++x)
+      if (IsPage(target.At(x, y))) return true;
+  return false;
+}
+
+// The control keys out the colour of a frame's bottom-left pixel, so a
+// frame that shows page must have page there. Pixels outside the changed
+// area show already what the frame holds, so the area may grow left and
+// down to the nearest page pixel; the smallest such area is taken.
+bool PageAtBottomLeft(const Screen& target, Area& a) {
+  if (IsPage(target.At(a.Left, a.Bottom - 1))) return true;
+  long best = -1;
+  Area grown = a;
+  for (int y = a.Bottom - 1; y < target.Height; ++y)
+    for (int x = a.Left; x >= 0; --x) {
+      if (!IsPage(target.At(x, y))) continue;
+      const long size = static_cast<long>(a.Right - x) * (y + 1 - a.Top);
+      if (best < 0 || size < best) {
+        best = size;
+        grown = Area{x, a.Top, a.Right, y + 1};
+      }
+      break;  // further left only grows the area
+    }
+  if (best < 0) return false;
+  a = grown;
+  return true;
+}
+
+struct LiqFree {
+  void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+  void operator()(liq_image* p) const { liq_image_destroy(p); }
+  void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+
+// Quantises the opaque pixels of an area to the colours one table holds
+// beside the key entry (page pixels stay page), with libimagequant.
+void Quantise(std::vector<Rgba>& pixels, int width, int height) {
+  std::vector<uint8_t> rgba(pixels.size() * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const Rgba p = pixels[i];
+    rgba[4 * i] = static_cast<uint8_t>(p >> 16);
+    rgba[4 * i + 1] = static_cast<uint8_t>(p >> 8);
+    rgba[4 * i + 2] = static_cast<uint8_t>(p);
+    rgba[4 * i + 3] = IsPage(p) ? 0 : 255;
+  }
+  std::unique_ptr<liq_attr, LiqFree> attr(liq_attr_create());
+  if (!attr) throw PrepError("libimagequant could not start");
+  // With page pixels the quantiser keeps one transparent entry of its own:
+  // that entry becomes the key.
+  liq_set_max_colors(attr.get(), 256);
+  std::unique_ptr<liq_image, LiqFree> image(liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
+  if (!image) throw PrepError("libimagequant could not take the image");
+  liq_result* raw_result = nullptr;
+  if (liq_image_quantize(image.get(), attr.get(), &raw_result) != LIQ_OK)
+    throw PrepError("libimagequant could not quantise a frame");
+  std::unique_ptr<liq_result, LiqFree> result(raw_result);
+  liq_set_dithering_level(result.get(), 1.0f);
+  std::vector<uint8_t> indices(pixels.size());
+  if (liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) != LIQ_OK)
+    throw PrepError("libimagequant could not remap a frame");
+  const liq_palette& palette = *liq_get_palette(result.get());
+  // An opaque pixel that landed on a translucent entry takes the nearest
+  // opaque one instead, so that only page pixels become page.
+  std::vector<Rgba> colors(palette.count);
+  for (unsigned k = 0; k < palette.count; ++k) {
+    const liq_color c = palette.entries[k];
+    colors[k] = c.a == 255 ? (0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b) : 0;
+  }
+  auto nearest_opaque = [&](Rgba p) {
+    Rgba best = 0;
+    long best_distance = -1;
+    for (Rgba c : colors) {
+      if (IsPage(c)) continue;
+      const long dr = long((c >> 16) & 255) - long((p >> 16) & 255);
+      const long dg = long((c >> 8) & 255) - long((p >> 8) & 255);
+      const long db = long(c & 255) - long(p & 255);
+      const long d = dr * dr + dg * dg + db * db;
+      if (best_distance < 0 || d < best_distance) best = c, best_distance = d;
+    }
+    return best_distance < 0 ? p : best;
+  };
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    if (IsPage(pixels[i])) continue;
+    const Rgba c = colors[indices[i]];
+    pixels[i] = IsPage(c) ? nearest_opaque(pixels[i]) : c;
+  }
+}
+
+// A colour table and the index of each of its colours.
+struct Table {
+  std::vector<uint32_t> Rgb;  // padded with black to a power of two
+  std::unordered_map<uint32_t, uint8_t> Index;
+  int Key = -1;        // the key entry, a colour none of the frames has
+  int SizeExponent = 0;  // 2^(SizeExponent + 1) entries
+  int MinCodeSize() const { return std::max(2, SizeExponent + 1); }
+};
+
+Table MakeTable(const std::set<uint32_t>& colors, bool keyed) {
+  Table t;
+  for (uint32_t c : colors) {
+    t.Index.emplace(c, static_cast<uint8_t>(t.Rgb.size()));
+    t.Rgb.push_back(c);
+  }
+  if (keyed) {
+    // The control keys out a colour, not an index: the key entry's colour
+    // must be one that no shown pixel has.
+    uint32_t key = 0xFF00FF;
+    while (colors.count(key) != 0) key = (key + 0x010203) & 0xFFFFFF;  // odd step: visits every colour
+    t.Key = static_cast<int>(t.Rgb.size());
+    t.Rgb.push_back(key);
+  }
+  while ((2u << t.SizeExponent) < t.Rgb.size()) ++t.SizeExponent;
+  t.Rgb.resize(size_t{2} << t.SizeExponent, 0);
+  return t;
+}
+
+bool Serves(const Table& table, const Plan& plan) {
+  if (plan.Keyed && table.Key < 0) return false;
+  return std::all_of(plan.Colors.begin(), plan.Colors.end(),
+                     [&](uint32_t c) { return table.Index.count(c) != 0; });
+}
+
+std::vector<gifwriter::Rgb> Entries(const Table& table) {
+  std::vector<gifwriter::Rgb> out;
+  for (uint32_t c : table.Rgb)
+    out.push_back({static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+  return out;
+}
+
+std::string FrameList(const std::vector<int>& frames) {
+  std::string out = frames.size() == 1 ? "frame " : "frames ";
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += std::to_string(frames[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+Prepared Prepare(const reference::Animation& animation, const Options& options) {
+  const int width = animation.Width, height = animation.Height;
+  if (width <= 0 || height <= 0) throw PrepError("the logical screen is empty: nothing to show");
+  if (animation.Frames.empty()) throw PrepError("the file holds no image");
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+
+  Prepared prepared;
+  Screen target{width, height, std::vector<Rgba>(size)};
+  Screen previous{width, height, std::vector<Rgba>(size)};
+  Screen first{};
+  std::vector<Plan> plans;
+  std::vector<int> no_key;
+  for (size_t f = 0; f < animation.Frames.size(); ++f) {
+    const reference::Frame& frame = animation.Frames[f];
+    if (frame.Screen.size() != size) throw PrepError("frame " + std::to_string(f) + " does not cover the screen");
+    Target(frame, options, target);
+    Plan plan;
+    // The first frame covers the screen: outside it the control would show
+    // its parent, not the page colour. The others hold what changed; the
+    // colours a quantised frame left are kept until a change covers them,
+    // rather than drawing every later frame whole.
+    plan.Place = f == 0 ? Area{0, 0, width, height} : ChangedArea(target, previous);
+    // An unchanged screen still gets a frame, one pixel, so that the timing
+    // and the frame count stay.
+    if (plan.Place.Empty()) plan.Place = Area{0, 0, 1, 1};
+    plan.Keyed = HoldsPage(target, plan.Place);
+    if (plan.Keyed && !PageAtBottomLeft(target, plan.Place)) no_key.push_back(static_cast<int>(f));
+    // Browsers show a delay of 0 or 1 hundredths for 100 ms; the control
+    // would stop on 0 and rush through 1.
+    plan.DelayCs = frame.DelayCs <= 1 ? 10 : frame.DelayCs;
+
+    const Area& a = plan.Place;
+    plan.Pixels.reserve(static_cast<size_t>(a.Width()) * a.Height());
+    for (int y = a.Top; y < a.Bottom; ++y)
+      for (int x = a.Left; x < a.Right; ++x) plan.Pixels.push_back(target.At(x, y));
+    auto count_colors = [&] {
+      plan.Colors.clear();
+      for (Rgba p : plan.Pixels)
+        if (!IsPage(p)) plan.Colors.insert(RgbOf(p));
+    };
+    count_colors();
+    if (plan.Colors.size() > (plan.Keyed ? 255u : 256u)) {
+      Quantise(plan.Pixels, a.Width(), a.Height());
+      count_colors();
+      prepared.QuantisedFrames.push_back(static_cast<int>(f));
+    }
+    if (f == 0) first = target;
+    std::swap(previous, target);
+    plans.push_back(std::move(plan));
+  }
+  if (!no_key.empty())
+    throw PrepError(FrameList(no_key) +
+                    (no_key.size() == 1 ? " shows" : " show") +
+                    " the page, but the control would show its background colour only for the colour of the "
+                    "frame's bottom-left pixel, and no page pixel can be put there: the page cannot stay "
+                    "transparent. Give the page colour with --color CODE (1 to 16, as in the piece).");
+
+  // One global table when every frame's colours fit in it; otherwise the
+  // first frame's, and a local table for each frame it does not serve.
+  std::set<uint32_t> all;
+  bool any_keyed = false;
+  for (const Plan& p : plans) {
+    all.insert(p.Colors.begin(), p.Colors.end());
+    any_keyed = any_keyed || p.Keyed;
+  }
+  const Table global = all.size() + (any_keyed ? 1 : 0) <= 256
+                           ? MakeTable(all, any_keyed)
+                           : MakeTable(plans[0].Colors, plans[0].Keyed || plans[0].Colors.size() < 256);
+
+  gifwriter::GifBuilder gif;
+  gif.Header("89a").Screen(static_cast<uint16_t>(width), static_cast<uint16_t>(height), global.SizeExponent, 0,
+                           Entries(global));
+  if (animation.LoopCount) gif.Looping(static_cast<uint16_t>(*animation.LoopCount));
+  std::vector<uint8_t> indices;
+  for (const Plan& plan : plans) {
+    const bool local = !Serves(global, plan);
+    const Table own = local ? MakeTable(plan.Colors, plan.Keyed) : Table{};
+    const Table& table = local ? own : global;
+    indices.resize(plan.Pixels.size());
+    for (size_t i = 0; i < plan.Pixels.size(); ++i)
+      indices[i] = IsPage(plan.Pixels[i]) ? static_cast<uint8_t>(table.Key) : table.Index.at(RgbOf(plan.Pixels[i]));
+    // Transparency bit with the key as transparent index; disposal 1 (leave
+    // in place), which is what the control does anyway.
+    const uint8_t flags = static_cast<uint8_t>(0x04 | (plan.Keyed ? 1 : 0));
+    gif.GraphicControl(flags, static_cast<uint16_t>(plan.DelayCs), plan.Keyed ? static_cast<uint8_t>(table.Key) : 0);
+    const Area& a = plan.Place;
+    gif.Descriptor(static_cast<uint16_t>(a.Left), static_cast<uint16_t>(a.Top), static_cast<uint16_t>(a.Width()),
+                   static_cast<uint16_t>(a.Height()), local ? static_cast<uint8_t>(0x80 | table.SizeExponent) : 0);
+    if (local) gif.ColorTable(table.SizeExponent, Entries(table));
+    gif.ImageData(static_cast<uint8_t>(table.MinCodeSize()),
+                  gifwriter::LzwEncodeFast(indices.data(), indices.size(), table.MinCodeSize()));
+  }
+  gif.Trailer();
+  prepared.Gif = gif.bytes();
+  prepared.Frames = static_cast<int>(plans.size());
+
+  if (!prepared.QuantisedFrames.empty())
+    prepared.Warnings.push_back(
+        FrameList(prepared.QuantisedFrames) + ": more colours changed than one colour table holds; quantised "
+        "with libimagequant, so " + (prepared.QuantisedFrames.size() == 1 ? "this frame" : "these frames") +
+        ", and what later frames leave of them, cannot show pixel for pixel as in a browser");
+  if (plans.size() > 1 && animation.LoopCount && *animation.LoopCount > 0)
+    prepared.Warnings.push_back("the file asks for " + std::to_string(*animation.LoopCount + 1) +
+                                " passes; the control cannot count passes: it loops forever");
+  if (plans.size() > 1 && !animation.LoopCount && previous.Pixels != first.Pixels)
+    prepared.Warnings.push_back(
+        "the file plays once: browsers then rest on the last frame, the control goes back to frame 0 and "
+        "rests there");
+  const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t{3};
+  if (plans.size() * stride * static_cast<size_t>(height) > TAnimatedGif::kPixelBudget)
+    prepared.Warnings.push_back("the control holds each frame at the size of the screen: " +
+                                std::to_string(plans.size()) + " frames of " + std::to_string(width) + " x " +
+                                std::to_string(height) + " are more than it takes, and it will refuse the file");
+  return prepared;
+}
+
+}  // namespace gifprep

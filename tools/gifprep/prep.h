@@ -1,0 +1,55 @@
+// gifprep: rewrites a GIF so that the control shows it as a browser does.
+//
+// The control applies no disposal, keys out the colour of a frame's
+// bottom-left pixel, stops on a zero delay and refuses data without a
+// leading Clear code or a global colour table. So each frame is written as
+// the browser's composite screen, opaque, cropped to what changed since the
+// frame before (the control keeps what lies outside a frame), with delays
+// and tables the control takes as a browser does.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "reference/reference_view.h"
+#include "tools/gifwriter/gif_writer.h"
+
+namespace gifprep {
+
+struct Options {
+  // The page colour (0xRRGGBB) the author shows the file over. Without it
+  // the page stays transparent through the control's key rule, so that the
+  // file shows right over whatever colour the piece gives the control.
+  std::optional<uint32_t> PageRgb;
+};
+
+// Why a file cannot be prepared, in words for the author.
+class PrepError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Prepared {
+  gifwriter::Bytes Gif;
+  int Frames = 0;
+  // What the control will still show otherwise than a browser.
+  std::vector<std::string> Warnings;
+  // Frames whose changed area held more colours than one table and were
+  // quantised: these cannot show pixel for pixel as in a browser.
+  std::vector<int> QuantisedFrames;
+};
+
+// Throws PrepError when the animation cannot be written for the control.
+Prepared Prepare(const reference::Animation& animation, const Options& options);
+
+// Reads in through the reference view, prepares it and writes out whole.
+Prepared PrepareFile(const std::string& in, const std::string& out, const Options& options);
+
+// Writes bytes to a temporary file beside path and renames it into place,
+// so that path is never left half-written; throws PrepError.
+void WriteWhole(const std::string& path, const gifwriter::Bytes& bytes);
+
+}  // namespace gifprep
