@@ -1,0 +1,149 @@
+// The gifprep command: exit status, messages, and OUT never half-written.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/gifprep/browser_match.h"
+#include "tools/gifwriter/gif_writer.h"
+#include "tools/play/play.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string output;  // stdout and stderr
+};
+
+Outcome Gifprep(const std::string& args) {
+  Outcome r;
+  FILE* pipe = popen((std::string(GIFPREP_PATH) + " " + args + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return r;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.output.append(buffer, n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// A fresh folder for one test's files.
+fs::path Folder(const std::string& name) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("gifprep-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Two frames, the second drawn through transparency over the first (frames
+// that build on the one below), playing once.
+gifwriter::GifBuilder Optimised() {
+  gifwriter::GifBuilder b;
+  b.Header().Screen(4, 4, 1, 0, {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {9, 9, 9}});
+  b.GraphicControl(0x04, 10).Image(0, 0, 4, 4, std::vector<uint8_t>(16, 0));
+  std::vector<uint8_t> second(16, 3);
+  second[5] = 1;
+  return b.GraphicControl(0x05, 10, 3).Image(0, 0, 4, 4, second).Trailer();
+}
+
+// A shape on the page whose first frame has a shown bottom-left pixel.
+gifwriter::GifBuilder ShownCorner() {
+  gifwriter::GifBuilder b;
+  b.Header().Screen(2, 2, 1, 0, {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {9, 9, 9}});
+  return b.GraphicControl(0x01, 10, 3).Image(0, 0, 2, 2, {3, 3, 0, 3}).Trailer();
+}
+
+TEST(GifprepCommand, WritesTheFileAndTellsWhatTheControlCannotShow) {
+  const fs::path dir = Folder("writes");
+  const std::string in = Optimised().WriteTo((dir / "in.gif").string());
+  const fs::path out = dir / "out.gif";
+  const Outcome r = Gifprep("--color 13 " + in + " " + out.string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("wrote " + out.string() + ": 2 frames"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("gifprep: warning: the file plays once"), std::string::npos) << r.output;
+  // Nothing beside OUT but the input and OUT.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+
+  const std::string written = Read(out);
+  std::string error;
+  const auto browser = reference::ReadAnimation(in, &error);
+  ASSERT_TRUE(browser) << error;
+  const gifpreptest::Comparison c =
+      gifpreptest::CompareWithBrowser(gifwriter::Bytes(written.begin(), written.end()), *browser, 0xFF0000);
+  EXPECT_TRUE(c.Alike()) << c.Describe();
+}
+
+TEST(GifprepCommand, BadInputStopsWithAMessageAndLeavesOutAsItWas) {
+  const fs::path dir = Folder("bad");
+  Write(dir / "text.gif", "not a GIF at all");
+  const std::string corner = ShownCorner().WriteTo((dir / "corner.gif").string());
+  struct Case {
+    const char* what;
+    std::string args;  // OUT follows
+    std::string message;
+  } cases[] = {
+      {"not a GIF", (dir / "text.gif").string(), "gifprep: cannot read " + (dir / "text.gif").string() + ": "},
+      {"no such file", (dir / "none.gif").string(), "gifprep: cannot read " + (dir / "none.gif").string() + ": "},
+      {"the page cannot stay transparent", corner, "gifprep: frame 0 shows the page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool existing : {false, true}) {
+      const fs::path out = dir / "out.gif";
+      fs::remove(out);
+      if (existing) Write(out, "earlier");
+      const Outcome r = Gifprep(c.args + " " + out.string());
+      EXPECT_EQ(r.status, 1) << r.output;
+      EXPECT_EQ(r.output.rfind(c.message, 0), 0u) << r.output;
+      EXPECT_EQ(fs::exists(out), existing);
+      if (existing) {
+        EXPECT_EQ(Read(out), "earlier");
+      }
+      // No temporary file left behind.
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), existing ? 3 : 2);
+    }
+  }
+  // The page colour lets the shape be prepared.
+  EXPECT_EQ(Gifprep("--color 16 " + corner + " " + (dir / "out.gif").string()).status, 0);
+}
+
+TEST(GifprepCommand, OutThatCannotBeWrittenIsAnErrorNotAHalfFile) {
+  const fs::path dir = Folder("unwritable");
+  const std::string in = Optimised().WriteTo((dir / "in.gif").string());
+  fs::create_directories(dir / "taken.gif");
+  for (const fs::path& out : {dir / "missing" / "out.gif", dir / "taken.gif"}) {
+    SCOPED_TRACE(out.string());
+    const Outcome r = Gifprep("--color 1 " + in + " " + out.string());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.output.rfind("gifprep: cannot write", 0), 0u) << r.output;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "taken.gif"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST(GifprepCommand, UsageErrorsExitWithTwo) {
+  const fs::path dir = Folder("usage");
+  const std::string in = Optimised().WriteTo((dir / "in.gif").string());
+  for (const std::string& args : {std::string(""), in, "--color 0 " + in + " " + (dir / "o.gif").string(),
+                                  "--color 17 " + in + " " + (dir / "o.gif").string()}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Gifprep(args).status, 2);
+  }
+  EXPECT_FALSE(fs::exists(dir / "o.gif"));
+}
+
+}  // namespace
