@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "gif/block_flags.h"
 #include "gif/egif.h"
 #include "gif/gif_image.h"
 #include "platform/application.h"
@@ -60,13 +61,19 @@ void TAnimatedGif::ReadGifData() {
   while (GifData.Position() < GifData.Size()) {
     const uint8_t introducer = ReadByte();
     if (introducer == 0) break;
-    new TGifImage(*this, introducer);  // joins FrameList, which owns it
+    TGifImage& frame = FrameList.Add(std::make_unique<TGifImage>(*this));
+    try {
+      frame.Read(introducer);
+    } catch (...) {
+      FrameList.Remove(&frame);
+      throw;
+    }
   }
   // The trailer, and whatever else ends the data, leaves a frame that met no
   // image; only the last one is dropped. No frame at all raises the list's
   // index error here.
   TGifImage* last = GetFrame(FrameList.Count() - 1);
-  if (last->ImageHeight == 0) delete last;
+  if (last->ImageHeight == 0) FrameList.Remove(last);
 
   Application().SetCursor(TCursor::crHourGlass);
   FrameIndex_ = 0;
@@ -83,7 +90,7 @@ void TAnimatedGif::ClearGif() {
   FallbackDelay_ = 0;
   Looping_ = false;
   if (FrameList.Count() == 0) return;  // the comment lines stay
-  while (FrameList.Count() > 0) delete GetFrame(0);
+  FrameList.Clear();
   CommentLines.Clear();
 }
 
@@ -109,8 +116,8 @@ void TAnimatedGif::ReadScreenDescriptor() {
   DibHeader().biWidth = Width();
   DibHeader().biHeight = Height();
 
-  if ((ScreenInfo_.ScreenFlags & 0x80) == 0) throw EGif(kNoGlobalColorMap);
-  GlobalColorCount_ = static_cast<uint16_t>(1u << ((ScreenInfo_.ScreenFlags & 7) + 1));
+  if ((ScreenInfo_.ScreenFlags & kScreenGlobalColorTable) == 0) throw EGif(kNoGlobalColorMap);
+  GlobalColorCount_ = ColorTableEntries(ScreenInfo_.ScreenFlags, kScreenColorTableSize);
   ReadColorTable(GlobalColorCount_, GlobalColors_);
 }
 

@@ -82,6 +82,20 @@ class TAnimatedGif : public TGraphicControl {
   TUtilityWindow& TimerWindow() const { return *TimerWindow_; }
   TBitmap& WorkBitmap() const { return *WorkBitmap_; }
 
+  // What the frames' block readers use and report: the file's copy they read,
+  // the comment lines and the looping block they find, the pixel budget
+  // their buffers take from.
+  TMemoryStream& GifStream() { return GifData; }
+  void AddCommentLine(const std::string& line) { CommentLines.Add(line); }
+  // A looping block: the animation loops, and frames without a delay take
+  // fallback_delay (ms).
+  void SetLooping(int fallback_delay) {
+    FallbackDelay_ = fallback_delay;
+    Looping_ = true;
+  }
+  void ReservePixels(size_t bytes);
+  void ReleasePixels(size_t bytes) { PixelBytes -= bytes; }
+
   // Display operations.
   void Paint() override;
   void SetTimerInterval(int interval);
@@ -91,8 +105,6 @@ class TAnimatedGif : public TGraphicControl {
   void WndProc(TMessage& message) override;
 
  private:
-  friend class TGifImage;
-
   void ReadGifData();
   void ReadHeader();
   void ReadScreenDescriptor();
@@ -101,10 +113,6 @@ class TAnimatedGif : public TGraphicControl {
   void DrawFrame(const uint8_t* pixels);
   void Tick();
 
-  // Pixel-buffer accounting against kPixelBudget.
-  void ReservePixels(size_t bytes);
-  void ReleasePixels(size_t bytes) { PixelBytes -= bytes; }
-
   TScreenInfo ScreenInfo_;
   TMemoryStream GifData;
   TColor BackColor = clBtnFace;
@@ -112,7 +120,7 @@ class TAnimatedGif : public TGraphicControl {
   std::string GifFile;
   uint16_t GlobalColorCount_ = 0;
   PaletteEntry GlobalColors_[256] = {};
-  TList<TGifImage> FrameList;
+  TObjectList<TGifImage> FrameList;
   std::unique_ptr<TPalette> PaletteHandle_;
   // Bytes per row of every frame buffer: the width rounded up to a multiple
   // of 4. Held in 32 bits so that widths of 65533 to 65535 get a stride that

@@ -5,6 +5,7 @@
 // pixel of its key colour (the colour of its bottom-left pixel) in the
 // control's background colour; it is not blended with what lies behind.
 #include "gif/animated_gif.h"
+#include "gif/block_flags.h"
 #include "gif/gif_image.h"
 
 void TAnimatedGif::Paint() {
@@ -32,7 +33,7 @@ void TAnimatedGif::DrawFrame(const uint8_t* pixels) {
   dib.biHeight = height;
   if (pixels == nullptr || width <= 0 || height <= 0) return;
 
-  if ((frame.ControlBlock.ControlFlags & 1) == 0) {
+  if ((frame.ControlBlock.ControlFlags & kControlTransparent) == 0) {
     canvas.TransferIndices(dib, pixels, frame.ImageLeft, frame.ImageTop, width, height);
     return;
   }

@@ -3,29 +3,37 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/exceptions.h"
 
-// A list of references; it does not own what it holds.
+// A list that owns what it holds: removing an item destroys it.
 template <class T>
-class TList {
+class TObjectList {
  public:
-  void Add(T* item) { items_.push_back(item); }
-  // Removes the first occurrence of item; nothing happens when it is not there.
-  void Remove(T* item) {
-    auto it = std::find(items_.begin(), items_.end(), item);
+  T& Add(std::unique_ptr<T> item) {
+    items_.push_back(std::move(item));
+    return *items_.back();
+  }
+  // Destroys the first occurrence of item; nothing happens when it is not there.
+  void Remove(const T* item) {
+    auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& p) { return p.get() == item; });
     if (it != items_.end()) items_.erase(it);
+  }
+  // Destroys every item, the last first.
+  void Clear() {
+    while (!items_.empty()) items_.pop_back();
   }
   int Count() const { return static_cast<int>(items_.size()); }
   T* Items(int index) const {
     if (index < 0 || index >= Count()) throw EListError();
-    return items_[static_cast<size_t>(index)];
+    return items_[static_cast<size_t>(index)].get();
   }
 
  private:
-  std::vector<T*> items_;
+  std::vector<std::unique_ptr<T>> items_;
 };
 
 // Lines of text; a line may hold bytes of any value, zero included.

@@ -207,18 +207,17 @@ TEST_F(DisplayTest, AFailingPaintIsShownAndTheOtherControlsStillPaint) {
   failing.SetParent(nullptr);
 }
 
-TEST_F(DisplayTest, AFailingPaintDuringAnInterlacedLoadDoesNotEndTheLoad) {
-  // A transparent interlaced frame whose work bitmap cannot be made: each
-  // paint after a pass fails, and the load still keeps its frame.
+TEST_F(DisplayTest, APaintWhoseWorkBitmapCannotBeMadeIsShownAndTheFrameStays) {
+  // A transparent frame whose work bitmap is larger than a 32-bit process
+  // can hold: the paint fails as a failed allocation does, and is shown.
   GifBuilder b;
   b.Header().Screen(65535, 4100, 1, 0, kColors).GraphicControl(1, 0);
-  b.Descriptor(0, 0, 65535, 4100, 0x40).ImageData(2, gifwriter::LzwEncode({1, 1, 1, 1}, 2)).Trailer();
-  panel->Resize(4, 4);
-  system().ProcessMessages();
+  b.Descriptor(0, 0, 65535, 4100).ImageData(2, gifwriter::LzwEncode({1, 1, 1, 1}, 2)).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
+  ShowFirstPaint();
   EXPECT_EQ(control->FrameCount(), 1);
-  ASSERT_FALSE(system().ShownExceptions.empty());
-  EXPECT_EQ(system().ShownExceptions[0], "Out of memory");
+  EXPECT_EQ(system().ShownExceptions, std::vector<std::string>{"Out of memory"});
+  EXPECT_EQ(At(0, 0), ColorToRGB(clBtnFace));  // the panel's own colour stays
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "gif/block_flags.h"
+
 std::string FrameCrc32(const TGifImage& frame) {
   const std::vector<uint8_t> indices = frame.HeldIndices();
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -38,7 +40,7 @@ nlohmann::ordered_json ReportJson(const TAnimatedGif& control, const std::option
     frame["height"] = f.ImageHeight;
     frame["interlaced"] = f.Interlaced;
     frame["delay"] = f.Delay;
-    frame["transparent"] = (f.ControlBlock.ControlFlags & 1) != 0;
+    frame["transparent"] = (f.ControlBlock.ControlFlags & kControlTransparent) != 0;
     frame["transparent_index"] = f.ControlBlock.TransparentIndex;
     frame["local_colors"] = f.LocalColorCount;
     frame["uses_global_colors"] = f.UsesGlobalColors;
@@ -65,7 +67,7 @@ std::string ReportText(const TAnimatedGif& control, const std::optional<std::str
     const TGifImage& f = *control.GetFrame(i);
     out << "  frame " << i << ": " << f.ImageWidth << " x " << f.ImageHeight << " at " << f.ImageLeft
         << "," << f.ImageTop << ", delay " << f.Delay << " ms"
-        << ((f.ControlBlock.ControlFlags & 1) ? ", transparent" : "")
+        << ((f.ControlBlock.ControlFlags & kControlTransparent) ? ", transparent" : "")
         << (f.Interlaced ? ", interlaced" : "");
     if (f.UsesGlobalColors)
       out << ", global colours";
