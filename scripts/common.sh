@@ -41,8 +41,8 @@ use_project_wine() {
   export WINEPREFIX="$(pwd)/build/wineprefix"
 }
 
-# Configures the win32 build in build/win32 (extra cmake options may follow).
+# Configures the win32 build in build/win32 (CMakePresets.json; extra cmake
+# options may follow).
 configure_win32() {
-  cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "$@" >/dev/null
+  cmake --preset win32 "$@" >/dev/null
 }

@@ -15,7 +15,7 @@ root=$(pwd)
 use_project_wine
 configure_win32
 cmake --build build/win32 -j "$jobs" --target gifstage standin >/dev/null
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset native >/dev/null
 cmake --build build/native -j "$jobs" --target examplegif bmp2png >/dev/null
 
 file=${1:-}

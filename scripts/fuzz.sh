@@ -9,8 +9,7 @@ need_packages "${NATIVE_PACKAGES[@]}" clang libclang-rt-dev
 
 seconds=${1:-60}
 jobs=${2:-1}
-cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DGIFSTAGE_SANITIZE=ON -DGIFSTAGE_FUZZ=ON >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target load_fuzzer
 mkdir -p build/fuzz/corpus build/fuzz/artifacts
 root=$(pwd)

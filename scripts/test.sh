@@ -9,24 +9,22 @@ cd "$(dirname "$0")/.."
 need_packages "${NATIVE_PACKAGES[@]}" "${WIN32_PACKAGES[@]}"
 
 jobs=$(nproc)
-root=$(pwd)
 use_project_wine
 
 echo "== win32 build: gifstage.u32, the stand-in host, the suite under Wine"
-configure_win32 -DGIFSTAGE_WERROR=ON
-cmake --build build/win32 -j "$jobs"
-"${XVFB[@]}" ctest --test-dir build/win32 --output-on-failure
+configure_win32
+cmake --build --preset win32 -j "$jobs"
+"${XVFB[@]}" ctest --preset win32
 
 echo "== native build (warnings are errors), with the end-to-end tests"
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGIFSTAGE_WERROR=ON \
-  -DGIFSTAGE_WIN32_DIR="$root/build/win32" >/dev/null
-cmake --build build/native -j "$jobs"
-ctest --test-dir build/native --output-on-failure -j "$jobs"
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
 
 echo "== fuzzing: 60 seconds from the corpus and the regression inputs"
 bash scripts/fuzz.sh 60
 
-echo "== sanitizers: address, undefined behaviour"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DGIFSTAGE_WERROR=ON -DGIFSTAGE_SANITIZE=ON >/dev/null
-cmake --build build/sanitize -j "$jobs"
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+echo "== sanitizers: address, undefined behaviour, leaks"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
