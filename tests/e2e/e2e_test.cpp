@@ -16,6 +16,7 @@
 #include "host/color_codes.h"
 #include "platform/memory/memory_platform.h"
 #include "tests/memory_control_test.h"
+#include "tools/gifprep/prep.h"
 #include "tools/imageio/bmp_reader.h"
 #include "tools/play/play.h"
 
@@ -313,6 +314,68 @@ TEST(EndToEnd, APaintWhoseWorkBitmapCannotBeMadeIsShownAndTheHostGoesOn) {
   EXPECT_NE(log.Text().find("Out of memory"), std::string::npos);
   EXPECT_TRUE(log.Has("< AnimatedGifExists 1"));
   EXPECT_TRUE(log.Has("done"));
+}
+
+
+TEST(EndToEnd, GifpreppedOptimisedFileShowsOnScreenAsInMemory) {
+  // An optimised file: frames 1 and 2 cover the screen but are transparent
+  // except where the square moved, meaning "keep the frame below"; the
+  // control would show its background colour there. gifprep rewrites it.
+  constexpr int kW = 12, kH = 8;
+  GifBuilder optimised;
+  optimised.Header().Screen(kW, kH, 1, 0, {{0, 128, 128}, {0, 96, 96}, {220, 30, 30}, {1, 2, 3}}).Looping(0);
+  std::vector<uint8_t> ground(kW * kH);
+  for (size_t i = 0; i < ground.size(); ++i) ground[i] = static_cast<uint8_t>(i % kW / 3 % 2);
+  optimised.GraphicControl(0x04, 30).Image(0, 0, kW, kH, ground);
+  for (int k = 1; k <= 2; ++k) {
+    std::vector<uint8_t> moved(kW * kH, 3);
+    for (int y = 2; y < 5; ++y)
+      for (int x = 3 * k; x < 3 * k + 3; ++x) moved[static_cast<size_t>(y) * kW + x] = 2;
+    optimised.GraphicControl(0x05, 30, 3).Image(0, 0, kW, kH, moved);
+  }
+  const std::string in = optimised.Trailer().WriteTo(testsupport::ScratchPath("optimised.gif"));
+  const std::string out = testsupport::ScratchPath("prepared.gif");
+  const TColor blue = *ColorOfCode(13);
+  gifprep::PrepareFile(in, out, {.PageRgb = 0x0000FF});
+
+  // What the in-memory backend shows of each frame, and that the input
+  // alone would show otherwise from frame 1 on.
+  std::vector<memory::Pixels> frames;
+  {
+    Play play({.Color = blue});
+    ASSERT_TRUE(play.Load(out)) << *play.Error();
+    play.OnePass([&] { frames.push_back(play.Image()); });
+  }
+  ASSERT_EQ(frames.size(), 4u);  // three frames and the first again
+  {
+    Play play({.Color = blue});
+    ASSERT_TRUE(play.Load(in)) << *play.Error();
+    play.Show();
+    play.Tick();
+    EXPECT_NE(play.Image().Data, frames[1].Data);
+  }
+
+  std::string commands = "display " + Quote(WinePath(out)) + " 0 0 13 attach";
+  std::vector<std::string> shots;
+  for (int i = 0; i < 15; ++i) {
+    shots.push_back(testsupport::ScratchPath("prepared" + std::to_string(i) + ".bmp"));
+    commands += " wait 100 capture " + Quote(WinePath(shots.back())) + " 0 0 " + std::to_string(kW) + " " +
+                std::to_string(kH);
+  }
+  const Log log = Standin(commands);
+  ASSERT_EQ(log.status, 0) << log.Text();
+  std::vector<int> seen;
+  for (const std::string& s : shots) {
+    const memory::Pixels shown = ReadBmp24(s);
+    int match = -1;
+    for (int f = 0; f < 3 && match < 0; ++f)
+      if (shown.Width == kW && shown.Height == kH && shown.Data == frames[static_cast<size_t>(f)].Data) match = f;
+    EXPECT_GE(match, 0) << s << " shows no frame as the in-memory backend does";
+    seen.push_back(match);
+  }
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
 }
 
 }  // namespace
