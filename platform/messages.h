@@ -32,4 +32,9 @@ class TUtilityWindow {
 
 using TMessageHandler = std::function<void(TMessage&)>;
 
+// Calls a window's handler with a message and answers its result. A failure
+// goes to the exception display instead of leaving: no exception may cross a
+// window procedure. The handler may destroy its own window.
+intptr_t DeliverMessage(const TMessageHandler& handler, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
 std::unique_ptr<TUtilityWindow> AllocateUtilityWindow(TMessageHandler handler);

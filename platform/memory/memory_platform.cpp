@@ -325,21 +325,6 @@ void System::PostToWindow(TWindowHandle window, uint32_t message, uintptr_t wpar
   });
 }
 
-namespace {
-// Delivers a message to a handler; a failure goes to the exception display,
-// as a window procedure must not let it out.
-intptr_t Deliver(const TMessageHandler& handler, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  TMessage m{message, wparam, lparam, 0};
-  try {
-    TMessageHandler keep = handler;  // the handler may destroy its owner
-    keep(m);
-  } catch (...) {
-    HandleCurrentException();
-  }
-  return m.Result;
-}
-}  // namespace
-
 FormWindow::FormWindow(const TCreateParams& p, TMessageHandler handler) : handler_(std::move(handler)) {
   // As the window system does: a child of a window that does not exist is
   // not created.
@@ -352,7 +337,7 @@ FormWindow::FormWindow(const TCreateParams& p, TMessageHandler handler) : handle
   handle_ = system.CreateWindowRecord(
       info,
       [this](uint32_t message, uintptr_t wparam, intptr_t lparam) {
-        return Deliver(handler_, message, wparam, lparam);
+        return DeliverMessage(handler_, message, wparam, lparam);
       });
 }
 

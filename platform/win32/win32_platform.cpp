@@ -46,19 +46,6 @@ T* OwnerOf(HWND window, UINT message, LPARAM lparam) {
   return reinterpret_cast<T*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
-// Calls a handler with a message record; a failure goes to the exception
-// display instead of unwinding into Windows.
-LRESULT Deliver(const TMessageHandler& handler, UINT message, WPARAM wparam, LPARAM lparam) {
-  TMessage m{message, wparam, lparam, 0};
-  try {
-    TMessageHandler keep = handler;  // the handler may destroy its owner
-    keep(m);
-  } catch (...) {
-    HandleCurrentException();
-  }
-  return m.Result;
-}
-
 // Destroys a window whose owner is going: its messages no longer reach it.
 void DestroyOwnedWindow(HWND window) {
   if (window == nullptr) return;
@@ -204,7 +191,7 @@ class Win32UtilityWindow final : public TUtilityWindow {
     auto* self = OwnerOf<Win32UtilityWindow>(window, message, lparam);
     if (self == nullptr || message == WM_NCCREATE || message == WM_CREATE)
       return DefWindowProcA(window, message, wparam, lparam);
-    return Deliver(self->handler_, message, wparam, lparam);
+    return DeliverMessage(self->handler_, message, wparam, lparam);
   }
   HWND window_ = nullptr;
   TMessageHandler handler_;
@@ -240,7 +227,7 @@ class Win32FormWindow final : public TFormWindow {
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = OwnerOf<Win32FormWindow>(window, message, lparam);
     if (self == nullptr || message < WM_USER) return DefWindowProcA(window, message, wparam, lparam);
-    return Deliver(self->handler_, message, wparam, lparam);
+    return DeliverMessage(self->handler_, message, wparam, lparam);
   }
   HWND window_ = nullptr;
   TMessageHandler handler_;
