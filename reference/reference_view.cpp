@@ -13,18 +13,30 @@
 namespace reference {
 namespace {
 
+// The file's bytes, and past their end, when asked for, padding: libgif
+// reads a data sub-block whole or not at all, where a browser decodes the
+// part of a sub-block that a file cut short still holds.
 struct MemorySource {
   const uint8_t* data;
   size_t size;
+  std::optional<uint8_t> pad;
   size_t at = 0;
+  size_t pad_left = size_t{1} << 16;  // enough to finish any image's sub-blocks
 };
 
 int ReadFromMemory(GifFileType* gif, GifByteType* into, int wanted) {
   auto* source = static_cast<MemorySource*>(gif->UserData);
-  const size_t n = std::min(static_cast<size_t>(wanted < 0 ? 0 : wanted), source->size - source->at);
+  const size_t asked = static_cast<size_t>(wanted < 0 ? 0 : wanted);
+  const size_t n = std::min(asked, source->size - source->at);
   std::memcpy(into, source->data + source->at, n);
   source->at += n;
-  return static_cast<int>(n);
+  size_t padded = 0;
+  if (source->pad && n < asked) {
+    padded = std::min(asked - n, source->pad_left);
+    std::memset(into + n, *source->pad, padded);
+    source->pad_left -= padded;
+  }
+  return static_cast<int>(n + padded);
 }
 
 // One image as the file holds it, before compositing.
@@ -86,10 +98,11 @@ void ReadGraphicControl(const GifByteType* block, Frame& pending) {
 }
 
 // Reads the whole file once. Lines start filled with fill, so that two reads
-// with different fills tell which pixels of a broken line were decoded.
-RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill) {
+// with different fills and paddings tell which pixels of a broken image the
+// file's own bytes decode.
+RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<uint8_t> pad) {
   RawFile file;
-  MemorySource source{data, size};
+  MemorySource source{data, size, pad};
   int error = 0;
   GifFileType* gif = DGifOpen(&source, ReadFromMemory, &error);
   if (gif == nullptr) {
@@ -215,7 +228,7 @@ int ShownMs(int delay_cs) {
 }
 
 std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error) {
-  RawFile file = ReadRaw(data, size, 0x00);
+  RawFile file = ReadRaw(data, size, 0x00, std::nullopt);
   if (!file.OpenError.empty()) {
     if (error) *error = file.OpenError;
     return std::nullopt;
@@ -225,15 +238,27 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
     return std::nullopt;
   }
   if (file.BrokenRow >= 0) {
-    // The broken line holds its decoded pixels first: they read the same
-    // whatever the line was filled with, the rest does not.
+    // The image the data broke off in, read twice more, past the break with
+    // different fills and paddings: the pixels that the file's own bytes
+    // decode come first and read the same in both, the rest do not.
     RawImage& last = file.Images.back();
-    const RawFile again = ReadRaw(data, size, 0xFF);
-    const RawImage& other = again.Images.back();
-    const size_t row = static_cast<size_t>(last.RowOrder[file.BrokenRow]) * last.Info.Width;
-    size_t n = 0;
-    while (n < static_cast<size_t>(last.Info.Width) && last.Indices[row + n] == other.Indices[row + n]) ++n;
-    last.Decoded += n;
+    const size_t k = file.Images.size() - 1;
+    const RawFile low = ReadRaw(data, size, 0x00, 0x00), high = ReadRaw(data, size, 0xFF, 0xFF);
+    if (low.Images.size() > k && high.Images.size() > k) {
+      const std::vector<uint8_t>& a = low.Images[k].Indices;
+      const std::vector<uint8_t>& b = high.Images[k].Indices;
+      const size_t width = static_cast<size_t>(last.Info.Width);
+      size_t decoded = 0;
+      for (const int y : last.RowOrder) {
+        const size_t row = static_cast<size_t>(y) * width;
+        size_t x = 0;
+        while (x < width && a[row + x] == b[row + x]) ++x;
+        decoded += x;
+        if (x < width) break;
+      }
+      last.Indices = a;
+      last.Decoded = decoded;
+    }
   }
 
   Animation animation;
@@ -256,6 +281,15 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
     Frame frame = image.Info;
     frame.ShownMs = ShownMs(frame.DelayCs);
     frame.Complete = image.Decoded == image.Indices.size();
+    if (!frame.Complete) {
+      frame.Decoded.assign(image.Indices.size(), 0);
+      size_t left = image.Decoded;
+      for (const int y : image.RowOrder) {
+        const size_t count = std::min(left, static_cast<size_t>(frame.Width));
+        std::fill_n(frame.Decoded.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * frame.Width), count, 1);
+        left -= count;
+      }
+    }
     frame.Screen = screen;
     animation.Frames.push_back(std::move(frame));
     // What the frame leaves for the next one. Clearing is to transparent,

@@ -37,6 +37,9 @@ struct Frame {
   // False when the data broke off inside this image: the pixels decoded
   // before the break are drawn, the rest keep what was below.
   bool Complete = true;
+  // Of an incomplete frame, 1 for each pixel of the image (Width x Height,
+  // top row first) that was decoded; empty when the frame is complete.
+  std::vector<uint8_t> Decoded;
 };
 
 struct Animation {

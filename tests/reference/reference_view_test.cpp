@@ -220,6 +220,21 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
                     cut.pop_back();  // the sub-blocks' terminator: the file ends inside the data
                     return cut;
                   },
+                  {"RRRR/RRRR/RRRR", "GGGG/BRRR/RRRR"}},
+    // The same, cut inside one sub-block: its bytes before the cut count.
+    CompositeCase{"DataBreakingOffInsideASubBlock", [] {
+                    GifBuilder b;
+                    std::vector<gifwriter::Rgb> colors(16, {255, 255, 255});
+                    colors[0] = {255, 0, 0};
+                    for (int i = 1; i <= 4; ++i) colors[i] = {0, 255, 0};
+                    colors[5] = {0, 0, 255};
+                    b.Header().Screen(4, 3, 3, 0, colors);
+                    b.Image(0, 0, 4, 3, std::vector<uint8_t>(12, 0), 4);
+                    b.Descriptor(0, 0, 4, 3).Raw({4, 200});
+                    Bytes codes = gifwriter::LzwEncode({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 4);
+                    codes.resize(4);
+                    return b.Raw(codes).bytes();
+                  },
                   {"RRRR/RRRR/RRRR", "GGGG/BRRR/RRRR"}}),
     [](const ::testing::TestParamInfo<CompositeCase>& info) { return std::string(info.param.name); });
 // clang-format on
@@ -230,8 +245,12 @@ TEST(ReferenceView, BrokenFrameIsMarkedIncomplete) {
   Bytes bytes = b.bytes();
   bytes.resize(bytes.size() - 3);
   const Animation a = Read(bytes);
+  // One byte of the data is left: the Clear code, index 0, and part of the
+  // next code, which does not count.
   ASSERT_EQ(a.Frames.size(), 1u);
   EXPECT_FALSE(a.Frames[0].Complete);
+  EXPECT_EQ(a.Frames[0].Decoded, (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(ScreensOf(a), std::vector<std::string>{"R./.."});
   GifBuilder whole;
   whole.Header().Screen(2, 2, 1, 0, kColors).Image(0, 0, 2, 2, {0, 1, 2, 3}).Trailer();
   EXPECT_TRUE(Read(whole.bytes()).Frames.at(0).Complete);
