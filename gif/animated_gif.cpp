@@ -86,6 +86,7 @@ void TAnimatedGif::ReadGifData() {
 
 void TAnimatedGif::ClearGif() {
   GifFile.clear();
+  PaintFailureShown_ = false;
   SetTimerInterval(0);
   FallbackDelay_ = 0;
   Looping_ = false;

@@ -135,4 +135,5 @@ class TAnimatedGif : public TGraphicControl {
   TGifImage* CurrentFrame_ = nullptr;
   std::unique_ptr<TBitmap> WorkBitmap_;
   size_t PixelBytes = 0;
+  bool PaintFailureShown_ = false;  // since the last load
 };

@@ -31,6 +31,9 @@ void TAnimatedGif::TimerWndProc(TMessage& message) {
     Tick();
   } catch (...) {
     g_timer_busy = false;
+    // Stopped before the failure is shown: the display runs a message loop,
+    // in which a timer still armed would tick into the same failure again.
+    SetTimerInterval(0);
     HandleCurrentException();
     return;
   }

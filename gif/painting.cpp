@@ -11,10 +11,19 @@
 void TAnimatedGif::Paint() {
   const int count = FrameList.Count();
   if (count == 0) return;
-  CurrentFrame_ = GetFrame(count == 1 ? 0 : FrameIndex_);
-  LoadFrameColors(*CurrentFrame_);
-  if (Parent() != nullptr) Parent()->ValidateClient();
-  DrawFrame(CurrentFrame_->Pixels.get());
+  try {
+    CurrentFrame_ = GetFrame(count == 1 ? 0 : FrameIndex_);
+    LoadFrameColors(*CurrentFrame_);
+    if (Parent() != nullptr) Parent()->ValidateClient();
+    DrawFrame(CurrentFrame_->Pixels.get());
+  } catch (...) {
+    // A frame that cannot be painted fails every repaint and every tick
+    // after it: the animation stops, and the failure is shown once a load.
+    SetTimerInterval(0);
+    if (PaintFailureShown_) return;
+    PaintFailureShown_ = true;
+    throw;
+  }
 }
 
 void TAnimatedGif::DrawFrame(const uint8_t* pixels) {

@@ -36,12 +36,38 @@ class LoadingScope {
   TMainForm& form_;
 };
 
+// A display that fails leaves the module as it found it: the form it made is
+// destroyed at once (its windows, palette and whatever its control loaded),
+// and HostWindow and HostingForm name what they named before, unless a
+// display that re-entered during the load has replaced them since.
+class FailedDisplayUndo {
+ public:
+  FailedDisplayUndo() : window_(HostWindow), form_(HostingForm) {}
+  ~FailedDisplayUndo() {
+    if (made_ == nullptr) return;
+    if (HostingForm == made_) {
+      HostWindow = window_;
+      HostingForm = form_;
+    }
+    if (TMainForm::IsLive(made_)) delete made_;
+  }
+  void Made(TMainForm* form) { made_ = form; }
+  void Succeeded() { made_ = nullptr; }
+
+ private:
+  TWindowHandle window_;
+  TMainForm* form_;
+  TMainForm* made_ = nullptr;
+};
+
 int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int32_t top, uint32_t color) {
+  FailedDisplayUndo undo;
   HostWindow = window_handle;
   // The form this call creates is the one it places and registers, even if
   // a call that re-enters during the load replaces HostingForm.
   TMainForm* form = new TMainForm();
   HostingForm = form;
+  undo.Made(form);
   const std::string name = file_name != nullptr ? file_name : "";
   if (!FileExists(name)) return 0;
   if (const auto value = ColorOfCode(color)) form->AnimatedGif().SetColor(*value);
@@ -66,7 +92,11 @@ int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int
   r.Reserved32 = 0;
   r.Reserved36 = 0;
   r.Reserved40 = 0;
-  return static_cast<int32_t>(SendToWindow(HostWindow, UCDM_REGISTEROBJECT, 0,
+  // From here the host has the object: whatever it answers, the form stays.
+  undo.Succeeded();
+  // The window this call was given, even if a display that re-entered
+  // during the load has replaced HostWindow since.
+  return static_cast<int32_t>(SendToWindow(window_handle, UCDM_REGISTEROBJECT, 0,
                                            reinterpret_cast<intptr_t>(&RegistrationRecord)));
 }
 

@@ -64,6 +64,9 @@ TMainForm::TMainForm()
 TMainForm::~TMainForm() {
   auto it = std::find(Forms().begin(), Forms().end(), this);
   if (it != Forms().end()) Forms().erase(it);
+  // What AnimatedGifExists speaks of is gone: however it went (a release
+  // that waited for a load, say), nothing of it is shown any more.
+  if (HostingForm == this) ObjectShown = 0;
   animated_gif_.reset();  // stops its timer, frees its frames
   panel_.reset();         // wherever ObjAttach has put its window
   window_.reset();

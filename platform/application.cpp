@@ -15,3 +15,12 @@ void HandleCurrentException() {
     Application().ShowException(Exception("Unknown failure"));
   }
 }
+
+void ShowFailure(const std::exception_ptr& failure) {
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (...) {
+    HandleCurrentException();
+  }
+}

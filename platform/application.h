@@ -21,3 +21,5 @@ TApplication& Application();
 // Hands the exception being handled to the exception display. For catch blocks
 // at the boundaries that no exception may cross.
 void HandleCurrentException();
+// Hands a failure kept for later to the exception display; none does nothing.
+void ShowFailure(const std::exception_ptr& failure);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/application.h"
 
 namespace {
 bool Meet(const TRect& a, const TRect& b) {
@@ -24,7 +23,8 @@ void TControlHost::DetachControls() {
   for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) control->SetParent(nullptr);
 }
 
-void TControlHost::PaintControls(const TRect& area) {
+std::exception_ptr TControlHost::PaintControls(const TRect& area) {
+  std::exception_ptr failure;
   // A paint may take controls off this window: paint from a copy, skipping
   // those that have left.
   for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) {
@@ -33,7 +33,8 @@ void TControlHost::PaintControls(const TRect& area) {
     try {
       control->Paint();
     } catch (...) {
-      HandleCurrentException();
+      if (!failure) failure = std::current_exception();
     }
   }
+  return failure;
 }

@@ -39,3 +39,9 @@ class EOutOfMemory : public Exception {
  public:
   EOutOfMemory() : Exception("Out of memory") {}
 };
+
+// A window the system would not create (a parent that is not a window, say).
+class EWindowError : public Exception {
+ public:
+  EWindowError() : Exception("Error creating window") {}
+};

@@ -5,6 +5,7 @@
 // host takes them under Wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -52,8 +53,11 @@ class HostScript {
     HostingForm = nullptr;
     ObjectShown = 0;
     RegistrationRecord = {};
-    presentation_ = system_.CreateHostWindow([this](uint32_t m, uintptr_t w, intptr_t l) { return Received(m, w, l); });
-    object_window_ = system_.CreateHostWindow([this](uint32_t m, uintptr_t w, intptr_t l) { return Received(m, w, l); });
+    for (const char* name : {"presentation", "other", "object"})
+      windows_[name] = system_.CreateHostWindow(
+          [this, name](uint32_t m, uintptr_t w, intptr_t l) { return Received(name, m, w, l); });
+    windows_["invalid"] = 0xDEAD;  // no window has this handle
+    object_window_ = windows_["object"];
   }
   ~HostScript() {
     TMainForm::DestroyAll();
@@ -64,7 +68,12 @@ class HostScript {
   void Run(const std::string& script) {
     std::stringstream steps(script);
     std::string step;
-    while (std::getline(steps, step, ';')) Step(Trim(step));
+    while (std::getline(steps, step, ';')) {
+      Step(Trim(step));
+      // What the exception display showed meanwhile.
+      for (; shown_ < system_.ShownExceptions.size(); ++shown_)
+        Transcript.push_back("shown " + system_.ShownExceptions[shown_]);
+    }
   }
 
   std::vector<std::string> Transcript;
@@ -89,13 +98,17 @@ class HostScript {
     std::istringstream in(step);
     std::string verb;
     in >> verb;
-    if (verb == "display") {
-      std::string file;
+    if (verb == "display" || verb == "display-in") {
+      // display FILE LEFT TOP COLOR, in the presentation window;
+      // display-in WINDOW FILE LEFT TOP COLOR.
+      std::string window = "presentation", file;
+      if (verb == "display-in") in >> window;
       int32_t left = 0, top = 0;
       uint32_t color = 0;
       in >> file >> left >> top >> color;
       const std::string path = files_.at(file);
-      const int32_t result = DisplayAnimatedGif(static_cast<uint32_t>(presentation_), path.c_str(), left, top, color);
+      const int32_t result =
+          DisplayAnimatedGif(static_cast<uint32_t>(windows_.at(window)), path.c_str(), left, top, color);
       Transcript.push_back("display " + file + " = " + std::to_string(result));
     } else if (verb == "answer") {
       in >> answer_;
@@ -112,10 +125,11 @@ class HostScript {
     } else if (verb == "loop") {
       system_.ProcessMessages();
     } else if (verb == "during-load") {
-      // The rest of the step runs the first time messages are processed.
+      // The rest of the step, its steps separated by ',', runs the first
+      // time messages are processed.
       std::string rest;
       std::getline(in, rest);
-      rest = Trim(rest);
+      std::replace(rest.begin(), rest.end(), ',', ';');
       system_.OnProcessMessages = [this, rest] {
         HostScript* self = this;
         const std::string steps = rest;
@@ -129,11 +143,12 @@ class HostScript {
     }
   }
 
-  intptr_t Received(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  intptr_t Received(const std::string& window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     char line[160];
     if (message == UCDM_REGISTEROBJECT) {
       const auto& r = *reinterpret_cast<const TRegistrationRecord*>(lparam);
-      std::snprintf(line, sizeof line, "register wparam=%u size=%u bounds=%d,%d,%d,%d", static_cast<unsigned>(wparam),
+      std::snprintf(line, sizeof line, "register %swparam=%u size=%u bounds=%d,%d,%d,%d",
+                    window == "presentation" ? "" : ("in " + window + " ").c_str(), static_cast<unsigned>(wparam),
                     r.RecordSize, r.Left, r.Top, r.Right, r.Bottom);
       // The path and the callback's name travel as 32-bit pointers, which
       // a 64-bit test cannot follow: the path is compared where it is kept.
@@ -152,7 +167,9 @@ class HostScript {
   }
   memory::System& system_;
   std::map<std::string, std::string> files_;
-  TWindowHandle presentation_ = 0, object_window_ = 0;
+  std::map<std::string, TWindowHandle> windows_;
+  TWindowHandle object_window_ = 0;
+  size_t shown_ = 0;
   intptr_t answer_ = 1;
 };
 
@@ -211,9 +228,34 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"QueryAndUnknownCodesChangeNothing", "display one 0 0 1; attach; notify 2; notify 77; exists",
                  {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1", "exists 1"},
                  "1 forms, 1 panels, 1 timer windows"},
-        // A missing file answers 0 and registers nothing.
-        HostCase{"MissingFileAnswersZeroWithoutRegistering", "display missing 0 0 1; exists",
-                 {"display missing = 0", "exists 0"}, "1 forms, 1 panels, 1 timer windows"},
+        // A display that fails answers 0, registers nothing and leaves
+        // nothing behind: the form it made is gone at once.
+        HostCase{"MissingFileAnswersZeroAndLeavesNothing", "display missing 0 0 1; exists",
+                 {"display missing = 0", "exists 0"}, "0 forms, 0 panels, 0 timer windows"},
+        HostCase{"MalformedFileShowsItsMessageAndLeavesNothing", "display bad 0 0 1",
+                 {"display bad = 0", "shown No global color map"}, "0 forms, 0 panels, 0 timer windows"},
+        HostCase{"AWindowThatCannotBeMadeFailsTheDisplay", "display-in invalid one 0 0 1",
+                 {"display one = 0", "shown Error creating window"}, "0 forms, 0 panels, 0 timer windows"},
+        // ... and the earlier animation stays the one Erase and Exists speak of.
+        HostCase{"AFailedDisplayBetweenGoodOnesLeavesEraseTheShownOne",
+                 "display one 0 0 1; attach; display missing 0 0 1; display bad 0 0 1; exists; erase; loop; exists",
+                 {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1", "display missing = 0",
+                  "display bad = 0", "shown No global color map", "exists 1", "exists 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        // A display that re-enters during a load registers with its own
+        // window, and so does the display it interrupted.
+        HostCase{"EachDisplayRegistersWithTheWindowItWasGiven",
+                 "during-load display-in other one 1 1 1; display interlaced 0 0 1",
+                 {"register in other wparam=0 size=44 bounds=1,1,4,3", "display one = 1",
+                  "register wparam=0 size=44 bounds=0,0,2,8", "display interlaced = 1"},
+                 "2 forms, 2 panels, 2 timer windows"},
+        // Erased and attached again during its load, the form goes once the
+        // load is done, and with it what Exists speaks of.
+        HostCase{"AFormReleasedAfterItsLoadIsNoLongerShown",
+                 "display one 0 0 1; attach; during-load erase, attach; display interlaced 5 5 1; loop; exists",
+                 {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1",
+                  "register wparam=0 size=44 bounds=5,5,7,13", "display interlaced = 1", "exists 0"},
+                 "1 forms, 1 panels, 1 timer windows"},
         // A release that arrives while the form's control loads waits for the
         // load; the display still registers what it loaded.
         HostCase{"ReleaseDuringALoadWaitsForTheLoad",

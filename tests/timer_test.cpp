@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/exceptions.h"
 #include "tests/memory_control_test.h"
 
 using gifwriter::GifBuilder;
@@ -157,6 +158,29 @@ TEST_F(TimerTest, FailureInATickReachesTheExceptionDisplayAfterTheFlagIsClear) {
   EXPECT_EQ(control->FrameIndex(), 1);     // what the tick changed stays changed
   EXPECT_EQ(control->TimerInterval(), 0);  // the lookup failed: interval unchanged
   EXPECT_EQ(other.FrameIndex(), 1);        // ticked from inside the display
+}
+
+TEST_F(TimerTest, AFrameThatCannotBePaintedStopsTheAnimationAndIsShownOnceALoad) {
+  // Painting starts failing from the first tick on: the tick's failure stops
+  // the timer instead of re-arming it into the same failure, and later
+  // repaints fail without another message, until the next load.
+  ASSERT_EQ(Load(Frames({10, 10, 10}, true)), "");
+  control->Invalidate();
+  system().ProcessMessages();
+  system().OnTransfer = [] { throw EOutOfMemory(); };
+  system().AdvanceClock(100);
+  EXPECT_EQ(control->FrameIndex(), 1);
+  EXPECT_EQ(control->TimerInterval(), 0);
+  EXPECT_EQ(system().NextTick(), -1);
+  for (int repaint = 0; repaint < 3; ++repaint) {
+    control->Invalidate();
+    system().ProcessMessages();
+  }
+  EXPECT_EQ(system().ShownExceptions, std::vector<std::string>{"Out of memory"});
+  ASSERT_EQ(Load(Frames({10, 10}, true)), "");
+  control->Invalidate();
+  system().ProcessMessages();
+  EXPECT_EQ(system().ShownExceptions, (std::vector<std::string>{"Out of memory", "Out of memory"}));
 }
 
 }  // namespace

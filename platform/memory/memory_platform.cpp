@@ -149,10 +149,16 @@ Panel::Panel(int width, int height, TColor color)
   System::Instance().AddPanel(this);
 }
 
-Panel::Panel(TWindowHandle parent, TColor color)
-    : handle_(System::Instance().CreateWindowRecord(
-          InfoOf(WindowInfo::TKind::Panel, parent, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS))),
-      color_(color) {
+namespace {
+// A child panel's window, as the window system makes one: not without a parent.
+TWindowHandle ChildPanelWindow(TWindowHandle parent) {
+  if (!System::Instance().IsWindow(parent)) throw EWindowError();
+  return System::Instance().CreateWindowRecord(
+      InfoOf(WindowInfo::TKind::Panel, parent, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS));
+}
+}  // namespace
+
+Panel::Panel(TWindowHandle parent, TColor color) : handle_(ChildPanelWindow(parent)), color_(color) {
   System::Instance().AddPanel(this);
 }
 
@@ -198,8 +204,9 @@ void Panel::PaintPending() {
     for (int x = clip.Left; x < clip.Right; ++x) pixels_.At(x, y) = background;
   painting_ = true;
   paint_clip_ = clip;
-  PaintControls(clip);
+  const std::exception_ptr failure = PaintControls(clip);
   painting_ = false;
+  ShowFailure(failure);  // this panel may be gone after it
 }
 
 void Panel::ValidateClient() { invalid_ = TRect{}; }
@@ -329,7 +336,7 @@ FormWindow::FormWindow(const TCreateParams& p, TMessageHandler handler) : handle
   // As the window system does: a child of a window that does not exist is
   // not created.
   System& system = System::Instance();
-  if ((p.Style & WS_CHILD) != 0 && !system.IsWindow(p.Parent)) return;
+  if ((p.Style & WS_CHILD) != 0 && !system.IsWindow(p.Parent)) throw EWindowError();
   WindowInfo info = InfoOf(WindowInfo::TKind::Form, p.Parent, p.Style);
   info.Bounds = TRect{p.X, p.Y, p.X + p.Width, p.Y + p.Height};
   info.Caption = p.Caption;
@@ -341,21 +348,17 @@ FormWindow::FormWindow(const TCreateParams& p, TMessageHandler handler) : handle
       });
 }
 
-FormWindow::~FormWindow() {
-  if (handle_ != 0) System::Instance().DestroyWindowRecord(handle_);
-}
+FormWindow::~FormWindow() { System::Instance().DestroyWindowRecord(handle_); }
 
 void FormWindow::Post(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   System::Instance().PostToWindow(handle_, message, wparam, lparam);
 }
 
 void FormWindow::SetBounds(int left, int top, int width, int height) {
-  if (handle_ != 0) System::Instance().Window(handle_).Bounds = TRect{left, top, left + width, top + height};
+  System::Instance().Window(handle_).Bounds = TRect{left, top, left + width, top + height};
 }
 
-TRect FormWindow::BoundsRect() const {
-  return handle_ != 0 ? System::Instance().Window(handle_).Bounds : TRect{};
-}
+TRect FormWindow::BoundsRect() const { return System::Instance().Window(handle_).Bounds; }
 
 int64_t System::NextTick() const {
   int64_t next = -1;

@@ -3,6 +3,7 @@
 // through Windows' own frames.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -62,18 +63,36 @@ class Win32Palette final : public TPalette {
     lp->palNumEntries = 256;
     std::memcpy(lp->palPalEntry, entries, 256 * sizeof(PALETTEENTRY));
     handle_ = CreatePalette(lp);
+    if (handle_ == nullptr) throw EOutOfMemory();
   }
   ~Win32Palette() override {
-    if (handle_) DeleteObject(handle_);
+    // Windows refuses to delete a palette still selected into a DC (the
+    // panel's own DC keeps it between paints): put the stock one back first.
+    const auto stock = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+    for (HDC dc : selected_into_)
+      if (GetCurrentObject(dc, OBJ_PAL) == handle_) ::SelectPalette(dc, stock, FALSE);
+    const BOOL deleted = DeleteObject(handle_);
+    (void)deleted;
+#ifndef NDEBUG
+    if (!deleted) OutputDebugStringA("gifstage: a palette could not be deleted\n");
+#endif
   }
   void SetEntries(int start, int count, const PaletteEntry* entries) override {
     SetPaletteEntries(handle_, static_cast<UINT>(start), static_cast<UINT>(count),
                       reinterpret_cast<const PALETTEENTRY*>(entries));
   }
   HPALETTE Handle() const { return handle_; }
+  // Selects the palette into dc, remembering the DC for the deletion.
+  void SelectInto(HDC dc, bool realize) {
+    ::SelectPalette(dc, handle_, FALSE);
+    if (realize) RealizePalette(dc);
+    if (std::find(selected_into_.begin(), selected_into_.end(), dc) == selected_into_.end())
+      selected_into_.push_back(dc);
+  }
 
  private:
   HPALETTE handle_;
+  std::vector<HDC> selected_into_;
 };
 
 class Win32Bitmap;
@@ -84,8 +103,7 @@ class DcSurface final : public TSurface {
   void Attach(HDC dc) { dc_ = dc; }
   HDC Dc() const { return dc_; }
   void SelectPalette(TPalette& palette, bool realize) override {
-    ::SelectPalette(dc_, static_cast<Win32Palette&>(palette).Handle(), FALSE);
-    if (realize) RealizePalette(dc_);
+    static_cast<Win32Palette&>(palette).SelectInto(dc_, realize);
   }
   void TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y, int width,
                        int height) override {
@@ -129,9 +147,9 @@ class Win32Bitmap final : public TBitmap {
 
  private:
   // In the display's own pixel format, like the screen it is copied to.
+  // The size is stored only once the bitmap exists: after a failure the old
+  // bitmap and its size stay, and no paint reads outside it.
   void Resize(int width, int height) {
-    width_ = width;
-    height_ = height;
     HBITMAP fresh = nullptr;
     if (width > 0 && height > 0) {
       HDC screen = GetDC(nullptr);
@@ -146,6 +164,8 @@ class Win32Bitmap final : public TBitmap {
     if (bitmap_) DeleteObject(bitmap_);
     bitmap_ = fresh;
     if (bitmap_) original_ = static_cast<HBITMAP>(SelectObject(dc_, bitmap_));
+    width_ = width;
+    height_ = height;
   }
 
   HDC dc_;
@@ -203,6 +223,7 @@ class Win32FormWindow final : public TFormWindow {
     RegisterClassOnce(kFormClass, &Procedure);
     window_ = CreateWindowExA(p.ExStyle, kFormClass, p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
                               p.Height, reinterpret_cast<HWND>(p.Parent), nullptr, ThisModule(), this);
+    if (window_ == nullptr) throw EWindowError();
   }
   ~Win32FormWindow() override {
     DestroyOwnedWindow(window_);
@@ -240,6 +261,7 @@ class Win32PanelWindow final : public TPanelWindow {
     RegisterClassOnce(kPanelClass, &Procedure, CS_OWNDC);
     window_ = CreateWindowExA(0, kPanelClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                               reinterpret_cast<HWND>(parent), nullptr, ThisModule(), this);
+    if (window_ == nullptr) throw EWindowError();
   }
   ~Win32PanelWindow() override {
     DetachControls();
@@ -276,8 +298,10 @@ class Win32PanelWindow final : public TPanelWindow {
     HBRUSH brush = CreateSolidBrush(ColorToRGB(color_));
     FillRect(dc, &ps.rcPaint, brush);
     DeleteObject(brush);
-    PaintControls(TRect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
+    const std::exception_ptr failure =
+        PaintControls(TRect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
     EndPaint(window_, &ps);
+    ShowFailure(failure);  // this panel may be gone after it
   }
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = OwnerOf<Win32PanelWindow>(window, message, lparam);
