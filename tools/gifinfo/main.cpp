@@ -1,5 +1,6 @@
 // gifinfo: loads a GIF through the control, as the plug-in does, and
-// reports it, or plays it and writes what the control shows.
+// reports it, or plays it and writes what the control shows, or compares
+// that with what a browser shows.
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
@@ -7,8 +8,10 @@
 #include <optional>
 
 #include "host/color_codes.h"
+#include "tools/gifinfo/check.h"
 #include "tools/gifinfo/frame_report.h"
 #include "tools/gifinfo/render.h"
+#include "tools/gifinfo/sheet.h"
 #include "tools/play/play.h"
 
 int main(int argc, char** argv) {
@@ -21,7 +24,12 @@ int main(int argc, char** argv) {
   app.add_flag("--json", json, "print one JSON object");
   app.add_option("--render", render_dir, "play the file and write PNG files of each step into DIR")
       ->type_name("DIR");
-  app.add_option("--color", color_code, "background colour code, 1 to 16 (with --render)")
+  bool check = false;
+  std::string sheet_path;
+  app.add_flag("--check", check, "compare one pass of the control with a browser and say what differs");
+  app.add_option("--sheet", sheet_path, "write one PNG of each frame as a browser and the control show it")
+      ->type_name("OUT.png");
+  app.add_option("--color", color_code, "background colour code, 1 to 16 (with --render, --check, --sheet)")
       ->type_name("CODE")
       ->check(CLI::Range(1, 16));
   try {
@@ -31,6 +39,36 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return 2;
+  }
+
+  if (check || !sheet_path.empty()) {
+    if (!render_dir.empty()) {
+      std::cerr << "gifinfo: --render goes alone, without --check or --sheet\n";
+      return 2;
+    }
+    try {
+      int status = 0;
+      if (!sheet_path.empty()) {
+        const SheetResult sheet = WriteSheet(file, color_code, sheet_path);
+        if (!sheet.Written) {
+          std::cerr << "gifinfo: " << sheet.Message << "\n";
+          return 1;
+        }
+        if (!check) std::cout << sheet.Message << "\n";
+      }
+      if (check) {
+        const CheckReport report = CheckFile(file, color_code);
+        if (json)
+          std::cout << CheckJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        else
+          std::cout << CheckText(report);
+        status = report.Status;
+      }
+      return status;
+    } catch (const std::exception& e) {
+      std::cerr << "gifinfo: " << e.what() << "\n";
+      return 1;
+    }
   }
 
   if (!render_dir.empty()) {

@@ -1,0 +1,521 @@
+#include "tools/gifinfo/check.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "gif/animated_gif.h"
+#include "gif/egif.h"
+#include "gif/gif_image.h"
+#include "host/color_codes.h"
+#include "reference/reference_view.h"
+#include "tools/play/play.h"
+
+namespace {
+
+constexpr int kCauses = static_cast<int>(Cause::Timing) + 1;
+using CauseCounts = std::array<int, kCauses>;
+
+// Bit 0 of the graphic control's flags: the control draws the frame keyed.
+constexpr uint8_t kTransparentFlag = 0x01;
+
+// "1-3, 5, 7": runs of frames; past a dozen runs, how many more frames.
+std::string FrameList(const std::vector<int>& frames) {
+  constexpr int kRuns = 12;
+  std::string out;
+  int runs = 0;
+  for (size_t i = 0; i < frames.size(); ++runs) {
+    if (runs == kRuns) {
+      out += " and " + std::to_string(frames.size() - i) + " more";
+      break;
+    }
+    size_t j = i;
+    while (j + 1 < frames.size() && frames[j + 1] == frames[j] + 1) ++j;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(frames[i]);
+    if (j > i) out += (j == i + 1 ? ", " : "-") + std::to_string(frames[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
+std::string Frames(const std::vector<int>& frames) {
+  return (frames.size() == 1 ? "frame " : "frames ") + FrameList(frames);
+}
+
+// "frame 2 never shows", "frames 1-3 never show".
+std::string Verb(const std::vector<int>& frames, const std::string& verb) {
+  return frames.size() == 1 ? verb + "s" : verb;
+}
+
+std::string Percent(double share) {
+  if (share > 0 && share < 0.01) return "under 1%";
+  char text[16];
+  std::snprintf(text, sizeof text, "%d%%", static_cast<int>(std::lround(share * 100)));
+  return text;
+}
+
+std::string Hex(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFFu);
+  return text;
+}
+
+void AddOnce(std::vector<int>& frames, int frame) {
+  if (std::find(frames.begin(), frames.end(), frame) == frames.end()) frames.push_back(frame);
+}
+
+// Why the control refused the file, in an author's words.
+std::string RefusalReason(const std::string& message) {
+  if (message == kFirstCodeNotClear)
+    return "the first image's data do not start with a Clear code, which some encoders leave out";
+  if (message == kNoGlobalColorMap) return "the file has no global colour table (its frames bring their own)";
+  if (message == kInvalidControlBlock) return "a graphic control block is not 4 bytes long";
+  if (message == kNotAGifFile) return "the file does not start with GIF";
+  return "the control could not read the file to its end";
+}
+
+// The colour the control gives an index of a frame: its local table, else
+// the global one; entries the file does not fill are black.
+uint32_t ControlColor(const TAnimatedGif& control, const TGifImage& frame, uint8_t index) {
+  const PaletteEntry& e = frame.UsesGlobalColors ? control.GlobalColors()[index] : frame.LocalColors[index];
+  return uint32_t{e.Red} << 16 | uint32_t{e.Green} << 8 | e.Blue;
+}
+
+// Follows the pass step by step and names the cause of each differing pixel.
+class Analysis {
+ public:
+  Analysis(int width, int height, uint32_t page)
+      : width_(width), height_(height), page_(page), painted_(Size(), 0), label_(Size(), kNone) {}
+
+  // The step's counts per cause. control: the control's image; browser: the
+  // browser's frame over the page; again: frame 0 shown again.
+  CauseCounts Step(const TAnimatedGif& control, const TGifImage& frame, const reference::Frame& shown,
+                   const memory::Pixels& image, const std::vector<uint32_t>& browser, bool again) {
+    CauseCounts counts{};
+    const int x0 = frame.ImageLeft, y0 = frame.ImageTop;
+    const int columns = std::min(frame.BufferColumns(), control.Width());
+    const int rows = frame.BufferRows();
+    const int x1 = std::min(x0 + columns, width_), y1 = std::min(y0 + rows, height_);
+    const std::vector<uint8_t> held = frame.HeldIndices();
+    const bool keyed = (frame.ControlBlock.ControlFlags & kTransparentFlag) != 0;
+    const int transparent = frame.ControlBlock.TransparentIndex;
+    // The key: the colour of the frame's bottom-left pixel.
+    const uint32_t key = rows > 0 && columns > 0
+                             ? ControlColor(control, frame, held[static_cast<size_t>(rows - 1) * frame.BufferColumns()])
+                             : 0;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        const size_t p = static_cast<size_t>(y) * width_ + x;
+        if (RgbOf(image.At(x, y)) == browser[p]) {
+          label_[p] = kNone;
+          continue;
+        }
+        Cause why = Cause::Other;
+        if (x >= x0 && x < x1 && y >= y0 && y < y1) {
+          const uint8_t index = held[static_cast<size_t>(y - y0) * frame.BufferColumns() + (x - x0)];
+          const bool key_colored = ControlColor(control, frame, index) == key;
+          if (!shown.Complete && x - shown.Left < shown.Width && y - shown.Top < shown.Height &&
+              !shown.Decoded[static_cast<size_t>(y - shown.Top) * shown.Width + (x - shown.Left)]) {
+            why = Cause::BrokenOff;
+          } else if (keyed && index == transparent) {
+            why = key_colored ? Cause::BuildsOnBelow : Cause::KeyColor;
+            // Shown as its colour, the transparent pixel hides the frame
+            // below as well: the frame builds on it too.
+            if (!key_colored && browser[p] != page_) ++counts[static_cast<int>(Cause::BuildsOnBelow)];
+          } else if (keyed && key_colored)
+            why = Cause::KeyColor;
+        } else if (!painted_[p] || again) {
+          // Where frame 0 does not reach: the panel, or what the last frame
+          // left there when the animation starts over.
+          why = Cause::FirstFrameSmaller;
+        } else if (label_[p] != kNone) {
+          why = static_cast<Cause>(label_[p]);
+        } else {
+          // Nothing drew here, yet the browser's pixel changed: a disposal.
+          why = Cause::Disposal;
+        }
+        label_[p] = static_cast<uint8_t>(why);
+        ++counts[static_cast<int>(why)];
+      }
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) painted_[static_cast<size_t>(y) * width_ + x] = 1;
+    return counts;
+  }
+
+ private:
+  static constexpr uint8_t kNone = 0xFF;
+  size_t Size() const { return static_cast<size_t>(width_) * height_; }
+
+  int width_, height_;
+  uint32_t page_;
+  std::vector<uint8_t> painted_;  // some frame of the control has drawn here
+  std::vector<uint8_t> label_;    // the cause of the pixel's difference at the last step
+};
+
+int Differing(const memory::Pixels& image, const std::vector<uint32_t>& browser) {
+  if (image.Data.size() != browser.size()) return static_cast<int>(browser.size());
+  int n = 0;
+  for (size_t i = 0; i < browser.size(); ++i) n += RgbOf(image.Data[i]) != browser[i];
+  return n;
+}
+
+std::string GifprepCommand(const CheckReport& r) {
+  return "gifprep " + (r.ColorCode ? "--color " + std::to_string(*r.ColorCode) + " " : std::string()) + r.File +
+         " OUT.gif";
+}
+
+struct StepRecord {
+  CheckStep Step;
+  CauseCounts Counts{};
+  int Previous = -1;  // the frame shown at the step before
+};
+
+void PixelFindings(CheckReport& r, const reference::Animation& a, const std::vector<StepRecord>& records,
+                   const TAnimatedGif& control) {
+  const double pixels = std::max(1.0, static_cast<double>(r.Width) * r.Height);
+  for (const Cause why : {Cause::FirstFrameSmaller, Cause::Disposal, Cause::BuildsOnBelow, Cause::KeyColor,
+                          Cause::BrokenOff, Cause::Other, Cause::FrameCount}) {
+    Finding f;
+    f.Why = why;
+    std::vector<int> disposing;  // frames whose disposal a browser applied
+    bool on_restart = false, at_start = false;
+    for (const StepRecord& s : records) {
+      const int n = s.Counts[static_cast<int>(why)];
+      if (n == 0) continue;
+      AddOnce(f.Frames, s.Step.Frame);
+      f.Share = std::max(f.Share, n / pixels);
+      if (why == Cause::Disposal && s.Previous >= 0) AddOnce(disposing, s.Previous);
+      (s.Step.Again ? on_restart : at_start) = true;
+    }
+    if (f.Frames.empty()) continue;
+    const std::string which = Frames(f.Frames) + " (up to " + Percent(f.Share) + " of the picture): ";
+    switch (why) {
+      case Cause::FirstFrameSmaller: {
+        const reference::Frame& first = a.Frames[0];
+        f.Text = which + "frame 0 covers " + std::to_string(first.Width) + " x " + std::to_string(first.Height) +
+                 " at " + std::to_string(first.Left) + "," + std::to_string(first.Top) + " of the " +
+                 std::to_string(r.Width) + " x " + std::to_string(r.Height) + " screen";
+        if (at_start) f.Text += "; around it the control shows the button face until a frame draws there";
+        if (on_restart)
+          f.Text += std::string(at_start ? ", and" : ";") +
+                    " when the animation starts over, what the last frame drew stays around it";
+        f.Text += ", where a browser shows the page";
+        f.Fix = GifprepCommand(r) + " writes a first frame that covers the whole screen";
+        break;
+      }
+      case Cause::Disposal: {
+        std::vector<std::string> asks;
+        for (const int d : disposing) {
+          if (d >= static_cast<int>(a.Frames.size())) continue;
+          const reference::Disposal how = a.Frames[d].Dispose;
+          if (how == reference::Disposal::Background)
+            asks.push_back("frame " + std::to_string(d) + " asks to be cleared after it (disposal 2)");
+          else if (how == reference::Disposal::Previous)
+            asks.push_back("frame " + std::to_string(d) + " asks for what was below it back (disposal 3)");
+        }
+        std::string list;
+        for (size_t i = 0; i < asks.size(); ++i) list += (i == 0 ? "" : "; ") + asks[i];
+        f.Text = which + (list.empty() ? "a browser clears or restores an earlier frame's area" : list) +
+                 ". The control applies no disposal method: what the earlier frames drew stays on screen";
+        f.Fix = GifprepCommand(r) + " writes each frame as a browser composes it";
+        break;
+      }
+      case Cause::BuildsOnBelow:
+        f.Text = which +
+                 "these frames leave pixels transparent so that the frame below shows through (as gifsicle -O2/-O3 "
+                 "and ImageMagick -layers Optimize save space); the control shows its background colour there "
+                 "instead of the frame below";
+        f.Fix = GifprepCommand(r) + " writes the changed part of each frame opaque";
+        break;
+      case Cause::KeyColor: {
+        f.Text = which +
+                 "the control takes the colour of each transparent frame's bottom-left pixel as its transparent "
+                 "colour, and here that is not the file's transparent colour: pixels of the file's transparent "
+                 "colour show as that colour, and parts of the picture in the bottom-left pixel's colour show "
+                 "the background";
+        const TGifImage& g = *control.GetFrame(f.Frames[0]);
+        if (g.BufferRows() > 0 && g.BufferColumns() > 0) {
+          const std::vector<uint8_t> held = g.HeldIndices();
+          const uint8_t corner = held[static_cast<size_t>(g.BufferRows() - 1) * g.BufferColumns()];
+          f.Text += " (frame " + std::to_string(f.Frames[0]) + ": bottom-left pixel " +
+                    Hex(ControlColor(control, g, corner)) + ", transparent index " +
+                    std::to_string(g.ControlBlock.TransparentIndex) + " " +
+                    Hex(ControlColor(control, g, g.ControlBlock.TransparentIndex)) + ")";
+        }
+        f.Fix = GifprepCommand(r) + " writes frames whose key the control honours";
+        break;
+      }
+      case Cause::BrokenOff:
+        f.Text = which + "the file's data end inside " + (f.Frames.size() == 1 ? "this frame" : "these frames") +
+                 ": the control shows the rest of the frame in the colour of the background index (" +
+                 std::to_string(control.ScreenInfo().BackgroundIndex) +
+                 "), where a browser leaves it showing what is below";
+        f.Fix = GifprepCommand(r) + " writes the frames as a browser shows them";
+        break;
+      case Cause::FrameCount:
+        f.Text = which + "the control holds " + std::to_string(r.ControlFrames) + " frames where a browser shows " +
+                 std::to_string(r.BrowserFrames);
+        f.Fix = GifprepCommand(r) + " writes the frames a browser shows";
+        break;
+      default:
+        f.Text = which + "pixels differ for none of the reasons above: the control decodes these frames otherwise";
+        f.Fix = GifprepCommand(r) + " writes the frames as a browser shows them";
+        break;
+    }
+    r.Differences.push_back(std::move(f));
+  }
+}
+
+// The browser frames the pass never reached: how much of the picture each
+// would have changed from what stays on screen.
+Finding Unshown(const CheckReport& r, const reference::Animation& a, const memory::Pixels& last, int first) {
+  Finding f;
+  const double pixels = std::max(1.0, static_cast<double>(r.Width) * r.Height);
+  for (int j = first; j < static_cast<int>(a.Frames.size()); ++j) {
+    f.Frames.push_back(j);
+    f.Share = std::max(f.Share, Differing(last, reference::OverPage(a.Frames[j], r.Page)) / pixels);
+  }
+  return f;
+}
+
+// Every step of the pass, compared or not: the frame and when it showed.
+struct Shown {
+  int Frame;
+  int64_t TimeMs;
+};
+
+void TimeNotes(CheckReport& r, const reference::Animation& a, const TAnimatedGif& control,
+               const std::vector<Shown>& steps, bool rests_on_zero) {
+  // How long each frame of the pass stays: from its step to the next.
+  std::map<std::pair<int64_t, int>, std::vector<int>> unlike;  // (control ms, browser ms) -> frames
+  for (size_t i = 0; i + 1 < steps.size(); ++i) {
+    const int frame = steps[i].Frame;
+    if ((i > 0 && frame == 0) || frame >= static_cast<int>(a.Frames.size())) continue;
+    const int64_t shown = steps[i + 1].TimeMs - steps[i].TimeMs;
+    if (shown != a.Frames[frame].ShownMs) AddOnce(unlike[{shown, a.Frames[frame].ShownMs}], frame);
+  }
+  for (auto& [times, frames] : unlike) {
+    Finding f;
+    f.Why = Cause::Timing;
+    f.Frames = frames;
+    f.Text = Frames(frames) + " " + Verb(frames, "show") + " for " + std::to_string(times.first) +
+             " ms in the control and " + std::to_string(times.second) + " ms in a browser";
+    const bool fallback = std::all_of(frames.begin(), frames.end(), [&](int j) { return a.Frames[j].DelayCs == 0; }) &&
+                          control.FallbackDelay() > 0 && times.first == control.FallbackDelay();
+    if (fallback)
+      f.Text += " (the control takes the low byte of the loop count, " + std::to_string(control.FallbackDelay()) +
+                ", as the delay in ms of frames without one)";
+    else if (times.second == 100 && times.first < 100)
+      f.Text += " (browsers show delays of 0 and 1 hundredths as 100 ms)";
+    f.Fix = GifprepCommand(r) + " writes each delay as a browser shows it";
+    r.Notes.push_back(std::move(f));
+  }
+
+  if (a.Frames.size() < 2) return;
+  const int last = static_cast<int>(a.Frames.size()) - 1;
+  Finding f;
+  f.Why = Cause::LoopCount;
+  f.Frames = {0, last};
+  const std::string rest_last = "a browser stops on the last frame (frame " + std::to_string(last) + ")";
+  if (a.Passes == 1 && rests_on_zero) {
+    f.Text = "after its one pass the control shows frame 0 again and stays there; " + rest_last;
+  } else if (a.Passes > 1 && control.Looping()) {
+    f.Text = "the file asks for " + std::to_string(a.Passes) + " passes, after which " + rest_last +
+             "; the control loops forever";
+  } else if (a.Passes != 1 && !control.Looping()) {
+    f.Text = std::string("a browser plays ") + (a.Passes == 0 ? "forever" : std::to_string(a.Passes) + " passes") +
+             "; the control plays once and shows frame 0 again";
+  } else if (a.Passes == 1 && control.Looping()) {
+    f.Text = "the control loops forever; " + rest_last + " after one pass";
+  } else {
+    return;
+  }
+  f.Fix = "gifprep cannot change this: the control loops forever, or plays once and rests on frame 0";
+  r.Notes.push_back(std::move(f));
+}
+
+}  // namespace
+
+const char* CauseName(Cause cause) {
+  switch (cause) {
+    case Cause::Refused: return "refused";
+    case Cause::Disposal: return "disposal";
+    case Cause::BuildsOnBelow: return "builds_on_below";
+    case Cause::KeyColor: return "key_color";
+    case Cause::FirstFrameSmaller: return "first_frame_smaller";
+    case Cause::ZeroDelay: return "zero_delay";
+    case Cause::FrameCount: return "frame_count";
+    case Cause::BrokenOff: return "broken_off";
+    case Cause::Other: return "other";
+    case Cause::LoopCount: return "loop_count";
+    case Cause::Timing: return "timing";
+  }
+  return "other";
+}
+
+CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_code, const StepHook& hook) {
+  CheckReport r;
+  r.File = file;
+  r.ColorCode = color_code;
+  const std::optional<TColor> coded = color_code ? ColorOfCode(*color_code) : std::nullopt;
+  const TColor background = coded ? *coded : clBtnFace;
+  if (coded) {
+    const std::string line = kColorCodes[*color_code - 1].CatalogueLine;
+    r.PageName = "colour " + std::to_string(*color_code) + " (" + line.substr(line.find_first_not_of(": 0123456789")) +
+                 ")";
+  } else {
+    r.PageName = "the button face";
+  }
+
+  std::string error;
+  const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error);
+  Play play({.Color = background});
+  r.Page = RgbOf(ColorToRGB(background));
+  play.Load(file);
+  r.ControlError = play.Error();
+  r.ControlFrames = play.Control().FrameCount();
+  if (!a) {
+    r.ReferenceError = error;
+    r.Status = 1;
+    return r;
+  }
+  r.Width = a->Width;
+  r.Height = a->Height;
+  r.BrowserFrames = static_cast<int>(a->Frames.size());
+  r.BrowserPasses = a->Passes;
+  if (r.ControlError) {
+    Finding f;
+    f.Why = Cause::Refused;
+    for (int j = 0; j < r.BrowserFrames; ++j) f.Frames.push_back(j);
+    f.Share = 1;
+    f.Text = "the control refuses the file (\"" + *r.ControlError + "\"): " + RefusalReason(*r.ControlError) +
+             ". A browser shows its " + std::to_string(r.BrowserFrames) +
+             (r.BrowserFrames == 1 ? " frame" : " frames");
+    f.Fix = GifprepCommand(r) + " writes a copy the control loads";
+    r.Differences.push_back(std::move(f));
+    r.Status = 3;
+    return r;
+  }
+
+  TAnimatedGif& control = play.Control();
+  Analysis analysis(r.Width, r.Height, r.Page);
+  std::vector<StepRecord> records;
+  std::vector<Shown> shown;
+  memory::Pixels last;
+  bool rests_on_zero = false, restarts_alone = false;
+  play.OnePass([&] {
+    StepRecord s;
+    s.Step.Step = static_cast<int>(records.size());
+    s.Step.Frame = control.FrameIndex();
+    s.Step.TimeMs = play.Elapsed();
+    s.Step.Again = s.Step.Step > 0 && s.Step.Frame == 0;
+    s.Step.ControlMs = control.TimerInterval();
+    if (s.Step.Frame < r.BrowserFrames) s.Step.BrowserMs = a->Frames[s.Step.Frame].ShownMs;
+    s.Previous = records.empty() ? -1 : records.back().Step.Frame;
+    const memory::Pixels& image = play.Image();
+    last = image;
+    shown.push_back({s.Step.Frame, s.Step.TimeMs});
+    // Frame 0 again is compared only where a browser shows it again too;
+    // otherwise it is where the control rests, or starts over alone.
+    if (s.Step.Again && !control.Looping()) rests_on_zero = true;
+    if (s.Step.Again && control.Looping() && a->Passes == 1) restarts_alone = true;
+    if (s.Step.Again && (rests_on_zero || restarts_alone)) return;
+    if (image.Width != r.Width || image.Height != r.Height || s.Step.Frame >= r.BrowserFrames) {
+      s.Step.Differing = r.Width * r.Height;
+      s.Counts[static_cast<int>(Cause::FrameCount)] = s.Step.Differing;
+    } else {
+      const std::vector<uint32_t> browser = reference::OverPage(a->Frames[s.Step.Frame], r.Page);
+      s.Counts = analysis.Step(control, *control.GetFrame(s.Step.Frame), a->Frames[s.Step.Frame], image, browser,
+                               s.Step.Again);
+      s.Step.Differing = Differing(image, browser);
+      if (hook) hook(s.Step, image, browser);
+    }
+    r.Steps.push_back(s.Step);
+    records.push_back(s);
+  });
+
+  PixelFindings(r, *a, records, control);
+  // A pass that ends before the browser's last frame: stopped by a frame
+  // without a delay, or short of frames.
+  int furthest = -1;
+  for (const StepRecord& s : records) furthest = std::max(furthest, s.Step.Frame);
+  if (furthest + 1 < r.BrowserFrames) {
+    Finding f = Unshown(r, *a, last, furthest + 1);
+    const int stop = records.empty() ? 0 : records.back().Step.Frame;
+    const std::string never = Frames(f.Frames) + " never " + Verb(f.Frames, "show") + " (up to " + Percent(f.Share) + " of the picture): ";
+    if (furthest + 1 < r.ControlFrames && control.GetFrame(stop)->Delay == 0) {
+      f.Why = Cause::ZeroDelay;
+      f.Text = never + "frame " + std::to_string(stop) +
+               " has no delay, and the control stops the animation there; a browser shows it for " +
+               std::to_string(a->Frames[stop].ShownMs) + " ms and goes on";
+      f.Fix = GifprepCommand(r) + " writes delays of 0 as 10 hundredths, as browsers show them";
+    } else {
+      f.Why = Cause::FrameCount;
+      f.Text = never + "the control holds " + std::to_string(r.ControlFrames) + " frames where a browser shows " +
+               std::to_string(r.BrowserFrames);
+      f.Fix = GifprepCommand(r) + " writes the frames a browser shows";
+    }
+    r.Differences.push_back(std::move(f));
+  }
+  TimeNotes(r, *a, control, shown, rests_on_zero);
+  r.Status = r.Differences.empty() ? 0 : 3;
+  return r;
+}
+
+std::string CheckText(const CheckReport& r) {
+  std::ostringstream out;
+  out << r.File << " over " << r.PageName << " (" << Hex(r.Page) << "):\n";
+  if (r.Status == 1) {
+    out << "  libgif cannot read it" << (r.ControlError ? " either" : "") << ": " << r.ReferenceError.value_or("")
+        << "\n";
+    if (r.ControlError) out << "  the control: " << *r.ControlError << "\n";
+    return out.str();
+  }
+  if (r.Differences.empty())
+    out << "  every frame of the first pass shows as in a browser\n";
+  else
+    out << "  shows otherwise than in a browser:\n";
+  for (const Finding& f : r.Differences) out << "  - " << f.Text << ".\n    fix: " << f.Fix << "\n";
+  for (const Finding& f : r.Notes) out << "  note: " << f.Text << ".\n    " << f.Fix << "\n";
+  return out.str();
+}
+
+nlohmann::ordered_json CheckJson(const CheckReport& r) {
+  nlohmann::ordered_json j;
+  j["file"] = r.File;
+  j["page"] = Hex(r.Page);
+  j["page_name"] = r.PageName;
+  j["status"] = r.Status;
+  j["alike"] = r.Status == 0;
+  j["control_error"] = r.ControlError ? nlohmann::ordered_json(*r.ControlError) : nullptr;
+  j["reference_error"] = r.ReferenceError ? nlohmann::ordered_json(*r.ReferenceError) : nullptr;
+  j["width"] = r.Width;
+  j["height"] = r.Height;
+  j["browser_frames"] = r.BrowserFrames;
+  j["control_frames"] = r.ControlFrames;
+  j["browser_passes"] = r.BrowserPasses;
+  const double pixels = std::max(1.0, static_cast<double>(r.Width) * r.Height);
+  nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+  for (const CheckStep& s : r.Steps)
+    steps.push_back({{"step", s.Step},
+                     {"frame", s.Frame},
+                     {"time_ms", s.TimeMs},
+                     {"again", s.Again},
+                     {"control_ms", s.ControlMs},
+                     {"browser_ms", s.BrowserMs},
+                     {"differing_pixels", s.Differing},
+                     {"share", s.Differing / pixels}});
+  j["steps"] = steps;
+  for (const char* key : {"differences", "notes"}) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Finding& f : key[0] == 'd' ? r.Differences : r.Notes)
+      list.push_back({{"cause", CauseName(f.Why)}, {"frames", f.Frames}, {"share", f.Share}, {"text", f.Text},
+                      {"fix", f.Fix}});
+    j[key] = list;
+  }
+  return j;
+}

@@ -1,0 +1,83 @@
+// gifinfo --check: plays one pass of a file through the control, as --render
+// does, compares every step with the frame a browser shows over the same
+// colour, and says in an author's words what differs, why, and what fixes it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/colors.h"
+#include "platform/memory/memory_platform.h"
+
+// Why a frame shows otherwise in the control than in a browser.
+enum class Cause {
+  Refused,            // the control does not load the file
+  Disposal,           // a browser clears or restores an earlier frame's area
+  BuildsOnBelow,      // transparent pixels meant to keep the frame below
+  KeyColor,           // the key is the bottom-left pixel's colour, not the transparent index
+  FirstFrameSmaller,  // the panel shows where no frame has drawn
+  ZeroDelay,          // the animation stops on a frame without a delay
+  FrameCount,         // the control reads another number of frames
+  BrokenOff,          // the data end inside a frame: the control fills the rest
+  Other,              // pixels that differ for none of the reasons above
+  // Notes: not pixels of the first pass.
+  LoopCount,  // passes, and the frame the animation rests on
+  Timing,     // how long frames show
+};
+const char* CauseName(Cause cause);
+
+struct Finding {
+  Cause Why = Cause::Other;
+  std::vector<int> Frames;  // the frames concerned
+  double Share = 0;         // the largest share of the picture wrong in one of them
+  std::string Text;         // what the author sees, and why
+  std::string Fix;          // what to do about it
+};
+
+struct CheckStep {
+  int Step = 0;
+  int Frame = 0;       // the control's frame index at this step
+  int64_t TimeMs = 0;  // when the step shows, from the end of the load
+  int ControlMs = 0;   // the control's delay for the frame (0: the animation stops)
+  int BrowserMs = 0;   // how long a browser shows the frame
+  int Differing = 0;   // pixels unlike the browser's frame
+  bool Again = false;  // frame 0 shown again when the animation starts over
+};
+
+struct CheckReport {
+  std::string File;
+  std::optional<uint32_t> ColorCode;
+  std::string PageName;  // the colour's name as the author gave it
+  uint32_t Page = 0;     // 0xRRGGBB
+  // 0: every frame of the first pass shows as in a browser; 3: some show
+  // otherwise (or the control refuses the file); 1: libgif cannot read it.
+  int Status = 0;
+  std::optional<std::string> ControlError;
+  std::optional<std::string> ReferenceError;
+  int Width = 0, Height = 0;
+  int BrowserFrames = 0, ControlFrames = 0;
+  int BrowserPasses = 1;  // 0: forever
+  std::vector<CheckStep> Steps;
+  std::vector<Finding> Differences;  // any of them makes the status 3
+  std::vector<Finding> Notes;        // differences in time, not in pixels
+};
+
+// Called after each compared step with the control's image (panel colour
+// values) and the browser's frame (0xRRGGBB a pixel, same size).
+using StepHook =
+    std::function<void(const CheckStep& step, const memory::Pixels& control, const std::vector<uint32_t>& browser)>;
+
+// The control's colour and the page's: the colour code's (1 to 16), or the
+// button face without one.
+CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_code, const StepHook& hook = {});
+
+std::string CheckText(const CheckReport& report);
+nlohmann::ordered_json CheckJson(const CheckReport& report);
+
+// 0xRRGGBB of a colour value (TColor keeps red in the low byte).
+constexpr uint32_t RgbOf(TColor c) { return (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu); }

@@ -1,0 +1,226 @@
+#include "tools/gifinfo/sheet.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "reference/reference_view.h"
+#include "tools/gifinfo/check.h"
+
+namespace {
+
+// Cairo's image surfaces, and the PNG readers they feed, stop at 32767
+// pixels a side.
+constexpr int kLargestSide = 32767;
+
+constexpr const char* kFont = "DejaVu Sans";
+constexpr double kTextSize = 12;
+// What the control's column shows of a file it refuses: the panel, empty.
+constexpr uint32_t kNothingShown = 0xC0C0C0;
+
+int TextWidth(const std::string& text, double size = kTextSize) {
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+  return static_cast<int>(extents.x_advance + 1);
+}
+
+uint32_t Faded(uint32_t rgb) {
+  auto fade = [](uint32_t c) { return (c + 2 * 255) / 3; };
+  return fade(rgb >> 16 & 0xFF) << 16 | fade(rgb >> 8 & 0xFF) << 8 | fade(rgb & 0xFF);
+}
+
+class Canvas {
+ public:
+  explicit Canvas(const SheetLayout& layout)
+      : layout_(layout),
+        surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.Width, layout.Height),
+                 cairo_surface_destroy) {
+    cairo_t* cr = cairo_create(surface_.get());
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_.get());
+  }
+
+  bool Ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
+
+  // Fills a cell from colour(x, y) of the screen, 0xRRGGBB. With a shrunk
+  // layout a cell pixel stands for a block and shows the block's first
+  // pixel, or its marked one.
+  void Cell(int row, int column, int screen_width, int screen_height,
+            const std::function<uint32_t(int, int)>& colour, const std::function<bool(int, int)>& marked = {}) {
+    uint8_t* data = cairo_image_surface_get_data(surface_.get());
+    const int stride = cairo_image_surface_get_stride(surface_.get());
+    const int left = layout_.CellLeft(column), top = layout_.CellTop(row);
+    const int shrink = layout_.Shrink, zoom = layout_.Zoom;
+    for (int by = 0; by * shrink < screen_height; ++by)
+      for (int bx = 0; bx * shrink < screen_width; ++bx) {
+        const int sx = bx * shrink, sy = by * shrink;
+        bool mark = false;
+        if (marked)
+          for (int y = sy; y < std::min(sy + shrink, screen_height) && !mark; ++y)
+            for (int x = sx; x < std::min(sx + shrink, screen_width) && !mark; ++x) mark = marked(x, y);
+        const uint32_t rgb = mark ? SheetLayout::kMarked : marked ? Faded(colour(sx, sy)) : colour(sx, sy);
+        for (int zy = 0; zy < zoom; ++zy) {
+          auto* line = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(top + by * zoom + zy) * stride);
+          for (int zx = 0; zx < zoom; ++zx) line[left + bx * zoom + zx] = 0xFF000000u | rgb;
+        }
+      }
+  }
+
+  void Text(int x, int y, const std::string& text, double size = kTextSize) {
+    cairo_surface_mark_dirty(surface_.get());
+    cairo_t* cr = cairo_create(surface_.get());
+    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, text.c_str());
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_.get());
+  }
+
+  bool WritePng(const std::string& path) {
+    cairo_surface_mark_dirty(surface_.get());
+    return cairo_surface_write_to_png(surface_.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+  }
+
+ private:
+  SheetLayout layout_;
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
+};
+
+std::string Hex(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFFu);
+  return text;
+}
+
+std::string Share(int differing, int pixels) {
+  if (differing == 0) return "alike";
+  char text[48];
+  const double share = 100.0 * differing / std::max(1, pixels);
+  if (share < 1)
+    std::snprintf(text, sizeof text, "%d pixels differ", differing);
+  else
+    std::snprintf(text, sizeof text, "%.0f%% of the picture differs", share);
+  return text;
+}
+
+}  // namespace
+
+SheetLayout SheetLayout::For(int screen_width, int screen_height, int rows, int min_width) {
+  SheetLayout l;
+  l.Rows = rows;
+  const int longer = std::max({screen_width, screen_height, 1});
+  l.Zoom = std::clamp(120 / longer, 1, 16);
+  for (;;) {
+    l.CellWidth = (screen_width + l.Shrink - 1) / l.Shrink * l.Zoom;
+    l.CellHeight = (screen_height + l.Shrink - 1) / l.Shrink * l.Zoom;
+    l.Width = std::min(std::max({kMinWidth, min_width, 3 * l.CellWidth + 4 * kMargin}),
+                       std::max(kLargestSide, 3 * l.CellWidth + 4 * kMargin));
+    l.Height = kHeader + rows * (kLabel + l.CellHeight + kMargin) + kMargin;
+    if ((l.Width <= kLargestSide && l.Height <= kLargestSide) || l.CellHeight <= 1) return l;
+    ++l.Shrink;
+  }
+}
+
+SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_code, const std::string& out_png) {
+  SheetResult result;
+  // A first pass learns the rows, a second draws them as they come: no
+  // frame is kept, however long the animation.
+  const CheckReport report = CheckFile(file, color_code);
+  if (report.Status == 1) {
+    result.Message = "libgif cannot read " + file + ": " + report.ReferenceError.value_or("");
+    return result;
+  }
+  const int w = report.Width, h = report.Height;
+  int furthest = -1;
+  for (const CheckStep& s : report.Steps) furthest = std::max(furthest, s.Frame);
+  // Frames the control never reaches, or all of them when it refuses the
+  // file: the browser's view beside what the control shows instead.
+  const int first_unshown = report.ControlError ? 0 : furthest + 1;
+  std::optional<reference::Animation> browser_frames;
+  if (first_unshown < report.BrowserFrames) {
+    std::string error;
+    browser_frames = reference::ReadAnimation(file, &error);
+  }
+
+  // The words: the file and the verdict, the column titles, each row's frame.
+  std::string verdict = report.Differences.empty() ? "every frame shows as in a browser" : "differs:";
+  for (const Finding& f : report.Differences) verdict += std::string(" ") + CauseName(f.Why);
+  const std::string header = report.File + " over " + report.PageName + " " + Hex(report.Page) + ": " + verdict;
+  std::vector<std::string> labels;
+  for (const CheckStep& s : report.Steps) {
+    std::string label = "frame " + std::to_string(s.Frame) + (s.Again ? " again, as the animation starts over" : "");
+    if (report.BrowserFrames > 1)
+      label += ": browser " + std::to_string(s.BrowserMs) + " ms, control " +
+               (s.ControlMs > 0 ? std::to_string(s.ControlMs) + " ms" : std::string("stops here"));
+    label += "; " + Share(s.Differing, w * h);
+    labels.push_back(label);
+  }
+  for (int j = first_unshown; browser_frames && j < report.BrowserFrames; ++j)
+    labels.push_back("frame " + std::to_string(j) + ": browser " + std::to_string(browser_frames->Frames[j].ShownMs) +
+                     " ms; " +
+                     (report.ControlError ? "the control refuses the file (" + *report.ControlError + ")"
+                                          : std::string("the control never shows it")));
+  const int rows = static_cast<int>(labels.size());
+  int text_width = TextWidth(header);
+  for (const std::string& label : labels) text_width = std::max(text_width, TextWidth(label));
+  result.Layout = SheetLayout::For(w, h, rows, text_width + 2 * SheetLayout::kMargin);
+  const SheetLayout& layout = result.Layout;
+  Canvas canvas(layout);
+  if (!canvas.Ok()) {
+    result.Message = "cannot make a sheet of " + std::to_string(layout.Width) + " x " + std::to_string(layout.Height);
+    return result;
+  }
+
+  int row = 0;
+  std::vector<uint32_t> last;  // what stays on the control's screen
+  // A refused file shows nothing of its own: all of each frame differs.
+  const bool refused = report.ControlError.has_value();
+  auto draw_row = [&](const std::function<uint32_t(int, int)>& browser_at,
+                      const std::function<uint32_t(int, int)>& control_at) {
+    canvas.Cell(row, 0, w, h, browser_at);
+    canvas.Cell(row, 1, w, h, control_at);
+    canvas.Cell(row, 2, w, h, browser_at,
+                [&](int x, int y) { return refused || control_at(x, y) != browser_at(x, y); });
+    ++row;
+  };
+  CheckFile(file, color_code, [&](const CheckStep&, const memory::Pixels& control, const std::vector<uint32_t>& browser) {
+    draw_row([&](int x, int y) { return browser[static_cast<size_t>(y) * w + x]; },
+             [&](int x, int y) { return RgbOf(control.At(x, y)); });
+    last.resize(browser.size());
+    for (size_t i = 0; i < last.size(); ++i) last[i] = RgbOf(control.Data[i]);
+  });
+  if (last.empty()) last.assign(static_cast<size_t>(w) * h, kNothingShown);
+  for (int j = first_unshown; browser_frames && j < report.BrowserFrames; ++j) {
+    const std::vector<uint32_t> browser = reference::OverPage(browser_frames->Frames[j], report.Page);
+    draw_row([&](int x, int y) { return browser[static_cast<size_t>(y) * w + x]; },
+             [&](int x, int y) { return last[static_cast<size_t>(y) * w + x]; });
+  }
+
+  canvas.Text(SheetLayout::kMargin, 16, header);
+  const char* titles[3] = {"browser", "control", "differences (magenta)"};
+  for (int c = 0; c < 3; ++c) canvas.Text(layout.CellLeft(c), SheetLayout::kHeader - 8, titles[c], 11);
+  for (int i = 0; i < rows; ++i) canvas.Text(SheetLayout::kMargin, layout.CellTop(i) - 5, labels[i]);
+  if (!canvas.WritePng(out_png)) {
+    result.Message = "cannot write " + out_png;
+    return result;
+  }
+  result.Written = true;
+  result.Message = "wrote " + out_png + ": " + std::to_string(rows) + (rows == 1 ? " row" : " rows") + ", " +
+                   std::to_string(layout.Width) + " x " + std::to_string(layout.Height) +
+                   (layout.Shrink > 1 ? ", frames at 1/" + std::to_string(layout.Shrink) + " of their size" : "");
+  return result;
+}

@@ -1,0 +1,42 @@
+// gifinfo --sheet: one PNG to look at instead of reading --check's report.
+// A row per frame of the first pass: the browser's view, the control's,
+// and the browser's again, faded, with the pixels that differ in magenta.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Where things lie on a sheet. Cells show the screen enlarged Zoom times, or
+// reduced Shrink times where the sheet would grow past what PNG writers take.
+struct SheetLayout {
+  static constexpr int kMargin = 8;
+  static constexpr int kHeader = 44;  // two lines: the file, the column titles
+  static constexpr int kLabel = 18;   // a row's line: frame, delay, share
+  static constexpr int kMinWidth = 480;
+  static constexpr uint32_t kMarked = 0xFF00FF;  // differing pixels, 0xRRGGBB
+
+  int Zoom = 1, Shrink = 1;
+  int CellWidth = 0, CellHeight = 0;
+  int Rows = 0;
+  int Width = 0, Height = 0;
+
+  // The top-left corner of a row's cell; column 0 the browser, 1 the
+  // control, 2 the differences.
+  int CellLeft(int column) const { return kMargin + column * (CellWidth + kMargin); }
+  int CellTop(int row) const { return kHeader + row * (kLabel + CellHeight + kMargin) + kLabel; }
+
+  // Small screens are enlarged to about 120 pixels on their longer side;
+  // min_width makes room for the longest line of text.
+  static SheetLayout For(int screen_width, int screen_height, int rows, int min_width = 0);
+};
+
+struct SheetResult {
+  bool Written = false;
+  std::string Message;  // what was written, or why nothing was
+  SheetLayout Layout;
+};
+
+// Writes the sheet of file over the colour code's colour (the button face
+// without one) to out_png.
+SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_code, const std::string& out_png);
