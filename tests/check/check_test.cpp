@@ -1,0 +1,358 @@
+// gifinfo --check and --sheet as an author runs them: one small file per
+// cause, the verdict over the corpus against an independent comparison of
+// the control's pass with the reference view, and the sheet's pixels.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/color_codes.h"
+#include "reference/reference_view.h"
+#include "tests/test_support.h"
+#include "tools/gifinfo/sheet.h"
+#include "tools/play/play.h"
+
+using gifwriter::Bytes;
+using gifwriter::GifBuilder;
+
+namespace {
+
+struct CommandResult {
+  int status;
+  std::string out;
+};
+
+CommandResult Gifinfo(const std::string& args) {
+  const std::string command = std::string(GIFINFO_PATH) + " " + args + " 2>/dev/null";
+  CommandResult r{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) r.out.append(chunk, n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// Index 0 red, 1 green, 2 blue, 3 white. Colour code 12 (yellow) is none of
+// them, so that the page shows where it shows.
+const std::vector<gifwriter::Rgb> kColors = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+constexpr uint8_t kTransparent = 1;
+constexpr uint8_t DisposalFlags(int method) { return static_cast<uint8_t>(method << 2); }
+
+GifBuilder Screen4x2() {
+  GifBuilder b;
+  b.Header().Screen(4, 2, 1, 0, kColors);
+  return b;
+}
+const std::vector<uint8_t> kAllRed(8, 0);
+
+// Frame 0 all red; frame 1 green at (0,0)-(1,0) with the given disposal;
+// frame 2 blue at (3,1). A browser clears or restores frame 1's area.
+Bytes DisposedFrames(int method) {
+  GifBuilder b = Screen4x2();
+  b.Looping(0).GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);
+  b.GraphicControl(DisposalFlags(method), 10).Image(0, 0, 2, 1, {1, 1});
+  b.GraphicControl(0, 10).Image(3, 1, 1, 1, {2});
+  return b.Trailer().bytes();
+}
+
+struct CheckCase {
+  const char* name;
+  std::function<Bytes()> file;
+  std::string options;
+  int status;
+  std::set<std::string> differences;  // the causes reported
+  std::set<std::string> notes;
+  std::vector<int> frames;  // of the first difference, when given
+};
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckCauses : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckCauses, NamesTheCauseAndExitsWithTheVerdict) {
+  const CheckCase& c = GetParam();
+  const std::string path = testsupport::WriteFixture(c.file());
+  const CommandResult r = Gifinfo("--check --json " + c.options + " " + Quote(path));
+  ASSERT_EQ(r.status, c.status) << r.out;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["status"], c.status);
+  std::set<std::string> differences, notes;
+  for (const auto& f : j["differences"]) differences.insert(f["cause"]);
+  for (const auto& f : j["notes"]) notes.insert(f["cause"]);
+  EXPECT_EQ(differences, c.differences);
+  EXPECT_EQ(notes, c.notes);
+  if (!c.frames.empty()) {
+    ASSERT_FALSE(j["differences"].empty());
+    EXPECT_EQ(j["differences"][0]["frames"].get<std::vector<int>>(), c.frames);
+  }
+  for (const auto& f : j["differences"]) {
+    EXPECT_GT(f["share"].get<double>(), 0) << f["cause"];
+    EXPECT_NE(f["fix"].get<std::string>().find("gifprep"), std::string::npos) << f["cause"];
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, CheckCauses, ::testing::Values(
+    CheckCase{"Alike", [] {
+                GifBuilder b = Screen4x2();
+                b.Looping(0).GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);
+                b.GraphicControl(0, 10).Image(0, 0, 4, 2, std::vector<uint8_t>(8, 1));
+                return b.Trailer().bytes();
+              }, "--color 12", 0, {}, {}, {}},
+    // The control refuses these; a browser shows them.
+    CheckCase{"NoClearCodeFirst", [] {
+                GifBuilder b = Screen4x2();
+                const Bytes codes = gifwriter::CodePacker().Code(1, 3).Code(2, 3).Code(5, 3).Finish();
+                b.Descriptor(0, 0, 2, 1).ImageData(2, codes);
+                return b.Trailer().bytes();
+              }, "", 3, {"refused"}, {}, {0}},
+    CheckCase{"NoGlobalColorTable", [] {
+                GifBuilder b;
+                b.Header().ScreenNoColorTable(2, 1);
+                b.Descriptor(0, 0, 2, 1, 0x80).ColorTable(1, kColors).ImageData(2, gifwriter::LzwEncode({1, 2}, 2));
+                return b.Trailer().bytes();
+              }, "", 3, {"refused"}, {}, {0}},
+    // Neither reads these.
+    CheckCase{"NotAGif", [] { return Bytes{'P', 'N', 'G', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; },
+              "", 1, {}, {}, {}},
+    CheckCase{"NoImage", [] { return Screen4x2().Trailer().bytes(); }, "", 1, {}, {}, {}},
+    // A browser clears or restores frame 1's area before frame 2.
+    CheckCase{"DisposalToBackground", [] { return DisposedFrames(2); }, "--color 12", 3, {"disposal"}, {}, {2}},
+    CheckCase{"DisposalToPrevious", [] { return DisposedFrames(3); }, "", 3, {"disposal"}, {}, {2}},
+    // Frame 1 keeps frame 0 through its transparent index, whose colour is
+    // the bottom-left pixel's: the control shows its colour there.
+    CheckCase{"BuildsOnTheFrameBelow", [] {
+                GifBuilder b = Screen4x2();
+                b.Looping(0).GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);
+                b.GraphicControl(kTransparent, 10, 3).Image(0, 0, 4, 2, {3, 1, 3, 3, 3, 3, 3, 3});
+                return b.Trailer().bytes();
+              }, "--color 12", 3, {"builds_on_below"}, {}, {1}},
+    // The bottom-left pixel is blue, the transparent index white: the white
+    // shows, the blue turns into the background.
+    CheckCase{"KeyIsNotTheTransparentColor", [] {
+                GifBuilder b = Screen4x2();
+                b.GraphicControl(kTransparent, 10, 3).Image(0, 0, 4, 2, {3, 1, 3, 3, 2, 3, 3, 3});
+                return b.Trailer().bytes();
+              }, "--color 12", 3, {"key_color"}, {}, {0}},
+    // Around a small first frame the control shows the button face: over
+    // any other colour that differs from the page.
+    CheckCase{"FirstFrameSmallerOverAColor", [] {
+                GifBuilder b = Screen4x2();
+                b.Image(0, 0, 2, 1, {1, 2});
+                return b.Trailer().bytes();
+              }, "--color 12", 3, {"first_frame_smaller"}, {}, {0}},
+    CheckCase{"FirstFrameSmallerOverTheButtonFace", [] {
+                GifBuilder b = Screen4x2();
+                b.Image(0, 0, 2, 1, {1, 2});
+                return b.Trailer().bytes();
+              }, "", 0, {}, {}, {}},
+    // Starting over, a browser draws frame 0 on a clear screen; the control
+    // over what the last frame left.
+    CheckCase{"LeftoversWhenStartingOver", [] {
+                GifBuilder b = Screen4x2();
+                b.Looping(0).GraphicControl(0, 10).Image(0, 0, 2, 1, {1, 2});
+                b.GraphicControl(0, 10).Image(2, 1, 2, 1, {0, 0});
+                return b.Trailer().bytes();
+              }, "", 3, {"first_frame_smaller"}, {}, {0}},
+    // Frame 1 has no delay: the animation stops there, frame 2 never shows.
+    CheckCase{"ZeroDelayStops", [] {
+                GifBuilder b = Screen4x2();
+                b.GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);
+                b.GraphicControl(0, 0).Image(0, 0, 4, 2, std::vector<uint8_t>(8, 1));
+                b.GraphicControl(0, 10).Image(0, 0, 4, 2, std::vector<uint8_t>(8, 2));
+                return b.Trailer().bytes();
+              }, "", 3, {"zero_delay"}, {}, {2}},
+    // What lies past the first pass is a note: the pixels of the pass agree.
+    CheckCase{"LoopCountTheControlCannotHonour", [] {
+                GifBuilder b = Screen4x2();
+                b.Looping(2).GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);
+                b.GraphicControl(0, 10).Image(0, 0, 4, 2, std::vector<uint8_t>(8, 1));
+                return b.Trailer().bytes();
+              }, "", 0, {}, {"loop_count"}, {}},
+    CheckCase{"RestsOnFrameZero", [] {
+                GifBuilder b = Screen4x2();
+                b.GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);
+                b.GraphicControl(0, 10).Image(0, 0, 4, 2, std::vector<uint8_t>(8, 1));
+                return b.Trailer().bytes();
+              }, "", 0, {}, {"loop_count"}, {}},
+    CheckCase{"DelaysOfOneHundredth", [] {
+                GifBuilder b = Screen4x2();
+                b.Looping(0).GraphicControl(0, 1).Image(0, 0, 4, 2, kAllRed);
+                b.GraphicControl(0, 1).Image(0, 0, 4, 2, std::vector<uint8_t>(8, 1));
+                return b.Trailer().bytes();
+              }, "", 0, {}, {"timing"}, {}},
+    // The data end after five pixels: the control fills the rest with the
+    // background index, a browser leaves the page showing.
+    CheckCase{"DataBreakOff", [] {
+                GifBuilder b;
+                std::vector<gifwriter::Rgb> colors(16, {0, 0, 0});
+                for (int i = 1; i <= 12; ++i) colors[i] = {0, 255, 0};
+                b.Header().Screen(4, 3, 3, 0, colors);
+                Bytes codes = gifwriter::LzwEncode({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 4);
+                codes.resize(4);
+                b.Descriptor(0, 0, 4, 3).ImageData(4, codes, {1});
+                Bytes cut = b.bytes();
+                cut.pop_back();
+                return cut;
+              }, "--color 12", 3, {"broken_off"}, {}, {0}}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(Check, TextSaysWhatTheControlSaidAndWhatFixesIt) {
+  GifBuilder b = Screen4x2();
+  b.Descriptor(0, 0, 2, 1).ImageData(2, gifwriter::CodePacker().Code(1, 3).Code(2, 3).Code(5, 3).Finish());
+  const std::string path = testsupport::WriteFixture(b.Trailer().bytes());
+  const CommandResult r = Gifinfo("--check " + Quote(path));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("FirstCode is not a ClearCode"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Clear code"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("gifprep " + path), std::string::npos) << r.out;
+}
+
+TEST(Check, UsageErrorsExitWith2) {
+  EXPECT_EQ(Gifinfo("--check").status, 2);
+  EXPECT_EQ(Gifinfo("--check --color 17 x.gif").status, 2);
+  EXPECT_EQ(Gifinfo("--check --render /tmp x.gif").status, 2);
+}
+
+// Whether the control shows every frame of its first pass as a browser
+// does, worked out here from the two views themselves: each step against
+// the browser's frame of the same index over the same colour, and every
+// browser frame reached.
+std::optional<bool> ShowsAlike(const std::string& path, std::optional<uint32_t> code) {
+  std::string error;
+  const std::optional<reference::Animation> browser = reference::ReadAnimation(path, &error);
+  if (!browser) return std::nullopt;
+  const TColor color = code ? *ColorOfCode(*code) : clBtnFace;
+  Play play({.Color = color});
+  if (!play.Load(path)) return false;
+  const TColor page = ColorToRGB(color);
+  const uint32_t page_rgb = (page & 0xFF) << 16 | (page & 0xFF00) | (page >> 16 & 0xFF);
+  bool alike = true;
+  int steps = 0, reached = 0;
+  play.OnePass([&] {
+    const int frame = play.Control().FrameIndex();
+    // Frame 0 again: where the control rests after its one pass, or starts
+    // over where a browser does not, it is no frame of the pass.
+    const bool again = steps++ > 0 && frame == 0;
+    if (again && (!play.Control().Looping() || browser->Passes == 1)) return;
+    reached = std::max(reached, frame + 1);
+    if (frame >= static_cast<int>(browser->Frames.size())) {
+      alike = false;
+      return;
+    }
+    const std::vector<uint32_t> want = reference::OverPage(browser->Frames[frame], page_rgb);
+    const memory::Pixels& got = play.Image();
+    if (got.Data.size() != want.size()) {
+      alike = false;
+      return;
+    }
+    for (size_t i = 0; i < want.size() && alike; ++i) {
+      const TColor c = got.Data[i];
+      alike = ((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF)) == want[i];
+    }
+  });
+  return alike && reached == static_cast<int>(browser->Frames.size());
+}
+
+std::vector<std::string> GifsIn(const std::string& dir) {
+  std::vector<std::string> files;
+  if (!std::filesystem::is_directory(dir)) return files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".gif") files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(Check, ExitsZeroExactlyWhereTheControlShowsTheFileAsABrowserDoes) {
+  std::vector<std::string> files = GifsIn(GIFSTAGE_CORPUS_DIR);
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << GIFSTAGE_CORPUS_DIR;
+  for (const std::string& f : GifsIn(GIFSTAGE_BROWSER_FIXTURES)) files.push_back(f);
+  int alike = 0, unlike = 0;
+  for (const std::string& file : files)
+    for (const std::optional<uint32_t> code : {std::optional<uint32_t>{}, std::optional<uint32_t>{12}}) {
+      SCOPED_TRACE(file + (code ? " --color 12" : ""));
+      const std::optional<bool> expected = ShowsAlike(file, code);
+      const CommandResult r = Gifinfo("--check --json " + (code ? std::string("--color 12 ") : "") + Quote(file));
+      EXPECT_EQ(r.status, !expected ? 1 : *expected ? 0 : 3);
+      (expected.value_or(false) ? alike : unlike)++;
+    }
+  // Both verdicts occur, or the comparison above would prove little.
+  EXPECT_GT(alike, 0);
+  EXPECT_GT(unlike, 0);
+}
+
+// The sheet's PNG, read back as 0xRRGGBB pixels.
+struct Png {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Png ReadPng(const std::string& path) {
+  Png out;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return out;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    out.pixels.push_back(uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
+  return out;
+}
+
+TEST(Sheet, ShowsBothViewsAndMarksWhereTheyDiffer) {
+  // Over yellow: three steps; at frame 2 a browser has cleared frame 1's
+  // green pair, the control still shows it.
+  const std::string gif = testsupport::WriteFixture(DisposedFrames(2));
+  const std::string png = testsupport::ScratchPath("sheet.png");
+  const CommandResult r = Gifinfo("--sheet " + Quote(png) + " --color 12 " + Quote(gif));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const Png sheet = ReadPng(png);
+  const SheetLayout layout = SheetLayout::For(4, 2, 4);  // frames 0, 1, 2 and 0 again
+  ASSERT_GT(layout.Zoom, 1);
+  EXPECT_EQ(sheet.height, layout.Height);
+  EXPECT_GE(sheet.width, layout.Width);
+
+  constexpr uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, Y = 0xFFFF00;
+  const std::vector<std::vector<uint32_t>> browser = {
+      {R, R, R, R, R, R, R, R}, {G, G, R, R, R, R, R, R}, {Y, Y, R, R, R, R, R, B}, {R, R, R, R, R, R, R, R}};
+  const std::vector<std::vector<uint32_t>> control = {
+      {R, R, R, R, R, R, R, R}, {G, G, R, R, R, R, R, R}, {G, G, R, R, R, R, R, B}, {R, R, R, R, R, R, R, R}};
+  for (int row = 0; row < 4; ++row)
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) {
+        SCOPED_TRACE("row " + std::to_string(row) + ", pixel " + std::to_string(x) + "," + std::to_string(y));
+        // The middle of each enlarged pixel, in each column.
+        const int dx = x * layout.Zoom + layout.Zoom / 2, dy = layout.CellTop(row) + y * layout.Zoom + layout.Zoom / 2;
+        const size_t i = static_cast<size_t>(y) * 4 + x;
+        EXPECT_EQ(sheet.At(layout.CellLeft(0) + dx, dy), browser[row][i]);
+        EXPECT_EQ(sheet.At(layout.CellLeft(1) + dx, dy), control[row][i]);
+        const bool differs = browser[row][i] != control[row][i];
+        EXPECT_EQ(sheet.At(layout.CellLeft(2) + dx, dy) == SheetLayout::kMarked, differs);
+      }
+}
+
+TEST(Sheet, NothingIsWrittenForAFileNeitherReads) {
+  const std::string png = testsupport::ScratchPath("none.png");
+  const std::string gif = testsupport::WriteFixture(Screen4x2().Trailer().bytes());
+  EXPECT_EQ(Gifinfo("--sheet " + Quote(png) + " " + Quote(gif)).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+}  // namespace
