@@ -28,7 +28,7 @@ need_packages() {
 
 # What the native build, its tests and the benchmark use.
 NATIVE_PACKAGES=(cmake make g++ googletest libgtest-dev libgif-dev zlib1g-dev libpng-dev
-                 nlohmann-json3-dev libcli11-dev libimagequant-dev)
+                 nlohmann-json3-dev libcli11-dev libimagequant-dev libcairo2-dev pkg-config fonts-dejavu-core)
 # The 32-bit Windows build, and Wine in an X server to run it.
 WIN32_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb xauth)
 
