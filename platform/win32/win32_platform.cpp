@@ -13,8 +13,35 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/windowing.h"
+#include "platform/win32/gdi_ledger.h"
 
 namespace {
+
+TGdiLedger g_ledger;
+
+// Every GDI object the backend makes goes through Made, every deletion
+// through Delete, so that they can be seen to balance.
+template <class T>
+T Made(T object) {
+  if (object != nullptr) ++g_ledger.Made;
+  return object;
+}
+
+void Delete(HGDIOBJ object) {
+  if (object == nullptr) return;
+  if (DeleteObject(object))
+    ++g_ledger.Deleted;
+  else
+    ++g_ledger.RefusedDeletions;
+}
+
+void DeleteMemoryDc(HDC dc) {
+  if (dc == nullptr) return;
+  if (DeleteDC(dc))
+    ++g_ledger.Deleted;
+  else
+    ++g_ledger.RefusedDeletions;
+}
 
 HINSTANCE ThisModule() {
   HMODULE module = nullptr;
@@ -62,7 +89,7 @@ class Win32Palette final : public TPalette {
     lp->palVersion = 0x300;
     lp->palNumEntries = 256;
     std::memcpy(lp->palPalEntry, entries, 256 * sizeof(PALETTEENTRY));
-    handle_ = CreatePalette(lp);
+    handle_ = Made(CreatePalette(lp));
     if (handle_ == nullptr) throw EOutOfMemory();
   }
   ~Win32Palette() override {
@@ -71,11 +98,7 @@ class Win32Palette final : public TPalette {
     const auto stock = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
     for (HDC dc : selected_into_)
       if (GetCurrentObject(dc, OBJ_PAL) == handle_) ::SelectPalette(dc, stock, FALSE);
-    const BOOL deleted = DeleteObject(handle_);
-    (void)deleted;
-#ifndef NDEBUG
-    if (!deleted) OutputDebugStringA("gifstage: a palette could not be deleted\n");
-#endif
+    Delete(handle_);
   }
   void SetEntries(int start, int count, const PaletteEntry* entries) override {
     SetPaletteEntries(handle_, static_cast<UINT>(start), static_cast<UINT>(count),
@@ -122,13 +145,13 @@ class DcSurface final : public TSurface {
 class Win32Bitmap final : public TBitmap {
  public:
   Win32Bitmap() {
-    dc_ = CreateCompatibleDC(nullptr);
+    dc_ = Made(CreateCompatibleDC(nullptr));
     surface_.Attach(dc_);
   }
   ~Win32Bitmap() override {
     if (original_) SelectObject(dc_, original_);
-    if (bitmap_) DeleteObject(bitmap_);
-    DeleteDC(dc_);
+    Delete(bitmap_);
+    DeleteMemoryDc(dc_);
   }
   int Width() const override { return width_; }
   int Height() const override { return height_; }
@@ -153,7 +176,7 @@ class Win32Bitmap final : public TBitmap {
     HBITMAP fresh = nullptr;
     if (width > 0 && height > 0) {
       HDC screen = GetDC(nullptr);
-      fresh = CreateCompatibleBitmap(screen, width, height);
+      fresh = Made(CreateCompatibleBitmap(screen, width, height));
       ReleaseDC(nullptr, screen);
       if (fresh == nullptr) throw EOutOfMemory();
     }
@@ -161,7 +184,7 @@ class Win32Bitmap final : public TBitmap {
       SelectObject(dc_, original_);
       original_ = nullptr;
     }
-    if (bitmap_) DeleteObject(bitmap_);
+    Delete(bitmap_);
     bitmap_ = fresh;
     if (bitmap_) original_ = static_cast<HBITMAP>(SelectObject(dc_, bitmap_));
     width_ = width;
@@ -178,9 +201,9 @@ class Win32Bitmap final : public TBitmap {
 void DcSurface::KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect, TColor key) {
   // The fill colour first, then every pixel that is not the key colour.
   RECT r{dest_rect.Left, dest_rect.Top, dest_rect.Right, dest_rect.Bottom};
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(fill_));
+  HBRUSH brush = Made(CreateSolidBrush(ColorToRGB(fill_)));
   FillRect(dc_, &r, brush);
-  DeleteObject(brush);
+  Delete(brush);
   TransparentBlt(dc_, dest_rect.Left, dest_rect.Top, dest_rect.Width(), dest_rect.Height(),
                  static_cast<Win32Bitmap&>(source).Dc(), source_rect.Left, source_rect.Top,
                  source_rect.Width(), source_rect.Height(), key);
@@ -295,9 +318,9 @@ class Win32PanelWindow final : public TPanelWindow {
     HDC dc = BeginPaint(window_, &ps);
     SetViewportOrgEx(dc, 0, 0, nullptr);
     SelectClipRgn(dc, nullptr);
-    HBRUSH brush = CreateSolidBrush(ColorToRGB(color_));
+    HBRUSH brush = Made(CreateSolidBrush(ColorToRGB(color_)));
     FillRect(dc, &ps.rcPaint, brush);
-    DeleteObject(brush);
+    Delete(brush);
     const std::exception_ptr failure =
         PaintControls(TRect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
     EndPaint(window_, &ps);
@@ -343,6 +366,8 @@ class Win32Application final : public TApplication {
 };
 
 }  // namespace
+
+const TGdiLedger& GdiLedger() { return g_ledger; }
 
 std::unique_ptr<TPalette> CreatePalette(const PaletteEntry (&entries)[256]) {
   return std::make_unique<Win32Palette>(entries);

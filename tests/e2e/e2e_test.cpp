@@ -240,7 +240,7 @@ TEST(EndToEnd, NoFileGivesZeroAndSendsNothing) {
     const Log log = Standin("display " + file + " 0 0 1 panels");
     EXPECT_TRUE(log.Has("< DisplayAnimatedGif 0")) << log.Text();
     EXPECT_EQ(log.Count("msg "), 0);
-    EXPECT_TRUE(log.Has("panels 1"));  // the new, empty form stays alive
+    EXPECT_TRUE(log.Has("panels 0"));  // the failed display's form is gone
   }
 }
 
