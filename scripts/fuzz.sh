@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz target with clang (libFuzzer, ASan, UBSan) and runs it for
-# SECONDS (default 60) from the corpus and the regression inputs.
-#   scripts/fuzz.sh [SECONDS] [JOBS]
+# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each
+# for SECONDS (default 60) from its seeds and kept finds:
+#   load_fuzzer  the loader, painting and ticks (seeds: the corpus, regressions/)
+#   host_fuzzer  sequences of host calls (seeds and finds: host-regressions/)
+#   scripts/fuzz.sh [SECONDS] [JOBS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
@@ -9,18 +11,29 @@ need_packages "${NATIVE_PACKAGES[@]}" clang libclang-rt-dev
 
 seconds=${1:-60}
 jobs=${2:-1}
+shift $(( $# > 2 ? 2 : $# ))
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(load_fuzzer host_fuzzer)
 cmake --preset fuzz >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target load_fuzzer
-mkdir -p build/fuzz/corpus build/fuzz/artifacts
+cmake --build build/fuzz -j "$(nproc)" --target "${targets[@]}"
 root=$(pwd)
-seeds=("$root/tests/fuzz/regressions")
 corpus=$(realpath -m "${GIFSTAGE_CORPUS_DIR:-../shared/corpus}")
-[ -d "$corpus" ] && seeds+=("$corpus")
 parallel=()
 # Several jobs write their logs (fuzz-N.log) into build/fuzz.
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 cd build/fuzz
-# Large screens are legal up to the pixel budget: allow the memory they take.
-./tests/fuzz/load_fuzzer corpus "${seeds[@]}" -max_total_time="$seconds" \
-  -rss_limit_mb=4096 -malloc_limit_mb=2048 -timeout=60 -max_len=16384 "${parallel[@]}" \
-  -artifact_prefix=artifacts/ -print_final_stats=1
+for target in "${targets[@]}"; do
+  echo "== $target, $seconds s"
+  mkdir -p "corpus-$target" "artifacts-$target"
+  case $target in
+    load_fuzzer)
+      seeds=("$root/tests/fuzz/regressions")
+      [ -d "$corpus" ] && seeds+=("$corpus") ;;
+    host_fuzzer) seeds=("$root/tests/fuzz/host-regressions") ;;
+  esac
+  # The loader's budget is small in the target: a gigabyte of memory is never
+  # needed; the limits catch what would still grow.
+  "./tests/fuzz/$target" "corpus-$target" "${seeds[@]}" -max_total_time="$seconds" \
+    -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -max_len=16384 "${parallel[@]}" \
+    -artifact_prefix="artifacts-$target/" -print_final_stats=1
+done

@@ -15,6 +15,7 @@ Play::Play(Options options)
       panel_(ResetBackend(options.PanelWidth), options.PanelHeight) {
   control_.SetParent(&panel_);
   control_.SetColor(options.Color);
+  control_.SetPixelBudget(options.PixelBudget);
 }
 
 Play::~Play() {
