@@ -145,6 +145,6 @@ void TAnimatedGif::ReadSubBlock(std::string& block) {
 }
 
 void TAnimatedGif::ReservePixels(size_t bytes) {
-  if (bytes > kPixelBudget - PixelBytes) throw EOutOfMemory();
+  if (bytes > PixelBudget_ - PixelBytes) throw EOutOfMemory();
   PixelBytes += bytes;
 }

@@ -43,6 +43,10 @@ class TAnimatedGif : public TGraphicControl {
   TAnimatedGif();
   ~TAnimatedGif() override;
 
+  // The budget of this control's loads, kPixelBudget unless set (fuzzing
+  // takes a small one, so that legal files stay small).
+  void SetPixelBudget(size_t bytes) { PixelBudget_ = bytes; }
+
   // Published properties.
   const std::string& Version() const { return GifVersion; }
   const std::string& FileName() const { return GifFile; }
@@ -135,5 +139,6 @@ class TAnimatedGif : public TGraphicControl {
   TGifImage* CurrentFrame_ = nullptr;
   std::unique_ptr<TBitmap> WorkBitmap_;
   size_t PixelBytes = 0;
+  size_t PixelBudget_ = kPixelBudget;
   bool PaintFailureShown_ = false;  // since the last load
 };
