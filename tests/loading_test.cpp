@@ -146,10 +146,14 @@ TEST_F(LoadingTest, MissingGlobalTableStillSizesTheControl) {
   EXPECT_EQ(DibHeader().biHeight, 9);
 }
 
-TEST_F(LoadingTest, DirectoryCannotBeOpened) {
+TEST_F(LoadingTest, DirectoriesAndDevicesCannotBeOpened) {
   const std::string dir = testsupport::ScratchPath("folder");
   std::filesystem::create_directory(dir);
-  EXPECT_EQ(testsupport::LoadError(*control, dir), "Cannot open file " + dir);
+  std::vector<std::string> names = {dir};
+#ifndef _WIN32
+  names.push_back("/dev/zero");  // would read without end
+#endif
+  for (const std::string& name : names) EXPECT_EQ(testsupport::LoadError(*control, name), "Cannot open file " + name);
 }
 
 TEST_F(LoadingTest, OnlyTheLastZeroHeightFrameIsDropped) {
