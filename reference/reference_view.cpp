@@ -28,7 +28,7 @@ int ReadFromMemory(GifFileType* gif, GifByteType* into, int wanted) {
   auto* source = static_cast<MemorySource*>(gif->UserData);
   const size_t asked = static_cast<size_t>(wanted < 0 ? 0 : wanted);
   const size_t n = std::min(asked, source->size - source->at);
-  std::memcpy(into, source->data + source->at, n);
+  if (n > 0) std::memcpy(into, source->data + source->at, n);
   source->at += n;
   size_t padded = 0;
   if (source->pad && n < asked) {

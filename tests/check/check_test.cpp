@@ -175,6 +175,12 @@ INSTANTIATE_TEST_SUITE_P(Files, CheckCauses, ::testing::Values(
                 return b.Trailer().bytes();
               }, "", 3, {"zero_delay"}, {}, {2}},
     // What lies past the first pass is a note: the pixels of the pass agree.
+    CheckCase{"ZeroDelayOnTheLastFrame", [] {
+                GifBuilder b = Screen4x2();
+                b.Looping(0).GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);
+                b.GraphicControl(0, 0).Image(0, 0, 4, 2, std::vector<uint8_t>(8, 1));
+                return b.Trailer().bytes();
+              }, "", 0, {}, {"zero_delay"}, {}},
     CheckCase{"LoopCountTheControlCannotHonour", [] {
                 GifBuilder b = Screen4x2();
                 b.Looping(2).GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);

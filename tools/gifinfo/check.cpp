@@ -461,6 +461,20 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
     }
     r.Differences.push_back(std::move(f));
   }
+  // Stopped on the last frame by its zero delay: the pass is whole, but the
+  // animation does not start over as a browser's does.
+  const int last_frame = r.BrowserFrames - 1;
+  if (last_frame > 0 && !records.empty() && records.back().Step.Frame == last_frame &&
+      control.TimerInterval() == 0 && control.Looping() && a->Passes != 1) {
+    Finding f;
+    f.Why = Cause::ZeroDelay;
+    f.Frames = {last_frame};
+    f.Text = "frame " + std::to_string(last_frame) +
+             " has no delay: the control stops the animation there, where a browser shows it for " +
+             std::to_string(a->Frames[last_frame].ShownMs) + " ms and starts over";
+    f.Fix = GifprepCommand(r) + " writes delays of 0 as 10 hundredths, as browsers show them";
+    r.Notes.push_back(std::move(f));
+  }
   TimeNotes(r, *a, control, shown, rests_on_zero);
   r.Status = r.Differences.empty() ? 0 : 3;
   return r;

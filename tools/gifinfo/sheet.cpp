@@ -11,6 +11,20 @@
 #include "reference/reference_view.h"
 #include "tools/gifinfo/check.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GIFSTAGE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GIFSTAGE_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef GIFSTAGE_LEAK_CHECKED
+// fontconfig, which cairo's text goes through, never frees some of the
+// configuration it parses; the sanitized builds are not to report it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace {
 
 // Cairo's image surfaces, and the PNG readers they feed, stop at 32767
