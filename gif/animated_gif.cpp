@@ -77,8 +77,10 @@ void TAnimatedGif::ReadGifData() {
 
   Application().SetCursor(TCursor::crHourGlass);
   FrameIndex_ = 0;
-  if (FrameList.Count() > 1)
+  if (FrameList.Count() > 1) {
     SetTimerInterval(GetFrame(0)->Delay);
+    StartFrameClock(GetFrame(0)->Delay);
+  }
   else if (FrameList.Count() == 1)
     Invalidate();
   Application().SetCursor(TCursor::crDefault);

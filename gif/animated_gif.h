@@ -116,6 +116,8 @@ class TAnimatedGif : public TGraphicControl {
   void LoadFrameColors(const TGifImage& frame);
   void DrawFrame(const uint8_t* pixels);
   void Tick();
+  // The timer starts for frame 0, shown now for delay ms.
+  void StartFrameClock(int delay);
 
   TScreenInfo ScreenInfo_;
   TMemoryStream GifData;
@@ -133,6 +135,9 @@ class TAnimatedGif : public TGraphicControl {
   int FrameIndex_ = 0;
   std::unique_ptr<TUtilityWindow> TimerWindow_;
   int TimerInterval_ = 0;
+  // When the frame shown was due, on TickCount's clock, and its delay.
+  uint32_t FrameDue_ = 0;
+  int FrameDelay_ = 0;
   TStringList CommentLines;
   int FallbackDelay_ = 0;
   bool Looping_ = false;

@@ -1,5 +1,6 @@
 // The animation timer: each WM_TIMER on the control's utility window shows
-// the next frame and sets the timer to that frame's own delay.
+// the next frame and sets the timer to what remains of that frame's own
+// delay, counted from when the frame was due.
 #include "gif/animated_gif.h"
 #include "gif/gif_image.h"
 #include "platform/application.h"
@@ -40,14 +41,36 @@ void TAnimatedGif::TimerWndProc(TMessage& message) {
   g_timer_busy = false;
 }
 
+void TAnimatedGif::StartFrameClock(int delay) {
+  FrameDue_ = TickCount();
+  FrameDelay_ = delay;
+}
+
 void TAnimatedGif::Tick() {
+  // The frame shown now was due when the last one's delay ran out; a tick
+  // that arrives late (the window system delivers timers late under load)
+  // shortens this frame's wait by as much, so that varying delays keep
+  // their sum. A tick that arrives early counts from now.
+  const uint32_t now = TickCount();
+  uint32_t due = FrameDue_ + static_cast<uint32_t>(FrameDelay_);
+  if (static_cast<int32_t>(now - due) < 0) due = now;
   if (++FrameIndex_ == FrameList.Count()) FrameIndex_ = 0;
-  // The interval is set before painting, so each frame stays for its own
-  // delay counted from the tick that showed it.
-  if (FrameIndex_ == 0 && !Looping_)
+  // The interval is set before painting.
+  if (FrameIndex_ == 0 && !Looping_) {
     SetTimerInterval(0);
-  else
-    SetTimerInterval(GetFrame(FrameIndex_)->Delay);
+  } else {
+    const int delay = GetFrame(FrameIndex_)->Delay;
+    uint32_t late = now - due;
+    // Later than a whole frame (a stall): start afresh instead of racing
+    // through the frames missed.
+    if (late >= static_cast<uint32_t>(delay)) {
+      due = now;
+      late = 0;
+    }
+    SetTimerInterval(delay - static_cast<int>(late));
+    FrameDue_ = due;
+    FrameDelay_ = delay;
+  }
   CurrentFrame_ = GetFrame(FrameIndex_);
   LoadFrameColors(*CurrentFrame_);
   if (Parent() != nullptr) Parent()->ValidateClient();

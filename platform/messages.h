@@ -32,6 +32,9 @@ class TUtilityWindow {
 
 using TMessageHandler = std::function<void(TMessage&)>;
 
+// Milliseconds on the clock the timers run by (wrapping at 2^32).
+uint32_t TickCount();
+
 // Calls a window's handler with a message and answers its result. A failure
 // goes to the exception display instead of leaving: no exception may cross a
 // window procedure. The handler may destroy its own window.

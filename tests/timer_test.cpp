@@ -183,4 +183,25 @@ TEST_F(TimerTest, AFrameThatCannotBePaintedStopsTheAnimationAndIsShownOnceALoad)
   EXPECT_EQ(system().ShownExceptions, (std::vector<std::string>{"Out of memory", "Out of memory"}));
 }
 
+TEST_F(TimerTest, LateTicksShortenTheNextWaitSoThatVaryingDelaysKeepTheirSum) {
+  // Alternating 20 and 30 ms frames, each tick arriving 3 ms late: each
+  // frame's delay counts from when it was due, so 400 frames take 10 s, not
+  // 400 x 3 ms more.
+  std::vector<uint16_t> delays;
+  for (int k = 0; k < 40; ++k) delays.push_back(k % 2 ? 3 : 2);
+  ASSERT_EQ(Load(Frames(delays, true)), "");
+  control->Invalidate();
+  system().ProcessMessages();
+  system().TickLatency = 3;
+  int frames_shown = 0;
+  int64_t tenth_pass_end = 0;
+  while (frames_shown < 400) {
+    system().AdvanceClock(system().NextTick() - system().Now());
+    if (++frames_shown == 400) tenth_pass_end = system().Now();
+  }
+  EXPECT_EQ(control->FrameIndex(), 0);
+  // The 400th tick is frame 0's tenth showing: due at 10 000 ms, 3 ms late.
+  EXPECT_EQ(tenth_pass_end, 10000 + 3);
+}
+
 }  // namespace

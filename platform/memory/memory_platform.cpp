@@ -238,6 +238,7 @@ void System::Reset() {
   OnTransfer = nullptr;
   OnException = nullptr;
   DefaultResult = 0;
+  TickLatency = 0;
   posted_.clear();
   SystemColors.clear();
   now_ = 0;
@@ -383,14 +384,15 @@ void System::AdvanceClock(int64_t milliseconds) {
           id = t.Id;
         }
     if (window == nullptr) break;
-    now_ = due;
+    // A periodic timer keeps its phase; its message arrives TickLatency late.
+    now_ = std::max(now_, due + TickLatency);
     for (UtilityWindow::Timer& t : window->Timers)
-      if (t.Id == id) t.Due = now_ + t.Interval;
+      if (t.Id == id) t.Due = due + t.Interval;
     TMessage tick{WM_TIMER, id, 0, 0};
     window->Dispatch(tick);
     ProcessMessages();
   }
-  now_ = target;
+  now_ = std::max(now_, target);
 }
 
 void System::Send(TUtilityWindow& window, TMessage& message) {
@@ -446,6 +448,8 @@ std::unique_ptr<TUtilityWindow> AllocateUtilityWindow(TMessageHandler handler) {
 }
 
 TApplication& Application() { return memory::System::Instance(); }
+
+uint32_t TickCount() { return static_cast<uint32_t>(memory::System::Instance().Now()); }
 
 std::unique_ptr<TFormWindow> CreateFormWindow(const TCreateParams& params, TMessageHandler handler) {
   return std::make_unique<memory::FormWindow>(params, std::move(handler));

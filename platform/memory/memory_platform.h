@@ -181,6 +181,9 @@ class System final : public TApplication {
   // Moves the clock on, delivering each timer tick when it falls due and
   // processing the queue after each, as a message loop would.
   void AdvanceClock(int64_t milliseconds);
+  // How late each timer message arrives after its timer falls due, as on a
+  // busy machine (0: on time).
+  int64_t TickLatency = 0;
   // Time of the next timer tick, or -1 when no timer runs.
   int64_t NextTick() const;
   // Sends a message to a utility window directly.

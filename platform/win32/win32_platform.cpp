@@ -384,6 +384,8 @@ TApplication& Application() {
   return application;
 }
 
+uint32_t TickCount() { return GetTickCount(); }
+
 TColor ColorToRGB(TColor color) {
   if (color & kSystemColorFlag) return GetSysColor(static_cast<int>(color & 0xFF));
   return color & 0xFFFFFF;
