@@ -2,7 +2,6 @@
 // the corpus.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,31 +10,16 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tests/run_command.h"
 #include "tests/test_support.h"
 
 using gifwriter::GifBuilder;
 
 namespace {
 
-struct CommandResult {
-  int status;
-  std::string out;
-};
-
 CommandResult Gifinfo(const std::string& args) {
-  const std::string command = std::string(GIFINFO_PATH) + " " + args + " 2>/dev/null";
-  CommandResult r{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) r.out.append(chunk, n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return RunCommand(std::string(GIFINFO_PATH) + " " + args + " 2>/dev/null");
 }
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 TEST(Gifinfo, JsonReportsTheFileAndEachFrame) {
   GifBuilder b;

@@ -3,7 +3,6 @@
 // the control's pass with the reference view, and the sheet's pixels.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "host/color_codes.h"
 #include "reference/reference_view.h"
+#include "tests/run_command.h"
 #include "tests/test_support.h"
 #include "tools/gifinfo/sheet.h"
 #include "tools/play/play.h"
@@ -25,25 +25,9 @@ using gifwriter::GifBuilder;
 
 namespace {
 
-struct CommandResult {
-  int status;
-  std::string out;
-};
-
 CommandResult Gifinfo(const std::string& args) {
-  const std::string command = std::string(GIFINFO_PATH) + " " + args + " 2>/dev/null";
-  CommandResult r{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) r.out.append(chunk, n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return RunCommand(std::string(GIFINFO_PATH) + " " + args + " 2>/dev/null");
 }
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 // Index 0 red, 1 green, 2 blue, 3 white. Colour code 12 (yellow) is none of
 // them, so that the page shows where it shows.

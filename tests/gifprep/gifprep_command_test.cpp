@@ -1,7 +1,6 @@
 // The gifprep command: exit status, messages, and OUT never half-written.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <sstream>
 
 #include "tests/gifprep/browser_match.h"
+#include "tests/run_command.h"
 #include "tools/gifwriter/gif_writer.h"
 #include "tools/play/play.h"
 
@@ -16,20 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string output;  // stdout and stderr
-};
-
-Outcome Gifprep(const std::string& args) {
-  Outcome r;
-  FILE* pipe = popen((std::string(GIFPREP_PATH) + " " + args + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.output.append(buffer, n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// What the command writes to stdout and stderr, and its status.
+CommandResult Gifprep(const std::string& args) {
+  return RunCommand(std::string(GIFPREP_PATH) + " " + args + " 2>&1");
 }
 
 // A fresh folder for one test's files.
@@ -71,10 +60,10 @@ TEST(GifprepCommand, WritesTheFileAndTellsWhatTheControlCannotShow) {
   const fs::path dir = Folder("writes");
   const std::string in = Optimised().WriteTo((dir / "in.gif").string());
   const fs::path out = dir / "out.gif";
-  const Outcome r = Gifprep("--color 13 " + in + " " + out.string());
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("wrote " + out.string() + ": 2 frames"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("gifprep: warning: the file plays once"), std::string::npos) << r.output;
+  const CommandResult r = Gifprep("--color 13 " + in + " " + out.string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("wrote " + out.string() + ": 2 frames"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("gifprep: warning: the file plays once"), std::string::npos) << r.out;
   // Nothing beside OUT but the input and OUT.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 
@@ -106,9 +95,9 @@ TEST(GifprepCommand, BadInputStopsWithAMessageAndLeavesOutAsItWas) {
       const fs::path out = dir / "out.gif";
       fs::remove(out);
       if (existing) Write(out, "earlier");
-      const Outcome r = Gifprep(c.args + " " + out.string());
-      EXPECT_EQ(r.status, 1) << r.output;
-      EXPECT_EQ(r.output.rfind(c.message, 0), 0u) << r.output;
+      const CommandResult r = Gifprep(c.args + " " + out.string());
+      EXPECT_EQ(r.status, 1) << r.out;
+      EXPECT_EQ(r.out.rfind(c.message, 0), 0u) << r.out;
       EXPECT_EQ(fs::exists(out), existing);
       if (existing) {
         EXPECT_EQ(Read(out), "earlier");
@@ -127,9 +116,9 @@ TEST(GifprepCommand, OutThatCannotBeWrittenIsAnErrorNotAHalfFile) {
   fs::create_directories(dir / "taken.gif");
   for (const fs::path& out : {dir / "missing" / "out.gif", dir / "taken.gif"}) {
     SCOPED_TRACE(out.string());
-    const Outcome r = Gifprep("--color 1 " + in + " " + out.string());
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_EQ(r.output.rfind("gifprep: cannot write", 0), 0u) << r.output;
+    const CommandResult r = Gifprep("--color 1 " + in + " " + out.string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out.rfind("gifprep: cannot write", 0), 0u) << r.out;
   }
   EXPECT_TRUE(fs::is_directory(dir / "taken.gif"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "host/color_codes.h"
+#include "tools/common/command_line.h"
 #include "tools/gifinfo/check.h"
 #include "tools/gifinfo/frame_report.h"
 #include "tools/gifinfo/render.h"
@@ -32,14 +33,7 @@ int main(int argc, char** argv) {
   app.add_option("--color", color_code, "background colour code, 1 to 16 (with --render, --check, --sheet)")
       ->type_name("CODE")
       ->check(CLI::Range(1, 16));
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return 2;
-  }
+  if (const auto status = ParseCommandLine(app, argc, argv)) return *status;
 
   if (check || !sheet_path.empty()) {
     if (!render_dir.empty()) {

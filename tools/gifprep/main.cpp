@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "host/color_codes.h"
+#include "tools/common/command_line.h"
 #include "tools/gifprep/prep.h"
 
 int main(int argc, char** argv) {
@@ -21,14 +22,7 @@ int main(int argc, char** argv) {
                  "stays transparent where the control's key rule allows")
       ->type_name("CODE")
       ->check(CLI::Range(1, 16));
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return 2;
-  }
+  if (const auto status = ParseCommandLine(app, argc, argv)) return *status;
 
   gifprep::Options options;
   if (color_code) {
