@@ -66,7 +66,7 @@ void TGifImage::ReadBlocks(uint8_t introducer) {
     } else if (b == kImageSeparator) {
       ReadImageDescriptor();
       ReadImageData();
-      DecodeImage();
+      DecodeImage(DefaultDecodingPath());
       return;
     } else {
       return;  // the trailer, or a byte that starts no block: consumed

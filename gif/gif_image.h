@@ -14,10 +14,14 @@
 
 class TAnimatedGif;
 
-// Decoding takes the straightforward path, code by code and index by index
-// through PutPixel, instead of the fast one; both give the same result.
-// For tests that compare the two.
+namespace lzw {
+enum class Path;
+}
+
+// The path every frame decodes by (lzw::Path), until the control carries
+// its own: the fast one unless tests that compare the two set it.
 void UseStraightforwardDecoding(bool on);
+lzw::Path DefaultDecodingPath();
 
 // The graphic control extension after its label, 5 bytes, little-endian:
 //   0  1  BlockSize (must be 4)
@@ -50,7 +54,8 @@ class TGifImage {
   uint8_t MinCodeSize = 0;
   TDataBlocks DataBlocks;
   TControlBlock ControlBlock;
-  // LZW reader state.
+  // The byte-wise LZW reader's state: the straightforward path reads with
+  // it, the fast path leaves it as that one would (SyncReader).
   uint8_t BitCount = 0;
   uint8_t BitBuffer = 0;
   int32_t BlockIndex = 0;
@@ -88,12 +93,13 @@ class TGifImage {
   void ReadImageDescriptor();
   void ReadImageData();
   void SkipSubBlocks();
-  void DecodeImage();
+  void DecodeImage(lzw::Path path);
   bool BeginDecoding();
   void DecodeImageStraightforward();
   void DecodeImageFast();
   void SyncReader(size_t bits_consumed);
-  uint16_t ReadCode(uint8_t bits);
+  // False when the data end first; a partly read code is dropped.
+  bool ReadCode(uint32_t bits, uint32_t& code);
   void NextByte();
   void FinishPass();
   void Release();
