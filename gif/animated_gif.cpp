@@ -12,10 +12,7 @@ TAnimatedGif::TAnimatedGif() {
   InitPalette();
   BackColor = clBtnFace;
   TimerInterval_ = 0;
-  Canvas().SetFillColor(BackColor);
   TimerWindow_ = AllocateUtilityWindow([this](TMessage& message) { TimerWndProc(message); });
-  WorkBitmap_ = CreateBitmap();
-  WorkBitmap_->Canvas().SetFillColor(BackColor);
 }
 
 TAnimatedGif::~TAnimatedGif() {
@@ -23,7 +20,6 @@ TAnimatedGif::~TAnimatedGif() {
   TimerWindow_.reset();
   ClearGif();
   PaletteHandle_.reset();
-  WorkBitmap_.reset();
 }
 
 void TAnimatedGif::SetFileName(const std::string& name) {

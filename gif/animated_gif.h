@@ -84,7 +84,6 @@ class TAnimatedGif : public TGraphicControl {
   TGifImage* CurrentFrame() const { return CurrentFrame_; }
   TPalette& PaletteHandle() const { return *PaletteHandle_; }
   TUtilityWindow& TimerWindow() const { return *TimerWindow_; }
-  TBitmap& WorkBitmap() const { return *WorkBitmap_; }
 
   // What the frames' block readers use and report: the file's copy they read,
   // the comment lines and the looping block they find, the pixel budget
@@ -128,6 +127,8 @@ class TAnimatedGif : public TGraphicControl {
   PaletteEntry GlobalColors_[256] = {};
   TObjectList<TGifImage> FrameList;
   std::unique_ptr<TPalette> PaletteHandle_;
+  // The palette's entries as the frames have loaded them.
+  PaletteEntry Colors_[256] = {};
   // Bytes per row of every frame buffer: the width rounded up to a multiple
   // of 4. Held in 32 bits so that widths of 65533 to 65535 get a stride that
   // holds the row.
@@ -142,7 +143,6 @@ class TAnimatedGif : public TGraphicControl {
   int FallbackDelay_ = 0;
   bool Looping_ = false;
   TGifImage* CurrentFrame_ = nullptr;
-  std::unique_ptr<TBitmap> WorkBitmap_;
   size_t PixelBytes = 0;
   size_t PixelBudget_ = kPixelBudget;
   bool PaintFailureShown_ = false;  // since the last load

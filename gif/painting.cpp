@@ -46,18 +46,22 @@ void TAnimatedGif::DrawFrame(const uint8_t* pixels) {
     canvas.TransferIndices(dib, pixels, frame.ImageLeft, frame.ImageTop, width, height);
     return;
   }
-  TBitmap& work = *WorkBitmap_;
-  work.SetWidth(width);
-  work.SetHeight(height);
-  work.Canvas().SetFillColor(BackColor);
-  canvas.SetFillColor(BackColor);
-  work.Canvas().SelectPalette(*PaletteHandle_, false);
-  work.Canvas().TransferIndices(dib, pixels, 0, 0, width, height);
-  const TColor key = work.TransparentColor();
-  canvas.KeyedCopy(work, TRect{0, 0, width, height},
-                   TRect{frame.ImageLeft, frame.ImageTop, frame.ImageLeft + width,
-                         frame.ImageTop + height},
-                   key);
+  // Keyed: every pixel of the key colour, the colour of the frame's bottom-
+  // left pixel (the buffer's first byte), comes out in the background colour.
+  // Every palette entry of that colour takes the background's for one opaque
+  // transfer: the same pixels as composing the frame in a work bitmap and
+  // copying it keyed, at the cost of an opaque frame.
+  const PaletteEntry key = Colors_[pixels[0]];
+  const TColor fill = ColorToRGB(BackColor);
+  const PaletteEntry background{RedOf(fill), GreenOf(fill), BlueOf(fill), PC_NOCOLLAPSE};
+  PaletteEntry keyed[256];
+  for (int i = 0; i < 256; ++i) {
+    const PaletteEntry& e = Colors_[i];
+    keyed[i] = e.Red == key.Red && e.Green == key.Green && e.Blue == key.Blue ? background : e;
+  }
+  PaletteHandle_->SetEntries(0, 256, keyed);
+  canvas.TransferIndices(dib, pixels, frame.ImageLeft, frame.ImageTop, width, height);
+  PaletteHandle_->SetEntries(0, 256, Colors_);
 }
 
 void TAnimatedGif::WndProc(TMessage& message) {

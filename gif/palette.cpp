@@ -3,7 +3,8 @@
 // A frame's pixel values are palette indices: the header's colour table maps
 // value v to entry v of the palette selected into the target surface, into
 // which the frame's colour table has been loaded.
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 #include "gif/animated_gif.h"
 #include "gif/gif_image.h"
@@ -16,8 +17,8 @@ TDibHeader g_dib_header;
 TDibHeader& DibHeader() { return g_dib_header; }
 
 void TAnimatedGif::InitPalette() {
-  const PaletteEntry black[256] = {};
-  PaletteHandle_ = CreatePalette(black);
+  std::fill(std::begin(Colors_), std::end(Colors_), PaletteEntry{});  // black
+  PaletteHandle_ = CreatePalette(Colors_);
 
   TDibHeader& dib = DibHeader();
   dib.biSize = 40;
@@ -35,8 +36,8 @@ void TAnimatedGif::InitPalette() {
 // Only the table's own entries are loaded; the others keep the colours of
 // whichever table last covered them.
 void TAnimatedGif::LoadFrameColors(const TGifImage& frame) {
-  if (frame.UsesGlobalColors)
-    PaletteHandle_->SetEntries(0, GlobalColorCount_, GlobalColors_);
-  else
-    PaletteHandle_->SetEntries(0, frame.LocalColorCount, frame.LocalColors);
+  const uint16_t count = frame.UsesGlobalColors ? GlobalColorCount_ : frame.LocalColorCount;
+  const PaletteEntry* colors = frame.UsesGlobalColors ? GlobalColors_ : frame.LocalColors;
+  std::copy(colors, colors + count, Colors_);
+  PaletteHandle_->SetEntries(0, count, colors);
 }

@@ -1,4 +1,4 @@
-// Drawing roles the control needs: palettes, surfaces, the off-screen bitmap.
+// Drawing roles the control needs: palettes and surfaces.
 // Each backend implements them (real GDI on Win32, RGB arrays in memory).
 #pragma once
 
@@ -60,10 +60,8 @@ class TPalette {
 // Creates a logical palette with the given 256 entries.
 std::unique_ptr<TPalette> CreatePalette(const PaletteEntry (&entries)[256]);
 
-class TBitmap;
-
-// Something to draw on: the control's area on its parent window, or the
-// off-screen bitmap. Coordinates are the surface's own; drawing is clipped.
+// Something to draw on: the control's area on its parent window.
+// Coordinates are the surface's own; drawing is clipped.
 class TSurface {
  public:
   virtual ~TSurface() = default;
@@ -75,25 +73,5 @@ class TSurface {
   // The caller keeps width, height and the header inside the bits it passes.
   virtual void TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y,
                                int width, int height) = 0;
-  virtual void SetFillColor(TColor color) = 0;
-  // Copies source_rect of the bitmap to dest_rect (same size); pixels whose
-  // stored colour equals key come out in this surface's fill colour.
-  virtual void KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect,
-                         TColor key) = 0;
 };
 
-// The off-screen bitmap that transparent frames are composed in.
-class TBitmap {
- public:
-  virtual ~TBitmap() = default;
-  virtual int Width() const = 0;
-  virtual int Height() const = 0;
-  // A value equal to the current one changes nothing.
-  virtual void SetWidth(int width) = 0;
-  virtual void SetHeight(int height) = 0;
-  virtual TSurface& Canvas() = 0;
-  // The stored colour of the pixel in column 0 of the bottom row.
-  virtual TColor TransparentColor() = 0;
-};
-
-std::unique_ptr<TBitmap> CreateBitmap();

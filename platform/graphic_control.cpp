@@ -7,8 +7,6 @@ class NullSurface final : public TSurface {
  public:
   void SelectPalette(TPalette&, bool) override {}
   void TransferIndices(const TDibHeader&, const uint8_t*, int, int, int, int) override {}
-  void SetFillColor(TColor) override {}
-  void KeyedCopy(TBitmap&, const TRect&, const TRect&, TColor) override {}
 };
 
 }  // namespace

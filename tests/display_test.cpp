@@ -95,6 +95,25 @@ TEST_F(DisplayTest, TransparentFramePaintsEveryPixelOfItsKeyColourInTheBackgroun
   EXPECT_EQ(shown, expected);
 }
 
+TEST_F(DisplayTest, AKeyedFrameLeavesThePaletteAsItsTableLoadedIt) {
+  // Frame 0 is keyed on red (entries 1 and 2); frame 1's 2-entry local table
+  // leaves entries 2 and 3 as frame 0 loaded them, and shows them unkeyed.
+  GifBuilder b;
+  b.Header().Screen(4, 1, 1, 0, kColors).Looping(0);
+  b.GraphicControl(1, 10).Image(0, 0, 4, 1, {1, 0, 3, 2});
+  b.GraphicControl(0, 10).Descriptor(0, 0, 4, 1, 0x80).ColorTable(0, {{1, 1, 1}, {2, 2, 2}});
+  b.ImageData(2, gifwriter::LzwEncode({0, 1, 2, 3}, 2)).Trailer();
+  control->SetColor(0x00FF00);
+  ASSERT_EQ(Load(b.bytes()), "");
+  ShowFirstPaint();
+  EXPECT_EQ((std::vector<TColor>{At(0, 0), At(1, 0), At(2, 0), At(3, 0)}),
+            (std::vector<TColor>{0x00FF00, Color(kColors[0]), Color(kColors[3]), 0x00FF00}));
+  system().AdvanceClock(100);
+  ASSERT_EQ(control->FrameIndex(), 1);
+  EXPECT_EQ((std::vector<TColor>{At(0, 0), At(1, 0), At(2, 0), At(3, 0)}),
+            (std::vector<TColor>{RGBColor(1, 1, 1), RGBColor(2, 2, 2), Color(kColors[2]), Color(kColors[3])}));
+}
+
 TEST_F(DisplayTest, SystemColourBackgroundResolvesToTheSystemsColour) {
   system().SystemColors[15] = RGBColor(1, 2, 3);
   ASSERT_EQ(control->Color(), clBtnFace);
@@ -205,19 +224,6 @@ TEST_F(DisplayTest, AFailingPaintIsShownAndTheOtherControlsStillPaint) {
   EXPECT_EQ(At(0, 0), Color(kColors[1]));
   EXPECT_EQ(At(1, 0), Color(kColors[2]));
   failing.SetParent(nullptr);
-}
-
-TEST_F(DisplayTest, APaintWhoseWorkBitmapCannotBeMadeIsShownAndTheFrameStays) {
-  // A transparent frame whose work bitmap is larger than a 32-bit process
-  // can hold: the paint fails as a failed allocation does, and is shown.
-  GifBuilder b;
-  b.Header().Screen(65535, 4100, 1, 0, kColors).GraphicControl(1, 0);
-  b.Descriptor(0, 0, 65535, 4100).ImageData(2, gifwriter::LzwEncode({1, 1, 1, 1}, 2)).Trailer();
-  ASSERT_EQ(Load(b.bytes()), "");
-  ShowFirstPaint();
-  EXPECT_EQ(control->FrameCount(), 1);
-  EXPECT_EQ(system().ShownExceptions, std::vector<std::string>{"Out of memory"});
-  EXPECT_EQ(At(0, 0), ColorToRGB(clBtnFace));  // the panel's own colour stays
 }
 
 }  // namespace

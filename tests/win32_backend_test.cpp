@@ -1,6 +1,7 @@
 // The Win32 backend's own roles, on real GDI and USER under Wine: palette-index
-// transfers through the selected palette, the keyed copy, system colours,
-// timers on the utility window and message processing.
+// transfers through the selected palette, the panel's paint loop with a
+// failing control, system colours, timers on the utility window and message
+// processing.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include "gif/animated_gif.h"
 #include "platform/application.h"
 #include "platform/windowing.h"
+#include "platform/exceptions.h"
 #include "tests/test_support.h"
+#include "tests/win32_message_boxes.h"
 
 namespace {
 
@@ -118,31 +121,27 @@ TEST_F(PanelTest, TransferResolvesIndicesThroughTheSelectedPalette) {
   EXPECT_EQ(PixelAt(5, 6), RGBColor(0, 255, 0));
 }
 
-TEST_F(PanelTest, KeyedCopyPaintsTheKeyColourInTheFillColour) {
+TEST_F(PanelTest, AFailingPaintIsShownOnceThePaintIsDoneAndTheOtherControlsStillPaint) {
+  // As the in-memory panel does (DisplayTest.AFailingPaintIsShownAndTheOtherControlsStillPaint).
+  MessageBoxAnswerer answerer;
+  Probe failing;
+  failing.SetBounds(0, 0, 2, 2);
+  failing.Draw = [](TSurface&) { throw EOutOfMemory(); };
+  failing.SetParent(panel_.get());  // painted after the probe
   PaletteEntry entries[256] = {};
-  entries[1] = {255, 0, 0, PC_NOCOLLAPSE};
-  entries[2] = {255, 0, 0, PC_NOCOLLAPSE};  // the same colour as 1
-  entries[3] = {0, 0, 255, PC_NOCOLLAPSE};
+  entries[1] = {0, 200, 0, PC_NOCOLLAPSE};
   std::unique_ptr<TPalette> palette = CreatePalette(entries);
-  std::unique_ptr<TBitmap> work = CreateBitmap();
   const TDibHeader header = Header2x2();
-  const uint8_t bits[8] = {1, 3, 0, 0, 2, 3, 0, 0};
-  TColor key = 0;
+  const uint8_t bits[8] = {1, 1, 0, 0, 1, 1, 0, 0};
   probe_.Draw = [&](TSurface& s) {
-    work->SetWidth(2);
-    work->SetHeight(2);
-    work->Canvas().SelectPalette(*palette, false);
-    work->Canvas().TransferIndices(header, bits, 0, 0, 2, 2);
-    key = work->TransparentColor();
-    s.SetFillColor(RGBColor(0, 128, 0));
-    s.KeyedCopy(*work, TRect{0, 0, 2, 2}, TRect{0, 0, 2, 2}, key);
+    s.SelectPalette(*palette, true);
+    s.TransferIndices(header, bits, 0, 0, 2, 2);
   };
-  Repaint();
-  EXPECT_EQ(key, RGBColor(255, 0, 0));
-  EXPECT_EQ(PixelAt(4, 5), RGBColor(0, 128, 0));  // index 1, the key
-  EXPECT_EQ(PixelAt(4, 4), RGBColor(0, 128, 0));  // index 2, the same colour
-  EXPECT_EQ(PixelAt(5, 4), RGBColor(0, 0, 255));
-  EXPECT_EQ(PixelAt(5, 5), RGBColor(0, 0, 255));
+  panel_->InvalidateRect(TRect{0, 0, 16, 16});
+  Pump();
+  EXPECT_EQ(MessageBoxAnswerer::Texts(), std::vector<std::string>{"Out of memory"});
+  EXPECT_EQ(PixelAt(4, 4), RGBColor(0, 200, 0));
+  failing.SetParent(nullptr);
 }
 
 TEST(Win32Backend, SystemColoursResolveToTheSystemsColour) {

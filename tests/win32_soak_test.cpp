@@ -16,6 +16,7 @@
 #include "platform/application.h"
 #include "platform/win32/gdi_ledger.h"
 #include "tests/test_support.h"
+#include "tests/win32_message_boxes.h"
 
 using gifwriter::GifBuilder;
 
@@ -24,19 +25,6 @@ namespace {
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == UCDM_REGISTEROBJECT) return 1;
   return DefWindowProcA(window, message, wparam, lparam);
-}
-
-BOOL CALLBACK CloseIfMessageBox(HWND window, LPARAM) {
-  char cls[16] = {};
-  GetClassNameA(window, cls, sizeof cls);
-  if (std::strcmp(cls, "#32770") == 0) PostMessageA(window, WM_COMMAND, IDOK, 0);
-  return TRUE;
-}
-
-// The exception display is a message box with a loop of its own: a thread
-// timer, which that loop delivers, answers it.
-VOID CALLBACK CloseMessageBoxes(HWND, UINT, UINT_PTR, DWORD) {
-  EnumThreadWindows(GetCurrentThreadId(), CloseIfMessageBox, 0);
 }
 
 BOOL CALLBACK CountWindow(HWND, LPARAM counter) {
@@ -107,7 +95,7 @@ TEST(Win32Soak, ManyDisplayCyclesGiveBackWindowsGdiObjectsAndMemory) {
   HWND host = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
                               wc.hInstance, nullptr);
   ASSERT_NE(host, nullptr);
-  const UINT_PTR watch = SetTimer(nullptr, 0, 20, CloseMessageBoxes);
+  MessageBoxAnswerer answerer;
   const std::vector<std::string> files = Files();
   const TNotifyRecord attach{0, 0, 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(host))};
 
@@ -144,7 +132,6 @@ TEST(Win32Soak, ManyDisplayCyclesGiveBackWindowsGdiObjectsAndMemory) {
   EXPECT_LT(CommittedBytes(), committed + 256 * 1024) << "committed " << committed << " -> " << CommittedBytes();
   EXPECT_EQ(AnimatedGifExists(), 0);
 
-  KillTimer(nullptr, watch);
   TMainForm::DestroyAll();
   DestroyWindow(host);
 }

@@ -106,42 +106,6 @@ TRect Surface::Visible(const TRect& r) const {
   return Intersect(r, clip);
 }
 
-void Surface::KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect,
-                        TColor key) {
-  const Pixels& image = static_cast<Bitmap&>(source).Image();
-  const TColor fill = ColorToRGB(fill_);
-  const TRect visible = Visible(dest_rect);
-  for (int dy = visible.Top; dy < visible.Bottom; ++dy)
-    for (int dx = visible.Left; dx < visible.Right; ++dx) {
-      const int sx = source_rect.Left + dx - dest_rect.Left;
-      const int sy = source_rect.Top + dy - dest_rect.Top;
-      if (sx < 0 || sy < 0 || sx >= image.Width || sy >= image.Height) continue;
-      const TColor c = image.At(sx, sy);
-      Put(dx, dy, c == key ? fill : c);
-    }
-}
-
-void Bitmap::SetWidth(int width) {
-  if (width == pixels_.Width) return;
-  pixels_.Resize(width, pixels_.Height);
-  Resized();
-}
-
-void Bitmap::SetHeight(int height) {
-  if (height == pixels_.Height) return;
-  pixels_.Resize(pixels_.Width, height);
-  Resized();
-}
-
-void Bitmap::Resized() {
-  surface_.Retarget(0, 0, TRect{0, 0, pixels_.Width, pixels_.Height});
-}
-
-TColor Bitmap::TransparentColor() {
-  if (pixels_.Width == 0 || pixels_.Height == 0) return 0;
-  return pixels_.At(0, pixels_.Height - 1);
-}
-
 Panel::Panel(int width, int height, TColor color)
     : handle_(System::Instance().CreateWindowRecord(InfoOf(WindowInfo::TKind::Panel))), color_(color) {
   pixels_.Resize(width, height, ColorToRGB(color));
@@ -441,7 +405,6 @@ std::unique_ptr<TPalette> CreatePalette(const PaletteEntry (&entries)[256]) {
   return std::make_unique<memory::Palette>(entries);
 }
 
-std::unique_ptr<TBitmap> CreateBitmap() { return std::make_unique<memory::Bitmap>(); }
 
 std::unique_ptr<TUtilityWindow> AllocateUtilityWindow(TMessageHandler handler) {
   return std::make_unique<memory::UtilityWindow>(std::move(handler));

@@ -50,9 +50,6 @@ class Surface final : public TSurface {
   void SelectPalette(TPalette& palette, bool realize) override;
   void TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y, int width,
                        int height) override;
-  void SetFillColor(TColor color) override { fill_ = color; }
-  void KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect,
-                 TColor key) override;
 
  private:
   void Put(int x, int y, TColor color);
@@ -62,24 +59,6 @@ class Surface final : public TSurface {
   int origin_x_, origin_y_;
   TRect clip_;
   const Palette* palette_ = nullptr;
-  TColor fill_ = 0xFFFFFF;
-};
-
-class Bitmap final : public TBitmap {
- public:
-  Bitmap() : surface_(pixels_, 0, 0, TRect{}) {}
-  int Width() const override { return pixels_.Width; }
-  int Height() const override { return pixels_.Height; }
-  void SetWidth(int width) override;
-  void SetHeight(int height) override;
-  TSurface& Canvas() override { return surface_; }
-  TColor TransparentColor() override;
-  const Pixels& Image() const { return pixels_; }
-
- private:
-  void Resized();
-  Pixels pixels_;
-  Surface surface_;
 };
 
 // A window with a client area that holds graphic controls. Repaints fill the

@@ -35,14 +35,6 @@ void Delete(HGDIOBJ object) {
     ++g_ledger.RefusedDeletions;
 }
 
-void DeleteMemoryDc(HDC dc) {
-  if (dc == nullptr) return;
-  if (DeleteDC(dc))
-    ++g_ledger.Deleted;
-  else
-    ++g_ledger.RefusedDeletions;
-}
-
 HINSTANCE ThisModule() {
   HMODULE module = nullptr;
   GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -118,8 +110,6 @@ class Win32Palette final : public TPalette {
   std::vector<HDC> selected_into_;
 };
 
-class Win32Bitmap;
-
 // A surface over a device context it does not own.
 class DcSurface final : public TSurface {
  public:
@@ -134,80 +124,10 @@ class DcSurface final : public TSurface {
                       static_cast<UINT>(height), bits, reinterpret_cast<const BITMAPINFO*>(&header),
                       DIB_PAL_COLORS);
   }
-  void SetFillColor(TColor color) override { fill_ = color; }
-  void KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect, TColor key) override;
 
  private:
   HDC dc_ = nullptr;
-  TColor fill_ = 0xFFFFFF;
 };
-
-class Win32Bitmap final : public TBitmap {
- public:
-  Win32Bitmap() {
-    dc_ = Made(CreateCompatibleDC(nullptr));
-    surface_.Attach(dc_);
-  }
-  ~Win32Bitmap() override {
-    if (original_) SelectObject(dc_, original_);
-    Delete(bitmap_);
-    DeleteMemoryDc(dc_);
-  }
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  void SetWidth(int width) override {
-    if (width != width_) Resize(width, height_);
-  }
-  void SetHeight(int height) override {
-    if (height != height_) Resize(width_, height);
-  }
-  TSurface& Canvas() override { return surface_; }
-  TColor TransparentColor() override {
-    if (width_ == 0 || height_ == 0) return 0;
-    return GetPixel(dc_, 0, height_ - 1) & 0xFFFFFF;
-  }
-  HDC Dc() const { return dc_; }
-
- private:
-  // In the display's own pixel format, like the screen it is copied to.
-  // The size is stored only once the bitmap exists: after a failure the old
-  // bitmap and its size stay, and no paint reads outside it.
-  void Resize(int width, int height) {
-    HBITMAP fresh = nullptr;
-    if (width > 0 && height > 0) {
-      HDC screen = GetDC(nullptr);
-      fresh = Made(CreateCompatibleBitmap(screen, width, height));
-      ReleaseDC(nullptr, screen);
-      if (fresh == nullptr) throw EOutOfMemory();
-    }
-    if (original_) {
-      SelectObject(dc_, original_);
-      original_ = nullptr;
-    }
-    Delete(bitmap_);
-    bitmap_ = fresh;
-    if (bitmap_) original_ = static_cast<HBITMAP>(SelectObject(dc_, bitmap_));
-    width_ = width;
-    height_ = height;
-  }
-
-  HDC dc_;
-  HBITMAP bitmap_ = nullptr;
-  HBITMAP original_ = nullptr;
-  int width_ = 0, height_ = 0;
-  DcSurface surface_;
-};
-
-void DcSurface::KeyedCopy(TBitmap& source, const TRect& source_rect, const TRect& dest_rect, TColor key) {
-  // The fill colour first, then every pixel that is not the key colour.
-  RECT r{dest_rect.Left, dest_rect.Top, dest_rect.Right, dest_rect.Bottom};
-  HBRUSH brush = Made(CreateSolidBrush(ColorToRGB(fill_)));
-  FillRect(dc_, &r, brush);
-  Delete(brush);
-  TransparentBlt(dc_, dest_rect.Left, dest_rect.Top, dest_rect.Width(), dest_rect.Height(),
-                 static_cast<Win32Bitmap&>(source).Dc(), source_rect.Left, source_rect.Top,
-                 source_rect.Width(), source_rect.Height(), key);
-}
 
 constexpr const char* kUtilityClass = "GifstageUtilityWindow";
 constexpr const char* kFormClass = "GifstageHostingForm";
@@ -373,7 +293,6 @@ std::unique_ptr<TPalette> CreatePalette(const PaletteEntry (&entries)[256]) {
   return std::make_unique<Win32Palette>(entries);
 }
 
-std::unique_ptr<TBitmap> CreateBitmap() { return std::make_unique<Win32Bitmap>(); }
 
 std::unique_ptr<TUtilityWindow> AllocateUtilityWindow(TMessageHandler handler) {
   return std::make_unique<Win32UtilityWindow>(std::move(handler));

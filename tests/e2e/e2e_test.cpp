@@ -301,22 +301,6 @@ TEST(EndToEnd, ReleaseRequestedDuringAnInterlacedLoadIsDeferred) {
   }
 }
 
-TEST(EndToEnd, APaintWhoseWorkBitmapCannotBeMadeIsShownAndTheHostGoesOn) {
-  // As in memory (the display test of the same file): a transparent frame
-  // whose work bitmap the display cannot make fails its paint, the failure
-  // is shown, and the display and the host carry on.
-  GifBuilder b;
-  b.Header().Screen(65535, 4100, 1, 0, {{10, 20, 30}, {200, 100, 0}, {0, 90, 180}, {250, 250, 250}});
-  b.GraphicControl(1, 0).Descriptor(0, 0, 65535, 4100).ImageData(2, gifwriter::LzwEncode({1, 1, 1, 1}, 2)).Trailer();
-  const Log log = Standin("display " + Quote(Fixture(b, "huge.gif")) + " 0 0 1 attach wait 300 exists");
-  EXPECT_TRUE(log.Has("< DisplayAnimatedGif 1")) << log.Text();
-  EXPECT_GE(log.Count("messagebox "), 1);
-  EXPECT_NE(log.Text().find("Out of memory"), std::string::npos);
-  EXPECT_TRUE(log.Has("< AnimatedGifExists 1"));
-  EXPECT_TRUE(log.Has("done"));
-}
-
-
 TEST(EndToEnd, GifpreppedOptimisedFileShowsOnScreenAsInMemory) {
   // An optimised file: frames 1 and 2 cover the screen but are transparent
   // except where the square moved, meaning "keep the frame below"; the
