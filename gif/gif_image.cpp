@@ -6,6 +6,7 @@
 #include <new>
 
 #include "gif/animated_gif.h"
+#include "gif/block_flags.h"
 #include "gif/egif.h"
 
 namespace {
@@ -17,10 +18,10 @@ constexpr uint8_t kCommentLabel = 0xFE;
 constexpr uint8_t kApplicationLabel = 0xFF;
 }  // namespace
 
-TGifImage::TGifImage(TAnimatedGif& owner, uint8_t introducer) : Owner(owner) {
+TGifImage::TGifImage(TAnimatedGif& owner) : Owner(owner) {
   // The buffer spans the whole logical screen so that painting can hand it to
   // the bitmap transfer as it is.
-  RowStride_ = owner.RowStride_;
+  RowStride_ = owner.RowStride();
   const size_t size = static_cast<size_t>(owner.Height()) * RowStride_;
   if (size > 0) {
     owner.ReservePixels(size);
@@ -30,28 +31,17 @@ TGifImage::TGifImage(TAnimatedGif& owner, uint8_t introducer) : Owner(owner) {
       throw EOutOfMemory();
     }
     PixelBytes_ = size;
-    std::memset(Pixels.get(), owner.ScreenInfo_.BackgroundIndex, size);
+    std::memset(Pixels.get(), owner.ScreenInfo().BackgroundIndex, size);
   }
-  owner.FrameList.Add(this);
-  try {
-    ReadBlocks(introducer);
-  } catch (...) {
-    Release();
-    throw;
-  }
-  if (Delay == 0) Delay = owner.FallbackDelay_;
 }
 
-TGifImage::~TGifImage() { Release(); }
+TGifImage::~TGifImage() {
+  if (Pixels) Owner.ReleasePixels(PixelBytes_);
+}
 
-void TGifImage::Release() {
-  DataBlocks.Clear();
-  Owner.FrameList.Remove(this);
-  if (Pixels) {
-    Pixels.reset();
-    Owner.ReleasePixels(PixelBytes_);
-    PixelBytes_ = 0;
-  }
+void TGifImage::Read(uint8_t introducer) {
+  ReadBlocks(introducer);
+  if (Delay == 0) Delay = Owner.FallbackDelay();
 }
 
 void TGifImage::ReadBlocks(uint8_t introducer) {
@@ -86,7 +76,7 @@ void TGifImage::ReadControlExtension() {
                     static_cast<uint8_t>(ControlBlock.DelayTime),
                     static_cast<uint8_t>(ControlBlock.DelayTime >> 8),
                     ControlBlock.TransparentIndex};
-  Owner.GifData.Read(raw, sizeof raw);
+  Owner.GifStream().Read(raw, sizeof raw);
   ControlBlock.BlockSize = raw[0];
   ControlBlock.ControlFlags = raw[1];
   ControlBlock.DelayTime = static_cast<uint16_t>(raw[2] | raw[3] << 8);
@@ -94,13 +84,13 @@ void TGifImage::ReadControlExtension() {
   if (ControlBlock.BlockSize != 4) throw EGif(kInvalidControlBlock);
   Delay = ControlBlock.DelayTime * 10;
   uint8_t terminator;
-  Owner.GifData.ReadBuffer(&terminator, 1);
+  Owner.GifStream().ReadBuffer(&terminator, 1);
 }
 
 void TGifImage::ReadCommentExtension() {
   std::string block;
   for (Owner.ReadSubBlock(block); !block.empty(); Owner.ReadSubBlock(block))
-    Owner.CommentLines.Add(block);
+    Owner.AddCommentLine(block);
 }
 
 void TGifImage::ReadApplicationExtension() {
@@ -114,27 +104,26 @@ void TGifImage::ReadApplicationExtension() {
   }
   // Usually: sub-block length 3, sub-block number 1, loop count (16 bits).
   uint8_t data[4] = {};
-  Owner.GifData.Read(data, sizeof data);
-  Owner.FallbackDelay_ = data[2];  // the loop count's low byte, taken as ms
-  Owner.Looping_ = true;
+  Owner.GifStream().Read(data, sizeof data);
+  Owner.SetLooping(data[2]);  // the loop count's low byte, taken as ms
   uint8_t terminator = 0;
-  Owner.GifData.Read(&terminator, 1);
+  Owner.GifStream().Read(&terminator, 1);
 }
 
 void TGifImage::ReadImageDescriptor() {
   // 9 bytes, little-endian: left, top, width, height (16 bits each), flags:
   // bit 7 local colour table follows, bit 6 interlaced, bits 0-2 table size n.
   uint8_t raw[9] = {};
-  Owner.GifData.Read(raw, sizeof raw);
+  Owner.GifStream().Read(raw, sizeof raw);
   const uint8_t flags = raw[8];
-  if (flags & 0x80) {
-    LocalColorCount = static_cast<uint16_t>(1u << ((flags & 7) + 1));
+  if (flags & kImageLocalColorTable) {
+    LocalColorCount = ColorTableEntries(flags, kImageColorTableSize);
     UsesGlobalColors = false;
     Owner.ReadColorTable(LocalColorCount, LocalColors);
   } else {
     UsesGlobalColors = true;
   }
-  Interlaced = (flags & 0x40) != 0;
+  Interlaced = (flags & kImageInterlaced) != 0;
   ImageLeft = static_cast<uint16_t>(raw[0] | raw[1] << 8);
   ImageTop = static_cast<uint16_t>(raw[2] | raw[3] << 8);
   ImageWidth = static_cast<uint16_t>(raw[4] | raw[5] << 8);
@@ -145,7 +134,7 @@ void TGifImage::ReadImageData() {
   MinCodeSize = Owner.ReadByte();
   // The sub-blocks go straight from the file's copy into one buffer, sized
   // first by a walk over their length bytes.
-  const TMemoryStream& data = Owner.GifData;
+  const TMemoryStream& data = Owner.GifStream();
   size_t total = 0;
   for (size_t at = data.Position(); at < data.Size() && data.Data()[at] != 0; at += 1 + data.Data()[at])
     total += data.Data()[at];
@@ -154,7 +143,7 @@ void TGifImage::ReadImageData() {
     // A sub-block cut short by the end of the data keeps only what is there.
     const size_t n = std::min<size_t>(length, data.Remaining());
     DataBlocks.Add(data.Data() + data.Position(), n);
-    Owner.GifData.SetPosition(data.Position() + n);
+    Owner.GifStream().SetPosition(data.Position() + n);
     if (n == 0) break;
   }
 }

@@ -37,11 +37,13 @@ struct TControlBlock {
 
 class TGifImage {
  public:
-  // Builds the frame, adds it to owner's FrameList, reads its blocks starting
-  // with introducer and decodes its image. On failure the frame leaves the
-  // list and releases what it made before the error travels on.
-  TGifImage(TAnimatedGif& owner, uint8_t introducer);
+  // Makes the frame's pixel buffer, filled with the background index, within
+  // owner's pixel budget. The owner's loader adds the frame to its list and
+  // then has it read its blocks (Read); it removes the frame when that fails.
+  explicit TGifImage(TAnimatedGif& owner);
   ~TGifImage();
+  // Reads the frame's blocks, starting with introducer, and decodes its image.
+  void Read(uint8_t introducer);
   TGifImage(const TGifImage&) = delete;
   TGifImage& operator=(const TGifImage&) = delete;
 
@@ -102,7 +104,6 @@ class TGifImage {
   bool ReadCode(uint32_t bits, uint32_t& code);
   void NextByte();
   void FinishPass();
-  void Release();
 
   uint32_t RowStride_ = 0;
   int BufferColumns_ = 0;
