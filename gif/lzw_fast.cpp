@@ -1,10 +1,11 @@
 // The fast path of the LZW decoder. It decodes exactly as the straightforward
-// path does (same codes, same table, same row test, same placement, same
+// path does (same codes, same table rule, same row test, same placement, same
 // message processing), but:
 // - reads the sub-blocks as one run of bytes through a 64-bit bit buffer;
-// - keeps each code's length, first index and string in chunks of 8, so that
-//   a string is written straight into its row, 8 indices at a time from its
-//   end backwards, without recursion and without a call per index;
+// - keeps each code's length, first index and string in chunks of 8
+//   (lzw::ChunkedTable; README.md beside this file works an example), so
+//   that a string is written straight into its row, 8 indices at a time
+//   from its end backwards, without recursion and without a call per index;
 // - takes that shortcut only while the whole string lies inside the current
 //   row and does not complete it; row ends, interlace passes, clipping and
 //   the rows past the last go through PutPixel, index by index.
@@ -44,8 +45,8 @@ void TGifImage::DecodeImageFast() {
   int32_t x = 0, y = 0, cached_row = CachedRow, cached_offset = 0;
   // Chunked writes stay inside the image's part of the row.
   const int32_t row_limit = width < buffer_columns ? width : buffer_columns;
-  // Per row: a string goes straight in while x + length <= direct_end (it
-  // then neither completes the row nor leaves the buffer).
+  // Per row: the last column a string may end before and still go straight
+  // in (it then neither completes the row nor leaves the buffer).
   int32_t direct_end = -1, row_offset = 0;
   auto enter_row = [&] {
     if (y < buffer_rows) {
@@ -72,6 +73,17 @@ void TGifImage::DecodeImageFast() {
       enter_row();
     }
   };
+  // A string goes straight into the row while it ends before the row's
+  // last pixel and its chunks stay inside the row.
+  auto fits_in_row = [&](int32_t length) {
+    return x + length <= direct_end && x + ChunkedLength(length) <= row_limit;
+  };
+  auto write_in_row = [&](uint32_t code, int32_t length) {
+    cached_row = y;
+    cached_offset = row_offset;
+    tab.WriteChunks(code, pixels + row_offset + x);
+    x += length;
+  };
   enter_row();
   uint8_t* const scratch = tab.Scratch;
 
@@ -89,14 +101,11 @@ void TGifImage::DecodeImageFast() {
     codes.AddAndGrow(tab, code);
 
     const int32_t length = tab.E[code].Length;
-    if (x + length <= direct_end && x + ChunkedLength(length) <= row_limit) {
+    if (fits_in_row(length)) {
       // In chunks of 8. The bytes past the string lie ahead in this row,
       // where the next strings write; what is left of them when decoding
       // ends is put back below.
-      cached_row = y;
-      cached_offset = row_offset;
-      tab.WriteChunks(code, pixels + row_offset + x);
-      x += length;
+      write_in_row(code, length);
     } else {
       // The string completes its row, or meets clipping or the rows past
       // the last: runs that stay inside the row go straight in, the index
@@ -127,12 +136,9 @@ void TGifImage::DecodeImageFast() {
       // The string's length before its entry is added: the code not yet in
       // the table is the previous string and one index more.
       const int32_t length = code < codes.Next ? tab.E[code].Length : tab.E[codes.Old].Length + 1;
-      if (x + length > direct_end || x + ChunkedLength(length) > row_limit) break;
+      if (!fits_in_row(length)) break;
       codes.AddAndGrow(tab, code);
-      cached_row = y;
-      cached_offset = row_offset;
-      tab.WriteChunks(code, pixels + row_offset + x);
-      x += length;
+      write_in_row(code, length);
       code = next();
     }
   }
