@@ -36,9 +36,12 @@ TDibHeader& DibHeader();
 
 class TAnimatedGif : public TGraphicControl {
  public:
-  // Together, the pixel buffers of one load may take at most this many bytes;
-  // a frame that would go past it fails as an allocation does.
-  static constexpr size_t kPixelBudget = size_t{1} << 30;
+  // Together, the frames of one load (their pixel buffers, image data and
+  // the frames themselves) may take at most this many bytes; a frame that
+  // would go past it fails as an allocation does. The host is a 32-bit
+  // process that shares its 2 GB with Authorware: a quarter of that is what
+  // one animation may take.
+  static constexpr size_t kPixelBudget = size_t{512} << 20;
 
   TAnimatedGif();
   ~TAnimatedGif() override;

@@ -19,24 +19,35 @@ constexpr uint8_t kApplicationLabel = 0xFF;
 }  // namespace
 
 TGifImage::TGifImage(TAnimatedGif& owner) : Owner(owner) {
-  // The buffer spans the whole logical screen so that painting can hand it to
-  // the bitmap transfer as it is.
-  RowStride_ = owner.RowStride();
-  const size_t size = static_cast<size_t>(owner.Height()) * RowStride_;
-  if (size > 0) {
-    owner.ReservePixels(size);
-    Pixels.reset(new (std::nothrow) uint8_t[size]);
-    if (!Pixels) {
-      owner.ReleasePixels(size);
-      throw EOutOfMemory();
-    }
-    PixelBytes_ = size;
-    std::memset(Pixels.get(), owner.ScreenInfo().BackgroundIndex, size);
-  }
+  // What a frame costs before it holds anything counts against the budget
+  // too: a file of a million tiny frames is no cheaper for the host.
+  Reserve(sizeof(TGifImage));
 }
 
-TGifImage::~TGifImage() {
-  if (Pixels) Owner.ReleasePixels(PixelBytes_);
+TGifImage::~TGifImage() { Owner.ReleasePixels(Reserved_); }
+
+void TGifImage::Reserve(size_t bytes) {
+  Owner.ReservePixels(bytes);
+  Reserved_ += bytes;
+}
+
+void TGifImage::AllocatePixels() {
+  // The buffer holds the frame's own rows, as far as the logical screen can
+  // show them: its top-left BufferColumns x BufferRows pixels, each row
+  // rounded up to 4 bytes for the bitmap transfer.
+  BufferColumns_ = ImageWidth < Owner.RowStride() ? ImageWidth : static_cast<int>(Owner.RowStride());
+  BufferRows_ = ImageHeight < Owner.Height() ? ImageHeight : Owner.Height();
+  RowStride_ = (static_cast<uint32_t>(BufferColumns_) + 3) & ~uint32_t{3};
+  const size_t size = static_cast<size_t>(BufferRows_) * RowStride_;
+  if (size == 0) {
+    BufferColumns_ = BufferRows_ = 0;
+    return;
+  }
+  Reserve(size);
+  Pixels.reset(new (std::nothrow) uint8_t[size]);
+  if (!Pixels) throw EOutOfMemory();
+  PixelBytes_ = size;
+  std::memset(Pixels.get(), Owner.ScreenInfo().BackgroundIndex, size);
 }
 
 void TGifImage::Read(uint8_t introducer) {
@@ -138,6 +149,7 @@ void TGifImage::ReadImageData() {
   size_t total = 0;
   for (size_t at = data.Position(); at < data.Size() && data.Data()[at] != 0; at += 1 + data.Data()[at])
     total += data.Data()[at];
+  Reserve(total);
   DataBlocks.Reserve(total);
   for (uint8_t length = Owner.ReadByte(); length != 0; length = Owner.ReadByte()) {
     // A sub-block cut short by the end of the data keeps only what is there.

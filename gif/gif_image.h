@@ -37,9 +37,10 @@ struct TControlBlock {
 
 class TGifImage {
  public:
-  // Makes the frame's pixel buffer, filled with the background index, within
-  // owner's pixel budget. The owner's loader adds the frame to its list and
-  // then has it read its blocks (Read); it removes the frame when that fails.
+  // A frame of owner's, holding nothing yet. The owner's loader adds the
+  // frame to its list and then has it read its blocks (Read); it removes the
+  // frame when that fails. Everything the frame holds (itself, its image
+  // data, its pixel buffer) comes out of owner's pixel budget.
   explicit TGifImage(TAnimatedGif& owner);
   ~TGifImage();
   // Reads the frame's blocks, starting with introducer, and decodes its image.
@@ -76,10 +77,12 @@ class TGifImage {
 
   // The part of the image that the buffer holds: the frame's top-left
   // BufferColumns x BufferRows pixels (all of it unless the frame is wider
-  // than the row stride or taller than the logical screen). Its rows lie
-  // bottom-up from the start of Pixels, RowStride bytes apart.
+  // than the screen's row stride or taller than the logical screen). Its
+  // rows lie bottom-up from the start of Pixels, RowStride bytes apart
+  // (BufferColumns rounded up to 4). A frame without an image holds none.
   int BufferColumns() const { return BufferColumns_; }
   int BufferRows() const { return BufferRows_; }
+  uint32_t RowStride() const { return RowStride_; }
   size_t PixelBytes() const { return PixelBytes_; }
   // The indices the buffer holds, top row first, each row left to right.
   std::vector<uint8_t> HeldIndices() const;
@@ -104,9 +107,12 @@ class TGifImage {
   bool ReadCode(uint32_t bits, uint32_t& code);
   void NextByte();
   void FinishPass();
+  void Reserve(size_t bytes);
+  void AllocatePixels();
 
   uint32_t RowStride_ = 0;
   int BufferColumns_ = 0;
   int BufferRows_ = 0;
   size_t PixelBytes_ = 0;
+  size_t Reserved_ = 0;  // of the owner's budget
 };

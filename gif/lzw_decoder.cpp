@@ -35,9 +35,7 @@ bool TGifImage::BeginDecoding() {
   PixelY = 0;
   Pass = 0;
   CachedRow = -1;
-  BufferColumns_ = ImageWidth < RowStride_ ? ImageWidth : static_cast<int>(RowStride_);
-  BufferRows_ = ImageHeight < Owner.Height() ? ImageHeight : Owner.Height();
-  if (!Pixels) BufferColumns_ = BufferRows_ = 0;
+  AllocatePixels();
   // A minimum code size past 11 leaves no room in the table for a single
   // entry: such data are not decoded, and the frame keeps its background.
   return MinCodeSize <= lzw::kMaxMinCodeSize;

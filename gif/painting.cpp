@@ -32,13 +32,12 @@ void TAnimatedGif::DrawFrame(const uint8_t* pixels) {
   TSurface& canvas = Canvas();
   canvas.SelectPalette(*PaletteHandle_, true);
 
-  // Transfers read only what the buffer holds, and describe it with this
-  // control's own width: another control may have loaded a file of another
-  // width since.
+  // Transfers read only what the buffer holds, and describe it with the
+  // frame's own width: the header is shared by every control and frame.
   TDibHeader& dib = DibHeader();
   const int width = frame.BufferColumns() < Width() ? frame.BufferColumns() : Width();
   const int height = frame.BufferRows();
-  dib.biWidth = Width();
+  dib.biWidth = frame.BufferColumns();
   dib.biHeight = height;
   if (pixels == nullptr || width <= 0 || height <= 0) return;
 

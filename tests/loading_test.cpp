@@ -212,37 +212,48 @@ TEST_F(LoadingTest, ColorTablesAreConvertedWithNoCollapseFlags) {
   EXPECT_EQ(f.LocalColors[2].Flags, 0);  // beyond the table: untouched
 }
 
-TEST_F(LoadingTest, BufferIsFilledWithTheBackgroundIndex) {
-  // A 2 x 1 frame on a 5 x 3 screen with background index 3.
+TEST_F(LoadingTest, BufferHoldsTheFrameAloneFilledWithTheBackgroundIndex) {
+  // A 2 x 1 frame on a 5 x 3 screen with background index 3: one row of the
+  // frame's own width rounded up to 4, its padding at the background.
   GifBuilder b;
   b.Header().Screen(5, 3, 1, 3).Image(0, 0, 2, 1, {1, 2}).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
   const TGifImage& f = *control->GetFrame(0);
-  // Row 0 of the frame is the first buffer row; the rest keeps index 3.
-  const std::vector<uint8_t> buffer(f.Pixels.get(), f.Pixels.get() + 3 * 8);
-  std::vector<uint8_t> expected(24, 3);
-  expected[0] = 1;
-  expected[1] = 2;
-  EXPECT_EQ(buffer, expected);
+  ASSERT_EQ(f.PixelBytes(), 4u);
+  EXPECT_EQ((std::vector<uint8_t>(f.Pixels.get(), f.Pixels.get() + 4)), (std::vector<uint8_t>{1, 2, 3, 3}));
 }
 
-TEST_F(LoadingTest, PixelBudgetEndsAHugeLoadWithOutOfMemory) {
-  // A tiny file declaring a 65535 x 65535 screen and thousands of frames.
+TEST_F(LoadingTest, ManySmallFramesOnAHugeScreenTakeOnlyTheirOwnMemory) {
+  // A tiny file declaring a 65535 x 65535 screen and thousands of 1 x 1
+  // frames: each holds 4 bytes, not a screen.
   GifBuilder b;
   b.Header().Screen(65535, 65535, 1);
   for (int i = 0; i < 5000; ++i) b.Descriptor(0, 0, 1, 1).ImageData(2, gifwriter::LzwEncode({1}, 2));
-  EXPECT_EQ(Load(b.Trailer().bytes()), "Out of memory");
-  EXPECT_EQ(control->FrameCount(), 0);
+  EXPECT_EQ(Load(b.Trailer().bytes()), "");
+  EXPECT_EQ(control->FrameCount(), 5000);
+}
 
-  // Within the budget, the frames before the one that does not fit stay.
-  // A 32-bit process runs out of address space before the budget does.
+TEST_F(LoadingTest, PixelBudgetEndsALoadWithOutOfMemoryKeepingTheFramesBefore) {
+  // The budget counts each frame itself and its image data too: within a
+  // budget of 64 KiB, a file of a thousand 1 x 1 frames runs out part way.
+  control->SetPixelBudget(size_t{64} << 10);
+  GifBuilder tiny;
+  tiny.Header().Screen(8, 8, 1);
+  for (int i = 0; i < 1000; ++i) tiny.Descriptor(0, 0, 1, 1).ImageData(2, gifwriter::LzwEncode({1}, 2));
+  EXPECT_EQ(Load(tiny.Trailer().bytes()), "Out of memory");
+  EXPECT_GT(control->FrameCount(), 0);
+  EXPECT_LT(control->FrameCount(), 1000);
+
+  // The shipped budget: a second frame of 256 MiB does not fit beside the
+  // first. A 32-bit process runs out of address space before the budget does.
   if (sizeof(void*) < 8) return;
-  GifBuilder c;
-  c.Header().Screen(16384, 16384, 1);  // 256 MiB a frame
-  for (int i = 0; i < 6; ++i) c.Descriptor(0, 0, 1, 1).ImageData(2, gifwriter::LzwEncode({1}, 2));
+  control->SetPixelBudget(TAnimatedGif::kPixelBudget);
   control->SetFileName("");
-  EXPECT_EQ(Load(c.Trailer().bytes()), "Out of memory");
-  EXPECT_EQ(control->FrameCount(), 4);
+  GifBuilder large;
+  large.Header().Screen(16384, 16384, 1);
+  for (int i = 0; i < 3; ++i) large.Descriptor(0, 0, 16384, 16384).ImageData(2, gifwriter::LzwEncode({1}, 2));
+  EXPECT_EQ(Load(large.Trailer().bytes()), "Out of memory");
+  EXPECT_EQ(control->FrameCount(), 1);
 }
 
 }  // namespace

@@ -35,13 +35,12 @@ TEST_F(PlacementTest, RowsAreStoredBottomUpWithTheirPadding) {
   EXPECT_EQ(buffer, (std::vector<uint8_t>{4, 5, 6, kBackground, 1, 2, 3, kBackground}));
 }
 
-TEST_F(PlacementTest, SmallFrameLeavesTheRestOfTheScreenAtTheBackground) {
+TEST_F(PlacementTest, SmallFrameHoldsItsOwnRowsBottomUp) {
   ASSERT_EQ(LoadStream(6, 4, 2, 3, false, {1, 2, 3, 4, 5, 6}), "");
   const uint8_t* p = frame().Pixels.get();
-  // The frame's three rows are buffer rows 2, 1, 0; stride 8.
-  EXPECT_EQ((std::vector<uint8_t>(p, p + 32)),
-            (std::vector<uint8_t>{5, 6, 15, 15, 15, 15, 15, 15, 3, 4, 15, 15, 15, 15, 15, 15,
-                                  1, 2, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15}));
+  // The frame's three rows are buffer rows 2, 1, 0, of its own stride 4.
+  ASSERT_EQ(frame().PixelBytes(), 12u);
+  EXPECT_EQ((std::vector<uint8_t>(p, p + 12)), (std::vector<uint8_t>{5, 6, 15, 15, 3, 4, 15, 15, 1, 2, 15, 15}));
 }
 
 TEST_F(PlacementTest, OddInterlacedHeightStopsAtTheNextCode) {
@@ -57,8 +56,8 @@ TEST_F(PlacementTest, IndicesBeyondTheLastRowChangeNothing) {
   std::fill(stream.begin(), stream.begin() + 8, 1);
   ASSERT_EQ(LoadStream(4, 3, 4, 2, false, stream), "");
   const uint8_t* p = frame().Pixels.get();
-  EXPECT_EQ((std::vector<uint8_t>(p, p + 12)),
-            (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 1, 15, 15, 15, 15}));
+  ASSERT_EQ(frame().PixelBytes(), 8u);
+  EXPECT_EQ((std::vector<uint8_t>(p, p + 8)), (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(PlacementTest, EarlyEndLeavesTheRowsNotReachedAtTheBackground) {
@@ -92,11 +91,11 @@ TEST_F(PlacementTest, FramesLargerThanTheScreenAreClippedToTheBuffer) {
   EXPECT_EQ(frame().PixelY, 5);
 }
 
-TEST_F(PlacementTest, ZeroWidthFrameEnds) {
+TEST_F(PlacementTest, ZeroWidthFrameEndsHoldingNothing) {
   ASSERT_EQ(LoadStream(4, 4, 0, 4, false, std::vector<uint8_t>(64, 2)), "");
   EXPECT_EQ(frame().HeldIndices(), std::vector<uint8_t>{});
-  const uint8_t* p = frame().Pixels.get();
-  EXPECT_EQ(std::set<uint8_t>(p, p + 16), std::set<uint8_t>{kBackground});
+  EXPECT_EQ(frame().PixelBytes(), 0u);
+  EXPECT_EQ(frame().Pixels, nullptr);
 }
 
 }  // namespace

@@ -320,11 +320,13 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
     prepared.Warnings.push_back(
         "the file plays once: browsers then rest on the last frame, the control goes back to frame 0 and "
         "rests there");
-  const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t{3};
-  if (plans.size() * stride * static_cast<size_t>(height) > TAnimatedGif::kPixelBudget)
-    prepared.Warnings.push_back("the control holds each frame at the size of the screen: " +
-                                std::to_string(plans.size()) + " frames of " + std::to_string(width) + " x " +
-                                std::to_string(height) + " are more than it takes, and it will refuse the file");
+  // The control holds each frame's own area, rows rounded up to 4 bytes.
+  size_t held = 0;
+  for (const Plan& plan : plans)
+    held += ((static_cast<size_t>(plan.Place.Width()) + 3) & ~size_t{3}) * static_cast<size_t>(plan.Place.Height());
+  if (held > TAnimatedGif::kPixelBudget)
+    prepared.Warnings.push_back("the control would hold " + std::to_string(held >> 20) + " MiB for the " +
+                                std::to_string(plans.size()) + " frames, more than it takes: it will refuse the file");
   return prepared;
 }
 
