@@ -101,6 +101,8 @@ class TAnimatedGif : public TGraphicControl {
   }
   void ReservePixels(size_t bytes);
   void ReleasePixels(size_t bytes) { PixelBytes -= bytes; }
+  // What the frames now take out of the budget.
+  size_t BudgetUsed() const { return PixelBytes; }
 
   // Display operations.
   void Paint() override;

@@ -87,6 +87,9 @@ class TGifImage {
   // The indices the buffer holds, top row first, each row left to right.
   std::vector<uint8_t> HeldIndices() const;
 
+  // Every index the image can show is placed: its rows are done (all four
+  // passes of an interlaced one), or the rest lie past the held rows.
+  bool ImageComplete() const;
   void PutPixel(uint8_t index);
   void StorePixel(int32_t column, int32_t row, uint8_t index);
 

@@ -50,8 +50,7 @@ void TGifImage::DecodeImageStraightforward() {
   struct Placement {
     TGifImage& Frame;
     void Put(uint8_t index) { Frame.PutPixel(index); }
-    // A frame without rows, or with rows of no pixels, is complete at once.
-    bool Done() const { return Frame.PixelY == Frame.ImageHeight || Frame.ImageWidth == 0; }
+    bool Done() const { return Frame.ImageComplete(); }
   };
   const lzw::Stop stop = lzw::DecodeCodes(
       MinCodeSize, *table, [this](uint32_t width, uint32_t& code) { return ReadCode(width, code); },

@@ -7,8 +7,11 @@
 //   that a string is written straight into its row, 8 indices at a time
 //   from its end backwards, without recursion and without a call per index;
 // - takes that shortcut only while the whole string lies inside the current
-//   row and does not complete it; row ends, interlace passes, clipping and
-//   the rows past the last go through PutPixel, index by index.
+//   row and does not complete it; row ends and interlace passes go through
+//   PutPixel, index by index;
+// - skips by arithmetic what the buffer does not hold (columns past it, rows
+//   of an interlaced frame below it), and stops once the image is complete,
+//   so that work is bounded by what can be shown, whatever the data declare.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -84,6 +87,16 @@ void TGifImage::DecodeImageFast() {
     tab.WriteChunks(code, pixels + row_offset + x);
     x += length;
   };
+  // The image ends once every index it can show is placed (ImageComplete).
+  const int32_t plain_end = height < buffer_rows ? height : buffer_rows;
+  const bool interlaced = Interlaced;
+  auto complete = [&] { return width == 0 || (interlaced ? Pass > 3 : y >= plain_end); };
+  // Indices that land outside what the buffer holds (a row it does not hold,
+  // or past its columns) and do not complete their row are skipped by
+  // arithmetic: placing them would change nothing but the column.
+  auto skippable = [&](int32_t count) {
+    return (y >= buffer_rows || x >= buffer_columns) && x + count < width;
+  };
   enter_row();
   uint8_t* const scratch = tab.Scratch;
 
@@ -91,7 +104,7 @@ void TGifImage::DecodeImageFast() {
   if (code != codes.ClearCode) throw EGif(kFirstCodeNotClear);
   // The row test comes before every code: y == height (or a row of no
   // pixels) ends the image at the code just read.
-  while (code != codes.EndCode && y != height && width != 0) {
+  while (code != codes.EndCode && !complete()) {
     if (code == codes.ClearCode) {
       codes.Clear();
       code = next();
@@ -106,6 +119,8 @@ void TGifImage::DecodeImageFast() {
       // where the next strings write; what is left of them when decoding
       // ends is put back below.
       write_in_row(code, length);
+    } else if (skippable(length)) {
+      x += length;  // none of it can be shown
     } else {
       // The string completes its row, or meets clipping or the rows past
       // the last: runs that stay inside the row go straight in, the index
@@ -113,7 +128,13 @@ void TGifImage::DecodeImageFast() {
       // or pass.
       tab.WriteChunks(code, scratch);
       SyncReader(reader.BitsConsumed());  // handlers may look at the frame
-      for (int32_t i = 0; i < length;) {
+      for (int32_t i = 0; i < length && !complete();) {
+        if (skippable(1)) {
+          const int32_t skip = width - 1 - x < length - i ? width - 1 - x : length - i;
+          x += skip;
+          i += skip;
+          if (i == length) break;
+        }
         const int32_t run = direct_end - x < length - i ? direct_end - x : length - i;
         if (run > 0) {
           cached_row = y;

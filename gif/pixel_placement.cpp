@@ -28,7 +28,18 @@ void TGifImage::StorePixel(int32_t column, int32_t row, uint8_t index) {
   Pixels[static_cast<size_t>(CachedRowOffset) + static_cast<size_t>(column)] = index;
 }
 
+bool TGifImage::ImageComplete() const {
+  // A frame without rows, or with rows of no pixels, is complete at once.
+  if (ImageWidth == 0) return true;
+  if (Interlaced) return Pass > 3;
+  // Rows past the ones the buffer holds cannot be shown.
+  return PixelY >= (ImageHeight < BufferRows_ ? ImageHeight : BufferRows_);
+}
+
 void TGifImage::PutPixel(uint8_t index) {
+  // Indices past the end of the image change nothing: it ends there, as
+  // when the data end early.
+  if (ImageComplete()) return;
   StorePixel(PixelX, PixelY, index);
   if (++PixelX != ImageWidth) return;
   PixelX = 0;

@@ -101,18 +101,17 @@ TEST_F(InterlaceEventsTest, InterlacedRowsArriveInPassOrderWithARepaintAfterEach
   ASSERT_EQ(LoadStream(1, 10, stream), "");
 
   EXPECT_EQ(frame().HeldIndices(), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  // One repaint a pass; the extra index after the last pass changes nothing:
+  // the image ends with its fourth pass.
   EXPECT_EQ(rows_at_each_pass, (std::vector<std::vector<uint8_t>>{
-                                   {0, 8}, {0, 4, 8}, {0, 2, 4, 6, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                                   // the extra index completes a row beyond the frame
-                                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}));
+                                   {0, 8}, {0, 4, 8}, {0, 2, 4, 6, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}));
   const std::vector<std::string> expected_log = {
-      "Invalidate 0,0,1,10", "ProcessMessages", "Update", "ProcessMessages", "Update",
-      "ProcessMessages",     "Update",          "ProcessMessages", "Update", "ProcessMessages",
-      "Cursor HourGlass",    "Invalidate 0,0,1,10", "Cursor Default"};
+      "Invalidate 0,0,1,10", "ProcessMessages", "Update",           "ProcessMessages",     "Update",
+      "ProcessMessages",     "Update",          "ProcessMessages",  "Cursor HourGlass",    "Invalidate 0,0,1,10",
+      "Cursor Default"};
   EXPECT_EQ(system().Log, expected_log);
-  // An even height ends one row past the frame, so decoding ran to the end code.
-  EXPECT_EQ(frame().PixelY, 12);
-  EXPECT_EQ(frame().Pass, 5);
+  EXPECT_EQ(frame().PixelY, 11);
+  EXPECT_EQ(frame().Pass, 4);
 }
 
 TEST_F(InterlaceEventsTest, ShortInterlacedFramesSkipEmptyPassesWithTheirRepaints) {

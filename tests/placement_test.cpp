@@ -81,14 +81,15 @@ TEST_F(PlacementTest, EarlyEndLeavesTheRowsNotReachedAtTheBackground) {
 
 TEST_F(PlacementTest, FramesLargerThanTheScreenAreClippedToTheBuffer) {
   // A 9 x 5 frame on a 3 x 2 screen (stride 4): the buffer holds its top
-  // left 4 x 2 pixels and nothing is written outside it.
+  // left 4 x 2 pixels and nothing is written outside it; the image ends
+  // with the last row the buffer holds.
   std::vector<uint8_t> stream(45);
   for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<uint8_t>(i % 9);
   ASSERT_EQ(LoadStream(3, 2, 9, 5, false, stream), "");
   EXPECT_EQ(frame().BufferColumns(), 4);
   EXPECT_EQ(frame().BufferRows(), 2);
   EXPECT_EQ(frame().HeldIndices(), (std::vector<uint8_t>{0, 1, 2, 3, 0, 1, 2, 3}));
-  EXPECT_EQ(frame().PixelY, 5);
+  EXPECT_EQ(frame().PixelY, 2);
 }
 
 TEST_F(PlacementTest, ZeroWidthFrameEndsHoldingNothing) {
