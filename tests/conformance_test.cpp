@@ -11,6 +11,7 @@
 #include "gif/egif.h"
 #include "tests/reference_decoder.h"
 #include "tests/memory_control_test.h"
+#include "tools/play/play.h"
 
 using gifwriter::GifBuilder;
 
@@ -30,14 +31,9 @@ struct Comparison {
 Comparison Compare(const std::string& path) {
   Comparison c;
   const reference::Decoded ref = reference::DecodeFile(path);
-  memory::System::Instance().Reset();
-  TAnimatedGif control;
-  std::string our_error;
-  try {
-    control.SetFileName(path);
-  } catch (const Exception& e) {
-    our_error = e.Message();
-  }
+  Play play;
+  const TAnimatedGif& control = play.Control();
+  const std::string our_error = play.Load(path) ? "" : *play.Error();
 
   std::vector<const TGifImage*> ours;  // frames that met an image
   for (int i = 0; i < control.FrameCount(); ++i)

@@ -215,7 +215,7 @@ class FailingControl final : public TGraphicControl {
 TEST_F(DisplayTest, AFailingPaintIsShownAndTheOtherControlsStillPaint) {
   FailingControl failing;
   failing.SetBounds(0, 0, 2, 2);
-  failing.SetParent(panel.get());  // painted before the control
+  failing.SetParent(panel);  // painted before the control
   GifBuilder b;
   b.Header().Screen(2, 1, 1, 0, kColors).Image(0, 0, 2, 1, {1, 2}).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");

@@ -2,28 +2,33 @@
 // tests that look at what the control asks of the window system.
 #pragma once
 
+#include <memory>
+
 #include "platform/memory/memory_platform.h"
 #include "tests/test_support.h"
+#include "tools/play/play.h"
 
 namespace testsupport {
 
 class MemoryControlTest : public ControlTest {
  protected:
   void SetUp() override {
-    system().Reset();
-    panel = std::make_unique<memory::Panel>(320, 240);
-    ControlTest::SetUp();
-    control->SetParent(panel.get());
+    play_ = std::make_unique<Play>(Play::Options{.PanelWidth = 320, .PanelHeight = 240});
+    control = &play_->Control();
+    panel = &play_->Panel();
     system().Log.clear();
   }
   void TearDown() override {
-    ControlTest::TearDown();
-    panel.reset();
-    system().Reset();
+    control = nullptr;
+    panel = nullptr;
+    play_.reset();
   }
   memory::System& system() { return memory::System::Instance(); }
 
-  std::unique_ptr<memory::Panel> panel;
+  memory::Panel* panel = nullptr;
+
+ private:
+  std::unique_ptr<Play> play_;
 };
 
 }  // namespace testsupport

@@ -35,12 +35,21 @@ std::string LoadError(TAnimatedGif& control, const std::string& path);
 // A control of its own, on no window: what the decoder does, on any backend.
 class ControlTest : public ::testing::Test {
  protected:
-  void SetUp() override { control = std::make_unique<TAnimatedGif>(); }
-  void TearDown() override { control.reset(); }
+  void SetUp() override {
+    owned_ = std::make_unique<TAnimatedGif>();
+    control = owned_.get();
+  }
+  void TearDown() override {
+    control = nullptr;
+    owned_.reset();
+  }
   // Loads bytes written to a scratch file; returns the raised message or "".
   std::string Load(const gifwriter::Bytes& bytes);
 
-  std::unique_ptr<TAnimatedGif> control;
+  TAnimatedGif* control = nullptr;
+
+ private:
+  std::unique_ptr<TAnimatedGif> owned_;
 };
 
 }  // namespace testsupport
