@@ -1,34 +1,50 @@
-// Load speed of our loader against libgif's DGifSlurp, both from memory,
-// interleaved in one run so that both see the same machine.
+// Load speed of our loader against the peers, all from memory, interleaved in
+// one run so that all see the same machine: Wuffs (when built with it) and,
+// natively, libgif's DGifSlurp. Ours is the control's real load
+// (TAnimatedGif::LoadGifFromMemory) on the build's own backend: in memory
+// natively, GDI in the i686 build.
 //
 //   decode_bench [--straightforward] [CORPUS_DIR] [SECONDS_PER_FILE]
 //
 // --straightforward times the reference decoding path instead of the fast one.
-// Prints "FILE ours_ms libgif_ms ratio" per file (ratio = libgif / ours, the
-// median of each), then "geomean ratio R".
-#include <gif_lib.h>
-
+// Files: the corpus's real images (not the hand-made artificial-gif_*), then
+// the generated ones (bench_files.h). Prints per file
+// "FILE ours_ms wuffs_ms ratio", natively followed by "libgif_ms ratio", each
+// time the median of its loads and each ratio the peer's time over ours
+// (above 1: we are faster); then a geomean line per peer. A file our loader
+// refuses is named and skipped; one a peer cannot read, or reads to another
+// number of frames, is timed but left out of that peer's mean.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
+#include "bench/wuffs_peer.h"
 #include "gif/animated_gif.h"
 #include "gif/gif_image.h"
-#include "platform/memory/memory_platform.h"
+
+#ifdef GIFSTAGE_HAVE_LIBGIF
+#include <gif_lib.h>
+#endif
 
 namespace {
 
-const char* const kFiles[] = {"harvesters.gif", "hibiscus.regular.gif", "gifplayer-muybridge.gif",
-                              "bricks-dither.gif", "muybridge.gif"};
+using bench::BenchFile;
+using bench::PeerLoad;
+using Bytes = std::vector<uint8_t>;
 
+#ifdef GIFSTAGE_HAVE_LIBGIF
 struct Buffer {
-  const std::vector<uint8_t>* data;
+  const Bytes* data;
   size_t pos;
 };
 
@@ -40,18 +56,42 @@ int ReadFromBuffer(GifFileType* gif, GifByteType* out, int n) {
   return static_cast<int>(k);
 }
 
-bool LoadWithLibgif(const std::vector<uint8_t>& data) {
+PeerLoad LibgifLoad(const Bytes& data) {
+  PeerLoad result;
   Buffer b{&data, 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&b, ReadFromBuffer, &error);
-  if (gif == nullptr) return false;
-  const bool ok = DGifSlurp(gif) == GIF_OK;
+  if (gif == nullptr) {
+    result.Error = GifErrorString(error);
+    return result;
+  }
+  if (DGifSlurp(gif) != GIF_OK) result.Error = GifErrorString(gif->Error);
+  result.Frames = gif->ImageCount;
   DGifCloseFile(gif, &error);
-  return ok;
+  return result;
+}
+#endif
+
+struct Peer {
+  const char* Name;
+  std::function<PeerLoad(const Bytes&)> Load;
+  double LogSum = 0;
+  int Counted = 0;
+};
+
+std::vector<Peer> Peers() {
+  std::vector<Peer> peers;
+#ifdef GIFSTAGE_HAVE_WUFFS
+  peers.push_back({"wuffs", [](const Bytes& d) { return bench::WuffsLoad(d.data(), d.size()); }});
+#endif
+#ifdef GIFSTAGE_HAVE_LIBGIF
+  peers.push_back({"libgif", LibgifLoad});
+#endif
+  return peers;
 }
 
 // Our load ends in the error it raised, or "".
-std::string LoadWithOurs(TAnimatedGif& control, const std::vector<uint8_t>& data) {
+std::string LoadWithOurs(TAnimatedGif& control, const Bytes& data) {
   try {
     control.LoadGifFromMemory("bench.gif", data.data(), data.size());
   } catch (const std::exception& e) {
@@ -72,49 +112,102 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The corpus's real images, by name; the hand-made edge cases are left out.
+std::vector<BenchFile> CorpusFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".gif" && name.rfind("artificial-gif_", 0) != 0) names.push_back(name);
+  }
+  if (error) std::printf("# no corpus at %s\n", dir.c_str());
+  std::sort(names.begin(), names.end());
+  std::vector<BenchFile> files;
+  for (const std::string& name : names) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    files.push_back({name, Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
+  }
+  return files;
+}
+
+const char* BuildName() {
+#if defined(_WIN32)
+  return sizeof(void*) == 4 ? "i686, Win32 backend" : "Windows, Win32 backend";
+#else
+  return sizeof(void*) == 8 ? "native 64-bit, in-memory backend" : "native, in-memory backend";
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "--straightforward") {
+  const bool straightforward = !args.empty() && args[0] == "--straightforward";
+  if (straightforward) {
     UseStraightforwardDecoding(true);
     args.erase(args.begin());
   }
   const std::string dir = args.size() > 0 ? args[0] : GIFSTAGE_CORPUS_DIR;
   const double budget_ms = 1000.0 * (args.size() > 1 ? std::atof(args[1].c_str()) : 2.0);
-  double log_sum = 0;
-  int counted = 0;
-  for (const char* name : kFiles) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    if (!in) {
-      std::printf("%s missing\n", name);
+
+  std::vector<Peer> peers = Peers();
+  std::printf("# %s, %s path; medians of interleaved loads, ratio = peer / ours\n", BuildName(),
+              straightforward ? "straightforward" : "fast");
+  std::printf("# file ours_ms");
+  for (const Peer& p : peers) std::printf(" %s_ms %s/ours", p.Name, p.Name);
+  std::printf("\n");
+
+  std::vector<BenchFile> files = CorpusFiles(dir);
+  for (BenchFile& f : bench::GeneratedFiles()) files.push_back(std::move(f));
+  for (const BenchFile& file : files) {
+    TAnimatedGif control;
+    const std::string our_error = LoadWithOurs(control, file.Data);
+    if (!our_error.empty()) {
+      std::printf("%s skipped: our load stops with \"%s\"\n", file.Name.c_str(), our_error.c_str());
       continue;
     }
-    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    TAnimatedGif control;
-    const std::string our_error = LoadWithOurs(control, data);
-    const bool libgif_ok = LoadWithLibgif(data);
-    std::vector<double> ours, theirs;
+    const int our_frames = control.FrameCount();
+    std::string notes;
+    std::vector<bool> counted;
+    for (const Peer& p : peers) {
+      const PeerLoad first = p.Load(file.Data);
+      if (!first.Error.empty()) {
+        notes += std::string("  (") + p.Name + " stops with \"" + first.Error + "\": not in its mean)";
+      } else if (first.Frames != our_frames) {
+        notes += std::string("  (") + p.Name + " reads " + std::to_string(first.Frames) + " frames, ours " +
+                 std::to_string(our_frames) + ": not in its mean)";
+      }
+      counted.push_back(first.Error.empty() && first.Frames == our_frames);
+    }
+
+    std::vector<double> ours;
+    std::vector<std::vector<double>> theirs(peers.size());
     double spent = 0;
     while ((spent < budget_ms || ours.size() < 5) && ours.size() < 10000) {
-      const double a = Milliseconds([&] { LoadWithOurs(control, data); });
-      const double b = Milliseconds([&] { LoadWithLibgif(data); });
-      ours.push_back(a);
-      theirs.push_back(b);
-      spent += a + b;
+      const double t = Milliseconds([&] { LoadWithOurs(control, file.Data); });
+      ours.push_back(t);
+      spent += t;
+      for (size_t i = 0; i < peers.size(); ++i) {
+        const double u = Milliseconds([&] { peers[i].Load(file.Data); });
+        theirs[i].push_back(u);
+        spent += u;
+      }
     }
-    const double o = Median(ours), t = Median(theirs);
-    std::printf("%s %.3f %.3f %.2f", name, o, t, t / o);
-    if (!our_error.empty()) {
-      std::printf("  (not counted: our load stops with \"%s\")", our_error.c_str());
-    } else if (!libgif_ok) {
-      std::printf("  (not counted: libgif fails)");
-    } else {
-      log_sum += std::log(t / o);
-      ++counted;
+    const double o = Median(ours);
+    std::printf("%s %.3f", file.Name.c_str(), o);
+    for (size_t i = 0; i < peers.size(); ++i) {
+      const double t = Median(theirs[i]);
+      std::printf(" %.3f %.2f", t, t / o);
+      if (counted[i]) {
+        peers[i].LogSum += std::log(t / o);
+        ++peers[i].Counted;
+      }
     }
-    std::printf("\n");
+    std::printf("%s\n", notes.c_str());
+    std::fflush(stdout);
   }
-  std::printf("geomean ratio %.2f\n", counted ? std::exp(log_sum / counted) : 0.0);
+  for (const Peer& p : peers)
+    std::printf("geomean %s/ours %.2f over %d files\n", p.Name, p.Counted ? std::exp(p.LogSum / p.Counted) : 0.0,
+                p.Counted);
   return 0;
 }

@@ -1,0 +1,219 @@
+// The control's cost per tick on real GDI and USER, and the ticks a message
+// loop delivers: the i686 build, run under Wine in an X server whose screen
+// holds a 1000 x 1000 window (README: Benchmark).
+//
+//   paint_bench [SECONDS]
+//
+// Per size, a two-frame looping animation shown by the control on a panel in
+// a top-level window, once with opaque frames and once with transparent ones
+// (the same indices; a quarter of the pixels in the key colour). A tick is
+// the control's own WM_TIMER handling (the next frame, the timer set, the
+// paint), called directly and followed by GdiFlush; prints
+// "SIZE opaque_ms transparent_ms ratio", medians, ratio = transparent /
+// opaque. Then a 1000 x 1000 animation at 20 ms, transparent and opaque, runs
+// for SECONDS (5 unless given) in a message loop that waits as a host's
+// does: ticks delivered against ticks due, and the process's CPU share.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gif/animated_gif.h"
+#include "platform/application.h"
+#include "platform/colors.h"
+#include "platform/windowing.h"
+#include "tools/gifwriter/gif_writer.h"
+#include "tools/gifwriter/lzw_fast_encode.h"
+
+namespace {
+
+using gifwriter::Bytes;
+using gifwriter::GifBuilder;
+
+constexpr TColor kBackground = RGBColor(10, 200, 90);
+
+// Colour 0, the key of the transparent frames, is the bottom-left pixel of
+// both frames; the other 15 colours fill the rest in small cells.
+std::vector<gifwriter::Rgb> Colors() {
+  std::vector<gifwriter::Rgb> c(16);
+  for (int i = 0; i < 16; ++i)
+    c[static_cast<size_t>(i)] = {static_cast<uint8_t>(16 * i), static_cast<uint8_t>(255 - 12 * i),
+                                 static_cast<uint8_t>(40 + 9 * i)};
+  return c;
+}
+
+Bytes Animation(int width, int height, bool transparent, uint16_t delay_cs) {
+  GifBuilder gif;
+  gif.Header().Screen(static_cast<uint16_t>(width), static_cast<uint16_t>(height), 3, 0, Colors()).Looping(0);
+  for (int frame = 0; frame < 2; ++frame) {
+    std::vector<uint8_t> p(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        p[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+            (x / 10 + y / 10 + frame) % 4 == 0 ? 0 : static_cast<uint8_t>(1 + (x / 7 + y / 13 + frame) % 15);
+    p[static_cast<size_t>(height - 1) * static_cast<size_t>(width)] = 0;
+    gif.GraphicControl(transparent ? 1 : 0, delay_cs)
+        .Descriptor(0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height))
+        .ImageData(4, gifwriter::LzwEncodeFast(p.data(), p.size(), 4));
+  }
+  return gif.Trailer().bytes();
+}
+
+double Now() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A top-level window with a panel and the control on it, as the hosting form
+// sets them up.
+class Stage {
+ public:
+  Stage(int width, int height) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "GifstagePaintBench";
+    RegisterClassA(&wc);  // fails harmlessly once registered
+    top_ = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+    panel_ = CreatePanelWindow(reinterpret_cast<TWindowHandle>(top_), kBackground);
+    panel_->SetBounds(0, 0, width, height);
+    control_.SetBounds(0, 0, width, height);
+    control_.SetColor(kBackground);
+    control_.SetParent(panel_.get());
+  }
+  ~Stage() {
+    control_.SetParent(nullptr);
+    panel_.reset();
+    DestroyWindow(top_);
+  }
+  TAnimatedGif& Control() { return control_; }
+  double Loaded = 0;  // when the last load ended, on Now()'s clock
+
+  // Loads the file, which starts the animation's clock, and lets the first
+  // paint happen.
+  void Show(const Bytes& file) {
+    control_.LoadGifFromMemory("paint.gif", file.data(), file.size());
+    Loaded = Now();
+    for (int i = 0; i < 5; ++i) {
+      Application().ProcessMessages();
+      Sleep(5);
+    }
+  }
+  // One tick as the timer delivers it, and its drawing done.
+  void Tick() {
+    TMessage tick{WM_TIMER, 1, 0, 0};
+    control_.TimerWndProc(tick);
+    GdiFlush();
+  }
+  TColor PixelAt(int x, int y) const {
+    HDC dc = GetDC(reinterpret_cast<HWND>(panel_->Handle()));
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SelectClipRgn(dc, nullptr);
+    const TColor c = GetPixel(dc, x, y) & 0xFFFFFF;
+    ReleaseDC(reinterpret_cast<HWND>(panel_->Handle()), dc);
+    return c;
+  }
+
+ private:
+  HWND top_ = nullptr;
+  std::unique_ptr<TPanelWindow> panel_;
+  TAnimatedGif control_;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double ProcessCpuMs() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
+  };
+  return ms(kernel) + ms(user);
+}
+
+// The bottom-left pixel is in the key colour: a transparent frame shows the
+// background there, an opaque one the colour itself.
+bool ShowsKeyRight(Stage& stage, int height, bool transparent) {
+  const gifwriter::Rgb key = Colors()[0];
+  const TColor expected = transparent ? kBackground : RGBColor(key.r, key.g, key.b);
+  return stage.PixelAt(0, height - 1) == expected;
+}
+
+void PaintPerTick(int width, int height, double budget_ms) {
+  // Delays of 10 s: the real timer stays quiet while ticks are called.
+  const Bytes opaque = Animation(width, height, false, 1000);
+  const Bytes transparent = Animation(width, height, true, 1000);
+  Stage stage(width, height);
+  std::vector<double> times[2];
+  bool right[2] = {true, true};
+  // Rounds of each kind in turn, so that both see the same machine.
+  for (int round = 0; round < 5; ++round)
+    for (int kind = 0; kind < 2; ++kind) {
+      stage.Show(kind == 0 ? opaque : transparent);
+      stage.Tick();  // warm
+      const double end = Now() + budget_ms / 10;
+      do {
+        const double start = Now();
+        stage.Tick();
+        times[kind].push_back(Now() - start);
+      } while (Now() < end || times[kind].size() < static_cast<size_t>(5 * (round + 1)));
+      right[kind] = right[kind] && ShowsKeyRight(stage, height, kind == 1);
+    }
+  const double o = Median(times[0]), t = Median(times[1]);
+  std::printf("%dx%d %.3f %.3f %.2f", width, height, o, t, t / o);
+  if (!right[0] || !right[1]) std::printf("  (the key pixel was not painted as expected)");
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+void TickDelivery(bool transparent, double seconds) {
+  const int size = 1000, delay_ms = 20;
+  Stage stage(size, size);
+  stage.Show(Animation(size, size, transparent, delay_ms / 10));
+  TAnimatedGif& control = stage.Control();
+  int ticks = 0, frame = control.FrameIndex();
+  const double cpu_start = ProcessCpuMs();
+  const double start = Now(), end = start + seconds * 1000;
+  for (double now = start; now < end; now = Now()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now) + 1, QS_ALLINPUT);
+    MSG msg;
+    // A loop that never finds the queue empty (ticks slower than their
+    // timer) still ends on time.
+    while (Now() < end && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+      if (control.FrameIndex() != frame) {
+        frame = control.FrameIndex();
+        ++ticks;
+      }
+    }
+  }
+  const double stop = Now(), elapsed = stop - start, cpu = ProcessCpuMs() - cpu_start;
+  // The ticks due while the loop ran: every delay_ms from the load on.
+  const int due = static_cast<int>((stop - stage.Loaded) / delay_ms) - static_cast<int>((start - stage.Loaded) / delay_ms);
+  std::printf("ticks %dx%d %s %d ms: %d of %d due (%.1f%%), cpu %.0f%% of a core, %.2f ms cpu a tick\n", size, size,
+              transparent ? "transparent" : "opaque", delay_ms, ticks, due, 100.0 * ticks / due,
+              100.0 * cpu / elapsed, ticks ? cpu / ticks : 0.0);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+  std::printf("# i686, Win32 backend: the control's tick (next frame, timer, paint) and GdiFlush, medians\n");
+  std::printf("# size opaque_ms transparent_ms transparent/opaque\n");
+  for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})
+    PaintPerTick(w, h, 1000.0 * seconds / 5);
+  TickDelivery(true, seconds);
+  TickDelivery(false, seconds);
+  return 0;
+}
