@@ -38,6 +38,7 @@ void TGifImage::AllocatePixels() {
   BufferColumns_ = ImageWidth < Owner.RowStride() ? ImageWidth : static_cast<int>(Owner.RowStride());
   BufferRows_ = ImageHeight < Owner.Height() ? ImageHeight : Owner.Height();
   RowStride_ = (static_cast<uint32_t>(BufferColumns_) + 3) & ~uint32_t{3};
+  KeyIndex_ = Owner.ScreenInfo().BackgroundIndex;
   const size_t size = static_cast<size_t>(BufferRows_) * RowStride_;
   if (size == 0) {
     BufferColumns_ = BufferRows_ = 0;

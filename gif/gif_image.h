@@ -83,6 +83,9 @@ class TGifImage {
   int BufferColumns() const { return BufferColumns_; }
   int BufferRows() const { return BufferRows_; }
   uint32_t RowStride() const { return RowStride_; }
+  // The index of the frame's bottom-left pixel, held or not (the background
+  // index until it is decoded): the key of a transparent frame.
+  uint8_t KeyIndex() const;
   size_t PixelBytes() const { return PixelBytes_; }
   // The indices the buffer holds, top row first, each row left to right.
   std::vector<uint8_t> HeldIndices() const;
@@ -90,6 +93,7 @@ class TGifImage {
   // Every index the image can show is placed: its rows are done (all four
   // passes of an interlaced one), or the rest lie past the held rows.
   bool ImageComplete() const;
+  bool Keyed() const;  // the transparency flag is set
   void PutPixel(uint8_t index);
   void StorePixel(int32_t column, int32_t row, uint8_t index);
 
@@ -103,6 +107,7 @@ class TGifImage {
   void SkipSubBlocks();
   void DecodeImage(lzw::Path path);
   bool BeginDecoding();
+  void CheckStreamPastTheTable();
   void DecodeImageStraightforward();
   void DecodeImageFast();
   void SyncReader(size_t bits_consumed);
@@ -118,4 +123,5 @@ class TGifImage {
   int BufferRows_ = 0;
   size_t PixelBytes_ = 0;
   size_t Reserved_ = 0;  // of the owner's budget
+  uint8_t KeyIndex_ = 0;  // the bottom-left index of a frame taller than its buffer
 };

@@ -41,12 +41,26 @@ bool TGifImage::BeginDecoding() {
   return MinCodeSize <= lzw::kMaxMinCodeSize;
 }
 
+void TGifImage::CheckStreamPastTheTable() {
+  // Not decoded, but held to the rules every stream is: there must be data
+  // (the reader's first byte, or the list's error), and the first code, of
+  // MinCodeSize + 1 bits, must be the Clear code. Data that end before it
+  // are data that end early.
+  const uint32_t width = MinCodeSize + 1u;
+  uint32_t code = 0;
+  if (!ReadCode(width < 32 ? width : 32, code)) return;
+  if (width > 32 || code != (1u << MinCodeSize)) throw EGif(kFirstCodeNotClear);
+}
+
 // The reference decoder: each code read through ReadCode and NextByte, each
 // index placed through PutPixel. The fast path must give the same result.
 void TGifImage::DecodeImageStraightforward() {
   std::unique_ptr<lzw::StringTable> table(new (std::nothrow) lzw::StringTable);
   if (!table) throw EOutOfMemory();
-  if (!BeginDecoding()) return;
+  if (!BeginDecoding()) {
+    CheckStreamPastTheTable();
+    return;
+  }
   struct Placement {
     TGifImage& Frame;
     void Put(uint8_t index) { Frame.PutPixel(index); }

@@ -22,7 +22,10 @@
 #include "gif/lzw.h"
 
 void TGifImage::DecodeImageFast() {
-  if (!BeginDecoding()) return;
+  if (!BeginDecoding()) {
+    CheckStreamPastTheTable();
+    return;
+  }
   // With no sub-block the first byte cannot be fetched: the list's error.
   if (DataBlocks.Count() == 0) throw EListError();
   std::unique_ptr<lzw::ChunkedTable> t(new (std::nothrow) lzw::ChunkedTable);
@@ -88,14 +91,15 @@ void TGifImage::DecodeImageFast() {
     x += length;
   };
   // The image ends once every index it can show is placed (ImageComplete).
-  const int32_t plain_end = height < buffer_rows ? height : buffer_rows;
+  const int32_t plain_end = height < buffer_rows || Keyed() ? height : buffer_rows;
   const bool interlaced = Interlaced;
   auto complete = [&] { return width == 0 || (interlaced ? Pass > 3 : y >= plain_end); };
   // Indices that land outside what the buffer holds (a row it does not hold,
   // or past its columns) and do not complete their row are skipped by
   // arithmetic: placing them would change nothing but the column.
+  // The last row's first index is the key, held or not.
   auto skippable = [&](int32_t count) {
-    return (y >= buffer_rows || x >= buffer_columns) && x + count < width;
+    return (y >= buffer_rows || x >= buffer_columns) && x + count < width && (x > 0 || y != height - 1);
   };
   enter_row();
   uint8_t* const scratch = tab.Scratch;

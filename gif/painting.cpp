@@ -46,11 +46,11 @@ void TAnimatedGif::DrawFrame(const uint8_t* pixels) {
     return;
   }
   // Keyed: every pixel of the key colour, the colour of the frame's bottom-
-  // left pixel (the buffer's first byte), comes out in the background colour.
+  // left pixel (KeyIndex: held or not), comes out in the background colour.
   // Every palette entry of that colour takes the background's for one opaque
   // transfer: the same pixels as composing the frame in a work bitmap and
   // copying it keyed, at the cost of an opaque frame.
-  const PaletteEntry key = Colors_[pixels[0]];
+  const PaletteEntry key = Colors_[frame.KeyIndex()];
   const TColor fill = ColorToRGB(BackColor);
   const PaletteEntry background{RedOf(fill), GreenOf(fill), BlueOf(fill), PC_NOCOLLAPSE};
   PaletteEntry keyed[256];

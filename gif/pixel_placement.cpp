@@ -6,6 +6,7 @@
 // the four passes of GIF: every 8th row from 0, every 8th from 4, every 4th
 // from 2, every 2nd from 1.
 #include "gif/animated_gif.h"
+#include "gif/block_flags.h"
 #include "gif/gif_image.h"
 #include "platform/application.h"
 
@@ -16,7 +17,14 @@ constexpr int32_t kExtraAdvance[4] = {7, 7, 3, 1};
 constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
 }  // namespace
 
+uint8_t TGifImage::KeyIndex() const {
+  // A held bottom row starts the buffer; a frame taller than the screen
+  // keeps its bottom-left index apart, as its placement passes it by.
+  return BufferRows_ == ImageHeight && Pixels ? Pixels[0] : KeyIndex_;
+}
+
 void TGifImage::StorePixel(int32_t column, int32_t row, uint8_t index) {
+  if (column == 0 && row == ImageHeight - 1) KeyIndex_ = index;
   // Rows and columns that the buffer does not hold are dropped: rows at or
   // past the image's height, and the overhang of a frame larger than the
   // logical screen.
@@ -28,12 +36,15 @@ void TGifImage::StorePixel(int32_t column, int32_t row, uint8_t index) {
   Pixels[static_cast<size_t>(CachedRowOffset) + static_cast<size_t>(column)] = index;
 }
 
+bool TGifImage::Keyed() const { return (ControlBlock.ControlFlags & kControlTransparent) != 0; }
+
 bool TGifImage::ImageComplete() const {
   // A frame without rows, or with rows of no pixels, is complete at once.
   if (ImageWidth == 0) return true;
   if (Interlaced) return Pass > 3;
-  // Rows past the ones the buffer holds cannot be shown.
-  return PixelY >= (ImageHeight < BufferRows_ ? ImageHeight : BufferRows_);
+  // Rows past the ones the buffer holds cannot be shown, but a transparent
+  // frame's last row still holds its key.
+  return PixelY >= (ImageHeight < BufferRows_ || Keyed() ? ImageHeight : BufferRows_);
 }
 
 void TGifImage::PutPixel(uint8_t index) {

@@ -95,6 +95,26 @@ TEST_F(DisplayTest, TransparentFramePaintsEveryPixelOfItsKeyColourInTheBackgroun
   EXPECT_EQ(shown, expected);
 }
 
+TEST_F(DisplayTest, AFrameTallerThanTheScreenTakesItsKeyFromItsOwnBottomLeftPixel) {
+  // A 3 x 4 transparent frame on a 3 x 2 screen: its bottom-left pixel
+  // (index 3, row 3) is not held, and is still the key; the lowest held
+  // row starts with index 1, which is not.
+  const std::vector<uint8_t> pixels = {1, 2, 1, /**/ 1, 3, 1, /**/ 2, 2, 2, /**/ 3, 2, 2};
+  for (const uint8_t interlaced : {uint8_t{0}, uint8_t{0x40}}) {
+    SCOPED_TRACE(int{interlaced});
+    control->SetFileName("");
+    GifBuilder b;
+    b.Header().Screen(3, 2, 2, 0, {{10, 10, 10}, {200, 0, 0}, {0, 200, 0}, {0, 0, 200}}).GraphicControl(1, 0);
+    b.Image(0, 0, 3, 4, pixels, 2, interlaced).Trailer();
+    control->SetColor(0xFFFFFF);
+    ASSERT_EQ(Load(b.bytes()), "");
+    ShowFirstPaint();
+    const TColor red = RGBColor(200, 0, 0), green = RGBColor(0, 200, 0), white = 0xFFFFFF;
+    EXPECT_EQ((std::vector<TColor>{At(0, 0), At(1, 0), At(2, 0), At(0, 1), At(1, 1), At(2, 1)}),
+              (std::vector<TColor>{red, green, red, red, white, red}));
+  }
+}
+
 TEST_F(DisplayTest, AKeyedFrameLeavesThePaletteAsItsTableLoadedIt) {
   // Frame 0 is keyed on red (entries 1 and 2); frame 1's 2-entry local table
   // leaves entries 2 and 3 as frame 0 loaded them, and shows them unkeyed.

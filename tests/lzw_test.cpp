@@ -356,4 +356,32 @@ TEST_F(LzwStreamTest, DecodingStopsOnceTheLastRowIsComplete) {
   EXPECT_EQ(f.PixelY, 2);
 }
 
+TEST_F(LzwStreamTest, StreamsPastTheTableAreStillHeldToTheirFirstCode) {
+  // A minimum code size past 11 leaves the table no room, so nothing is
+  // decoded; the data must still be there and start with the Clear code.
+  struct Case {
+    uint8_t min_code_size;
+    Bytes data;
+    const char* error;
+  };
+  const Case cases[] = {
+      {12, CodePacker().Code(4096, 13).Code(1, 13).Finish(), ""},
+      {12, CodePacker().Code(1, 13).Finish(), "FirstCode is not a ClearCode"},
+      {12, {}, "List index out of bounds"},
+      {20, CodePacker().Code(1u << 20, 21).Finish(), ""},
+      {40, Bytes(8, 0xFF), "FirstCode is not a ClearCode"},  // wider than any Clear code
+      {13, Bytes{0x01}, ""},                                  // the data end inside the first code
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.min_code_size});
+    control->SetFileName("");
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1, kBackground % 4).Descriptor(0, 0, 2, 1).ImageData(c.min_code_size, c.data).Trailer();
+    EXPECT_EQ(Load(b.bytes()), c.error);
+    if (*c.error == '\0') {
+      EXPECT_EQ(control->GetFrame(0)->HeldIndices(), (std::vector<uint8_t>(2, kBackground % 4)));
+    }
+  }
+}
+
 }  // namespace

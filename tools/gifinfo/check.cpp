@@ -104,9 +104,7 @@ class Analysis {
     const bool keyed = (frame.ControlBlock.ControlFlags & kTransparentFlag) != 0;
     const int transparent = frame.ControlBlock.TransparentIndex;
     // The key: the colour of the frame's bottom-left pixel.
-    const uint32_t key = rows > 0 && columns > 0
-                             ? ControlColor(control, frame, held[static_cast<size_t>(rows - 1) * frame.BufferColumns()])
-                             : 0;
+    const uint32_t key = rows > 0 && columns > 0 ? ControlColor(control, frame, frame.KeyIndex()) : 0;
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x) {
         const size_t p = static_cast<size_t>(y) * width_ + x;
@@ -239,8 +237,7 @@ void PixelFindings(CheckReport& r, const reference::Animation& a, const std::vec
                  "the background";
         const TGifImage& g = *control.GetFrame(f.Frames[0]);
         if (g.BufferRows() > 0 && g.BufferColumns() > 0) {
-          const std::vector<uint8_t> held = g.HeldIndices();
-          const uint8_t corner = held[static_cast<size_t>(g.BufferRows() - 1) * g.BufferColumns()];
+          const uint8_t corner = g.KeyIndex();
           f.Text += " (frame " + std::to_string(f.Frames[0]) + ": bottom-left pixel " +
                     Hex(ControlColor(control, g, corner)) + ", transparent index " +
                     std::to_string(g.ControlBlock.TransparentIndex) + " " +
