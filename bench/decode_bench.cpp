@@ -143,10 +143,7 @@ const char* BuildName() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool straightforward = !args.empty() && args[0] == "--straightforward";
-  if (straightforward) {
-    UseStraightforwardDecoding(true);
-    args.erase(args.begin());
-  }
+  if (straightforward) args.erase(args.begin());
   const std::string dir = args.size() > 0 ? args[0] : GIFSTAGE_CORPUS_DIR;
   const double budget_ms = 1000.0 * (args.size() > 1 ? std::atof(args[1].c_str()) : 2.0);
 
@@ -161,6 +158,7 @@ int main(int argc, char** argv) {
   for (BenchFile& f : bench::GeneratedFiles()) files.push_back(std::move(f));
   for (const BenchFile& file : files) {
     TAnimatedGif control;
+    control.SetDecoding(straightforward ? lzw::Path::Straightforward : lzw::Path::Fast);
     const std::string our_error = LoadWithOurs(control, file.Data);
     if (!our_error.empty()) {
       std::printf("%s skipped: our load stops with \"%s\"\n", file.Name.c_str(), our_error.c_str());

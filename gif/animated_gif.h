@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "gif/lzw.h"
 #include "platform/drawing.h"
 #include "platform/graphic_control.h"
 #include "platform/lists.h"
@@ -49,6 +50,10 @@ class TAnimatedGif : public TGraphicControl {
   // The budget of this control's loads, kPixelBudget unless set (fuzzing
   // takes a small one, so that legal files stay small).
   void SetPixelBudget(size_t bytes) { PixelBudget_ = bytes; }
+  // The path its loads decode by, the fast one unless set (tests that
+  // compare the two paths, the benchmark).
+  void SetDecoding(lzw::Path path) { Decoding_ = path; }
+  lzw::Path Decoding() const { return Decoding_; }
 
   // Published properties.
   const std::string& Version() const { return GifVersion; }
@@ -150,5 +155,6 @@ class TAnimatedGif : public TGraphicControl {
   TGifImage* CurrentFrame_ = nullptr;
   size_t PixelBytes = 0;
   size_t PixelBudget_ = kPixelBudget;
+  lzw::Path Decoding_ = lzw::Path::Fast;
   bool PaintFailureShown_ = false;  // since the last load
 };

@@ -68,7 +68,7 @@ void TGifImage::ReadBlocks(uint8_t introducer) {
     } else if (b == kImageSeparator) {
       ReadImageDescriptor();
       ReadImageData();
-      DecodeImage(DefaultDecodingPath());
+      DecodeImage(Owner.Decoding());
       return;
     } else {
       return;  // the trailer, or a byte that starts no block: consumed

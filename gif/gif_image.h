@@ -18,11 +18,6 @@ namespace lzw {
 enum class Path;
 }
 
-// The path every frame decodes by (lzw::Path), until the control carries
-// its own: the fast one unless tests that compare the two set it.
-void UseStraightforwardDecoding(bool on);
-lzw::Path DefaultDecodingPath();
-
 // The graphic control extension after its label, 5 bytes, little-endian:
 //   0  1  BlockSize (must be 4)
 //   1  1  ControlFlags: bit 0 transparency; disposal and user input unused

@@ -12,13 +12,6 @@
 #include "gif/gif_image.h"
 #include "gif/lzw.h"
 
-namespace {
-bool g_straightforward = false;
-}  // namespace
-
-void UseStraightforwardDecoding(bool on) { g_straightforward = on; }
-lzw::Path DefaultDecodingPath() { return g_straightforward ? lzw::Path::Straightforward : lzw::Path::Fast; }
-
 void TGifImage::DecodeImage(lzw::Path path) {
   if (path == lzw::Path::Straightforward)
     DecodeImageStraightforward();

@@ -39,10 +39,9 @@ Outcome Decode(const std::string& path, bool straightforward) {
   play.System().OnProcessMessages = [&] {
     states.push_back(Describe(*control.GetFrame(control.FrameCount() - 1)));
   };
-  UseStraightforwardDecoding(straightforward);
+  control.SetDecoding(straightforward ? lzw::Path::Straightforward : lzw::Path::Fast);
   Outcome o;
   if (!play.Load(path)) o.error = *play.Error();
-  UseStraightforwardDecoding(false);
   o.log = play.System().Log;
   o.frames = states;
   for (int i = 0; i < control.FrameCount(); ++i) o.frames.push_back(Describe(*control.GetFrame(i)));
