@@ -12,7 +12,9 @@
 // "SIZE opaque_ms transparent_ms ratio", medians, ratio = transparent /
 // opaque. Then a 1000 x 1000 animation at 20 ms, transparent and opaque, runs
 // for SECONDS (5 unless given) in a message loop that waits as a host's
-// does: ticks delivered against ticks due, and the process's CPU share.
+// does: ticks delivered against ticks due (one either way is the edges of
+// the run), their mean spacing, and the process's CPU share (Xvfb's own work
+// not included).
 #include <windows.h>
 
 #include <algorithm>
@@ -180,6 +182,7 @@ void TickDelivery(bool transparent, double seconds) {
   stage.Show(Animation(size, size, transparent, delay_ms / 10));
   TAnimatedGif& control = stage.Control();
   int ticks = 0, frame = control.FrameIndex();
+  double first_tick = 0, last_tick = 0;
   const double cpu_start = ProcessCpuMs();
   const double start = Now(), end = start + seconds * 1000;
   for (double now = start; now < end; now = Now()) {
@@ -192,16 +195,19 @@ void TickDelivery(bool transparent, double seconds) {
       DispatchMessageA(&msg);
       if (control.FrameIndex() != frame) {
         frame = control.FrameIndex();
-        ++ticks;
+        last_tick = Now();
+        if (ticks++ == 0) first_tick = last_tick;
       }
     }
   }
   const double stop = Now(), elapsed = stop - start, cpu = ProcessCpuMs() - cpu_start;
   // The ticks due while the loop ran: every delay_ms from the load on.
   const int due = static_cast<int>((stop - stage.Loaded) / delay_ms) - static_cast<int>((start - stage.Loaded) / delay_ms);
-  std::printf("ticks %dx%d %s %d ms: %d of %d due (%.1f%%), cpu %.0f%% of a core, %.2f ms cpu a tick\n", size, size,
-              transparent ? "transparent" : "opaque", delay_ms, ticks, due, 100.0 * ticks / due,
-              100.0 * cpu / elapsed, ticks ? cpu / ticks : 0.0);
+  std::printf(
+      "ticks %dx%d %s %d ms: %d of %d due (%.1f%%), %.2f ms apart on average, cpu %.0f%% of a core, %.2f ms cpu a "
+      "tick\n",
+      size, size, transparent ? "transparent" : "opaque", delay_ms, ticks, due, 100.0 * ticks / due,
+      ticks > 1 ? (last_tick - first_tick) / (ticks - 1) : 0.0, 100.0 * cpu / elapsed, ticks ? cpu / ticks : 0.0);
   std::fflush(stdout);
 }
 
