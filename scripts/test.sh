@@ -21,7 +21,7 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 
-echo "== fuzzing: 60 seconds from the corpus and the regression inputs"
+echo "== fuzzing: 60 seconds of each target, from its seeds and kept finds"
 bash scripts/fuzz.sh 60
 
 echo "== sanitizers: address, undefined behaviour, leaks"
