@@ -2,6 +2,7 @@
 #include "gif/animated_gif.h"
 
 #include <cstring>
+#include <new>
 
 #include "gif/block_flags.h"
 #include "gif/egif.h"
@@ -140,6 +141,14 @@ void TAnimatedGif::ReadSubBlock(std::string& block) {
   block.assign(length, '\0');
   // A sub-block cut short by the end of the data keeps only what is there.
   block.resize(GifData.Read(block.data(), length));
+}
+
+lzw::ChunkedTable& TAnimatedGif::FastTable() {
+  if (!FastTable_) {
+    FastTable_.reset(new (std::nothrow) lzw::ChunkedTable);
+    if (!FastTable_) throw EOutOfMemory();
+  }
+  return *FastTable_;
 }
 
 void TAnimatedGif::ReservePixels(size_t bytes) {

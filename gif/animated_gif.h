@@ -54,6 +54,9 @@ class TAnimatedGif : public TGraphicControl {
   // compare the two paths, the benchmark).
   void SetDecoding(lzw::Path path) { Decoding_ = path; }
   lzw::Path Decoding() const { return Decoding_; }
+  // The fast path's string table, made once for all the frames of all the
+  // loads of this control: each decoding sets up what it reads.
+  lzw::ChunkedTable& FastTable();
 
   // Published properties.
   const std::string& Version() const { return GifVersion; }
@@ -156,5 +159,6 @@ class TAnimatedGif : public TGraphicControl {
   size_t PixelBytes = 0;
   size_t PixelBudget_ = kPixelBudget;
   lzw::Path Decoding_ = lzw::Path::Fast;
+  std::unique_ptr<lzw::ChunkedTable> FastTable_;
   bool PaintFailureShown_ = false;  // since the last load
 };

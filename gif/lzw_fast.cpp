@@ -28,9 +28,7 @@ void TGifImage::DecodeImageFast() {
   }
   // With no sub-block the first byte cannot be fetched: the list's error.
   if (DataBlocks.Count() == 0) throw EListError();
-  std::unique_ptr<lzw::ChunkedTable> t(new (std::nothrow) lzw::ChunkedTable);
-  if (!t) throw EOutOfMemory();
-  lzw::ChunkedTable& tab = *t;
+  lzw::ChunkedTable& tab = Owner.FastTable();
 
   lzw::Codes codes(MinCodeSize);
   tab.SetRoots(codes.ClearCode);

@@ -281,7 +281,11 @@ class Win32Application final : public TApplication {
     MessageBoxA(GetActiveWindow(), error.what(), name ? name + 1 : title, MB_OK | MB_ICONSTOP | MB_TASKMODAL);
   }
   void SetCursor(TCursor cursor) override {
-    ::SetCursor(LoadCursor(nullptr, cursor == TCursor::crHourGlass ? IDC_WAIT : IDC_ARROW));
+    // Shared system cursors, looked up once: every load sets the cursor
+    // twice, and each lookup costs more than a small file's decoding.
+    static const HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    static const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    ::SetCursor(cursor == TCursor::crHourGlass ? wait : arrow);
   }
 };
 
