@@ -14,7 +14,8 @@
 // for SECONDS (5 unless given) in a message loop that waits as a host's
 // does: ticks delivered against ticks due (one either way is the edges of
 // the run), their mean spacing, and the process's CPU share (Xvfb's own work
-// not included).
+// not included). Last, frames of 20 and 30 ms in turn for 2 x SECONDS: the
+// mean time of a pair against the 50 ms it is due.
 #include <windows.h>
 
 #include <algorithm>
@@ -49,7 +50,8 @@ std::vector<gifwriter::Rgb> Colors() {
   return c;
 }
 
-Bytes Animation(int width, int height, bool transparent, uint16_t delay_cs) {
+// Two frames; the second's delay is the first's unless given.
+Bytes Animation(int width, int height, bool transparent, uint16_t delay_cs, uint16_t second_delay_cs = 0) {
   GifBuilder gif;
   gif.Header().Screen(static_cast<uint16_t>(width), static_cast<uint16_t>(height), 3, 0, Colors()).Looping(0);
   for (int frame = 0; frame < 2; ++frame) {
@@ -59,7 +61,7 @@ Bytes Animation(int width, int height, bool transparent, uint16_t delay_cs) {
         p[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
             (x / 10 + y / 10 + frame) % 4 == 0 ? 0 : static_cast<uint8_t>(1 + (x / 7 + y / 13 + frame) % 15);
     p[static_cast<size_t>(height - 1) * static_cast<size_t>(width)] = 0;
-    gif.GraphicControl(transparent ? 1 : 0, delay_cs)
+    gif.GraphicControl(transparent ? 1 : 0, frame == 1 && second_delay_cs != 0 ? second_delay_cs : delay_cs)
         .Descriptor(0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height))
         .ImageData(4, gifwriter::LzwEncodeFast(p.data(), p.size(), 4));
   }
@@ -211,6 +213,40 @@ void TickDelivery(bool transparent, double seconds) {
   std::fflush(stdout);
 }
 
+// Delays that vary keep their sum: frames of 20 and 30 ms in turn, for
+// SECONDS, against the 50 ms each pair is due.
+void VaryingDelays(double seconds) {
+  const int size = 100;
+  Stage stage(size, size);
+  stage.Show(Animation(size, size, false, 2, 3));
+  TAnimatedGif& control = stage.Control();
+  int ticks = 0, frame = control.FrameIndex();
+  double first_tick = 0, last_tick = 0;
+  const double start = Now(), end = start + seconds * 1000;
+  for (double now = start; now < end; now = Now()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now) + 1, QS_ALLINPUT);
+    MSG msg;
+    while (Now() < end && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+      if (control.FrameIndex() != frame) {
+        frame = control.FrameIndex();
+        // Whole pairs only: from a tick showing frame 0 to the last one.
+        if (frame == 0) {
+          last_tick = Now();
+          if (ticks == 0) first_tick = last_tick;
+          ++ticks;
+        }
+      }
+    }
+  }
+  const int pairs = ticks - 1;
+  const double mean = pairs > 0 ? (last_tick - first_tick) / pairs : 0.0;
+  std::printf("delays 20/30 ms in turn: %d pairs, %.2f ms a pair against 50 due (%+.2f%%)\n", pairs, mean,
+              pairs > 0 ? 100.0 * (mean - 50.0) / 50.0 : 0.0);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,5 +257,6 @@ int main(int argc, char** argv) {
     PaintPerTick(w, h, 1000.0 * seconds / 5);
   TickDelivery(true, seconds);
   TickDelivery(false, seconds);
+  VaryingDelays(2 * seconds);
   return 0;
 }
