@@ -178,16 +178,12 @@ void PaintPerTick(int width, int height, double budget_ms) {
   std::fflush(stdout);
 }
 
-void TickDelivery(bool transparent, double seconds) {
-  const int size = 1000, delay_ms = 20;
-  Stage stage(size, size);
-  stage.Show(Animation(size, size, transparent, delay_ms / 10));
-  TAnimatedGif& control = stage.Control();
-  int ticks = 0, frame = control.FrameIndex();
-  double first_tick = 0, last_tick = 0;
-  const double cpu_start = ProcessCpuMs();
-  const double start = Now(), end = start + seconds * 1000;
-  for (double now = start; now < end; now = Now()) {
+// Runs a message loop that waits as a host's does until `end` (Now's clock),
+// calling shown(frame) each time the control shows another frame.
+template <class F>
+void RunLoopUntil(double end, const TAnimatedGif& control, F&& shown) {
+  int frame = control.FrameIndex();
+  for (double now = Now(); now < end; now = Now()) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now) + 1, QS_ALLINPUT);
     MSG msg;
     // A loop that never finds the queue empty (ticks slower than their
@@ -197,11 +193,25 @@ void TickDelivery(bool transparent, double seconds) {
       DispatchMessageA(&msg);
       if (control.FrameIndex() != frame) {
         frame = control.FrameIndex();
-        last_tick = Now();
-        if (ticks++ == 0) first_tick = last_tick;
+        shown(frame);
       }
     }
   }
+}
+
+void TickDelivery(bool transparent, double seconds) {
+  const int size = 1000, delay_ms = 20;
+  Stage stage(size, size);
+  stage.Show(Animation(size, size, transparent, delay_ms / 10));
+  TAnimatedGif& control = stage.Control();
+  int ticks = 0;
+  double first_tick = 0, last_tick = 0;
+  const double cpu_start = ProcessCpuMs();
+  const double start = Now();
+  RunLoopUntil(start + seconds * 1000, control, [&](int) {
+    last_tick = Now();
+    if (ticks++ == 0) first_tick = last_tick;
+  });
   const double stop = Now(), elapsed = stop - start, cpu = ProcessCpuMs() - cpu_start;
   // The ticks due while the loop ran: every delay_ms from the load on.
   const int due = static_cast<int>((stop - stage.Loaded) / delay_ms) - static_cast<int>((start - stage.Loaded) / delay_ms);
@@ -220,26 +230,14 @@ void VaryingDelays(double seconds) {
   Stage stage(size, size);
   stage.Show(Animation(size, size, false, 2, 3));
   TAnimatedGif& control = stage.Control();
-  int ticks = 0, frame = control.FrameIndex();
+  int ticks = 0;
   double first_tick = 0, last_tick = 0;
-  const double start = Now(), end = start + seconds * 1000;
-  for (double now = start; now < end; now = Now()) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now) + 1, QS_ALLINPUT);
-    MSG msg;
-    while (Now() < end && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-      if (control.FrameIndex() != frame) {
-        frame = control.FrameIndex();
-        // Whole pairs only: from a tick showing frame 0 to the last one.
-        if (frame == 0) {
-          last_tick = Now();
-          if (ticks == 0) first_tick = last_tick;
-          ++ticks;
-        }
-      }
-    }
-  }
+  // Whole pairs only: from a tick showing frame 0 to the last one.
+  RunLoopUntil(Now() + seconds * 1000, control, [&](int frame) {
+    if (frame != 0) return;
+    last_tick = Now();
+    if (ticks++ == 0) first_tick = last_tick;
+  });
   const int pairs = ticks - 1;
   const double mean = pairs > 0 ? (last_tick - first_tick) / pairs : 0.0;
   std::printf("delays 20/30 ms in turn: %d pairs, %.2f ms a pair against 50 due (%+.2f%%)\n", pairs, mean,
