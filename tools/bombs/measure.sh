@@ -2,13 +2,15 @@
 # Wall time and peak memory of loading each hostile file, natively through
 # gifinfo and in the stand-in host under Wine (see README.md here).
 #   tools/bombs/measure.sh NATIVE_BUILD [WIN32_BUILD]
-# NATIVE_BUILD holds tools/gifinfo/gifinfo, WIN32_BUILD gifstage.u32 and
-# standin.exe. Files go to $BOMBS (default /tmp/bombs); each run is cut after
-# $LIMIT seconds (default 120, 300 under Wine), which the status 124 shows;
-# under Wine each file runs $RUNS times (default 3).
+# NATIVE_BUILD holds tools/gifinfo/gifinfo ("-" skips the native runs),
+# WIN32_BUILD gifstage.u32 and standin.exe. Files go to $BOMBS (default
+# /tmp/bombs); each run is cut after $LIMIT seconds (default 120, 300 under
+# Wine), which the status 124 shows; under Wine each file runs $RUNS times
+# (default 3).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-native=$(realpath "$1")
+native=$1
+[ "$native" = - ] || native=$(realpath "$native")
 win32=${2:+$(realpath "$2")}
 bombs=${BOMBS:-/tmp/bombs}
 corpus=$(realpath -m "${GIFSTAGE_CORPUS_DIR:-$here/../../../shared/corpus}")
@@ -22,7 +24,8 @@ done
 
 # The JSON report of many frames takes memory of its own: the summary's run
 # (one line a frame) is measured too.
-echo "file, bytes; gifinfo --json: exit status, seconds, peak KB, error; gifinfo: seconds, peak KB"
+[ "$native" = - ] && files=()
+[ ${#files[@]} -gt 0 ] && echo "file, bytes; gifinfo --json: exit status, seconds, peak KB, error; gifinfo: seconds, peak KB"
 for f in "${files[@]}"; do
   out=$(mktemp)
   /usr/bin/time -o "$out.time" -f "%e %M" timeout "${LIMIT:-120}" \
