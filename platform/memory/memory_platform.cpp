@@ -75,27 +75,21 @@ void Surface::SelectPalette(TPalette& palette, bool) {
   palette_ = &static_cast<Palette&>(palette);
 }
 
-void Surface::Put(int x, int y, TColor color) {
-  const int tx = x + origin_x_;
-  const int ty = y + origin_y_;
-  if (tx < clip_.Left || tx >= clip_.Right || ty < clip_.Top || ty >= clip_.Bottom) return;
-  if (tx < 0 || ty < 0 || tx >= target_->Width || ty >= target_->Height) return;
-  target_->At(tx, ty) = color;
-}
-
 void Surface::TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y,
                               int width, int height) {
   if (System::Instance().OnTransfer) System::Instance().OnTransfer();
-  // Only the part of the block that the clip lets through is visited.
+  // Only the part of the block that the clip lets through is visited, and
+  // it lies inside the image: each row is written straight.
   const TRect visible = Visible(TRect{x, y, x + width, y + height});
+  if (visible.IsEmpty()) return;
+  TColor colors[256];
+  for (int i = 0; i < 256; ++i) colors[i] = palette_ ? palette_->ColorOf(header.bmiColors[i]) : 0;
   // Rows are bottom-up: memory row j is the block's row height - 1 - j.
   const size_t stride = (static_cast<size_t>(header.biWidth) + 3) & ~size_t{3};
   for (int by = visible.Top; by < visible.Bottom; ++by) {
-    const uint8_t* row = bits + stride * static_cast<size_t>(y + height - 1 - by);
-    for (int bx = visible.Left; bx < visible.Right; ++bx) {
-      const uint16_t entry = header.bmiColors[row[bx - x]];
-      Put(bx, by, palette_ ? palette_->ColorOf(entry) : 0);
-    }
+    const uint8_t* row = bits + stride * static_cast<size_t>(y + height - 1 - by) + (visible.Left - x);
+    TColor* out = &target_->At(visible.Left + origin_x_, by + origin_y_);
+    for (int n = visible.Right - visible.Left; n > 0; --n) *out++ = colors[*row++];
   }
 }
 
@@ -165,7 +159,7 @@ void Panel::PaintPending() {
   invalid_ = TRect{};
   const TColor background = ColorToRGB(color_);
   for (int y = clip.Top; y < clip.Bottom; ++y)
-    for (int x = clip.Left; x < clip.Right; ++x) pixels_.At(x, y) = background;
+    std::fill_n(&pixels_.At(clip.Left, y), clip.Right - clip.Left, background);
   painting_ = true;
   paint_clip_ = clip;
   const std::exception_ptr failure = PaintControls(clip);

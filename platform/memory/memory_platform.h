@@ -52,7 +52,6 @@ class Surface final : public TSurface {
                        int height) override;
 
  private:
-  void Put(int x, int y, TColor color);
   TRect Visible(const TRect& r) const;
 
   Pixels* target_;
