@@ -204,4 +204,23 @@ TEST_F(TimerTest, LateTicksShortenTheNextWaitSoThatVaryingDelaysKeepTheirSum) {
   EXPECT_EQ(tenth_pass_end, 10000 + 3);
 }
 
+TEST_F(TimerTest, NoTimerRunsFasterThanTheWindowSystemAllows) {
+  // Frames without a delay in a file whose looping block counts 2 take 2 ms
+  // each; the window system still ticks no faster than every 10 ms.
+  GifBuilder b;
+  b.Header().Screen(2, 2, 2).Looping(2);
+  for (uint8_t k = 0; k < 2; ++k) b.GraphicControl(0, 0).Image(0, 0, 2, 2, std::vector<uint8_t>(4, k));
+  ASSERT_EQ(Load(b.Trailer().bytes()), "");
+  ASSERT_EQ(control->TimerInterval(), 2);
+  int ticks = 0;
+  for (int frame = control->FrameIndex(); system().Now() < 100;) {
+    system().AdvanceClock(system().NextTick() - system().Now());
+    if (control->FrameIndex() != frame) {
+      frame = control->FrameIndex();
+      ++ticks;
+    }
+  }
+  EXPECT_EQ(ticks, 10);
+}
+
 }  // namespace

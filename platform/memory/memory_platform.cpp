@@ -370,6 +370,10 @@ UtilityWindow::~UtilityWindow() {
 
 void UtilityWindow::SetTimer(uintptr_t id, uint32_t interval_ms) {
   System::Instance().Log.push_back("SetTimer " + std::to_string(interval_ms));
+  // As the window system does: no timer runs faster than every 10 ms
+  // (USER_TIMER_MINIMUM).
+  constexpr uint32_t kMinimumInterval = 10;
+  if (interval_ms < kMinimumInterval) interval_ms = kMinimumInterval;
   const int64_t due = System::Instance().Now() + interval_ms;
   for (Timer& t : Timers)
     if (t.Id == id) {
