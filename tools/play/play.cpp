@@ -2,21 +2,15 @@
 
 #include <exception>
 
-namespace {
-// Runs before the members are made, so that they start on a clean backend.
-int ResetBackend(int width) {
-  memory::System::Instance().Reset();
-  return width;
-}
-}  // namespace
-
 Play::Play(Options options)
     : sized_by_control_(options.PanelWidth == 0 && options.PanelHeight == 0),
-      panel_(ResetBackend(options.PanelWidth), options.PanelHeight) {
+      panel_(options.PanelWidth, options.PanelHeight) {
   control_.SetParent(&panel_);
   control_.SetColor(options.Color);
   control_.SetPixelBudget(options.PixelBudget);
 }
+
+Play::FreshBackend::FreshBackend() { memory::System::Instance().Reset(); }
 
 Play::~Play() {
   control_.SetParent(nullptr);

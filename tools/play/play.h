@@ -62,6 +62,11 @@ class Play {
  private:
   bool Loaded(const std::function<void()>& load);
 
+  // The first member: the backend is reset before the panel and the control
+  // are made on it.
+  struct FreshBackend {
+    FreshBackend();
+  } fresh_;
   bool sized_by_control_;
   memory::Panel panel_;
   TAnimatedGif control_;
