@@ -4,9 +4,10 @@
 // (TAnimatedGif::LoadGifFromMemory) on the build's own backend: in memory
 // natively, GDI in the i686 build.
 //
-//   decode_bench [--straightforward] [CORPUS_DIR] [SECONDS_PER_FILE]
+//   decode_bench [--straightforward] [--only TEXT] [CORPUS_DIR] [SECONDS_PER_FILE]
 //
-// --straightforward times the reference decoding path instead of the fast one.
+// --straightforward times the reference decoding path instead of the fast one;
+// --only keeps the files whose names contain TEXT (for profiling one file).
 // Files: the corpus's real images (not the hand-made artificial-gif_*), then
 // the generated ones (bench_files.h). Prints per file
 // "FILE ours_ms wuffs_ms ratio", natively followed by "libgif_ms ratio", each
@@ -142,8 +143,20 @@ const char* BuildName() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  const bool straightforward = !args.empty() && args[0] == "--straightforward";
-  if (straightforward) args.erase(args.begin());
+  bool straightforward = false;
+  std::string only;
+  while (!args.empty() && args[0].rfind("--", 0) == 0) {
+    if (args[0] == "--straightforward") {
+      straightforward = true;
+      args.erase(args.begin());
+    } else if (args[0] == "--only" && args.size() > 1) {
+      only = args[1];
+      args.erase(args.begin(), args.begin() + 2);
+    } else {
+      std::fprintf(stderr, "usage: decode_bench [--straightforward] [--only TEXT] [CORPUS_DIR] [SECONDS_PER_FILE]\n");
+      return 2;
+    }
+  }
   const std::string dir = args.size() > 0 ? args[0] : GIFSTAGE_CORPUS_DIR;
   const double budget_ms = 1000.0 * (args.size() > 1 ? std::atof(args[1].c_str()) : 2.0);
 
@@ -156,6 +169,7 @@ int main(int argc, char** argv) {
 
   std::vector<BenchFile> files = CorpusFiles(dir);
   for (BenchFile& f : bench::GeneratedFiles()) files.push_back(std::move(f));
+  std::erase_if(files, [&](const BenchFile& f) { return f.Name.find(only) == std::string::npos; });
   for (const BenchFile& file : files) {
     TAnimatedGif control;
     control.SetDecoding(straightforward ? lzw::Path::Straightforward : lzw::Path::Fast);

@@ -143,14 +143,6 @@ void TAnimatedGif::ReadSubBlock(std::string& block) {
   block.resize(GifData.Read(block.data(), length));
 }
 
-lzw::ChunkedTable& TAnimatedGif::FastTable() {
-  if (!FastTable_) {
-    FastTable_.reset(new (std::nothrow) lzw::ChunkedTable);
-    if (!FastTable_) throw EOutOfMemory();
-  }
-  return *FastTable_;
-}
-
 void TAnimatedGif::ReservePixels(size_t bytes) {
   if (bytes > PixelBudget_ - PixelBytes) throw EOutOfMemory();
   PixelBytes += bytes;

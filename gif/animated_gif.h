@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <tuple>
 
 #include "gif/lzw.h"
 #include "platform/drawing.h"
+#include "platform/exceptions.h"
 #include "platform/graphic_control.h"
 #include "platform/lists.h"
 #include "platform/memory_stream.h"
@@ -54,9 +57,17 @@ class TAnimatedGif : public TGraphicControl {
   // compare the two paths, the benchmark).
   void SetDecoding(lzw::Path path) { Decoding_ = path; }
   lzw::Path Decoding() const { return Decoding_; }
-  // The fast path's string table, made once for all the frames of all the
+  // A fast path's string table, made once for all the frames of all the
   // loads of this control: each decoding sets up what it reads.
-  lzw::ChunkedTable& FastTable();
+  template <class Word>
+  lzw::ChunkedTable<Word>& FastTable() {
+    auto& table = std::get<std::unique_ptr<lzw::ChunkedTable<Word>>>(FastTables_);
+    if (!table) {
+      table.reset(new (std::nothrow) lzw::ChunkedTable<Word>);
+      if (!table) throw EOutOfMemory();
+    }
+    return *table;
+  }
 
   // Published properties.
   const std::string& Version() const { return GifVersion; }
@@ -159,6 +170,6 @@ class TAnimatedGif : public TGraphicControl {
   size_t PixelBytes = 0;
   size_t PixelBudget_ = kPixelBudget;
   lzw::Path Decoding_ = lzw::Path::Fast;
-  std::unique_ptr<lzw::ChunkedTable> FastTable_;
+  std::tuple<std::unique_ptr<lzw::ChunkedTable<uint64_t>>, std::unique_ptr<lzw::ChunkedTable<uint32_t>>> FastTables_;
   bool PaintFailureShown_ = false;  // since the last load
 };

@@ -34,7 +34,8 @@ void TGifImage::Reserve(size_t bytes) {
 void TGifImage::AllocatePixels() {
   // The buffer holds the frame's own rows, as far as the logical screen can
   // show them: its top-left BufferColumns x BufferRows pixels, each row
-  // rounded up to 4 bytes for the bitmap transfer.
+  // rounded up to 4 bytes for the bitmap transfer. Its bytes are set when
+  // decoding starts (FillBackground), or where it leaves them unplaced.
   BufferColumns_ = ImageWidth < Owner.RowStride() ? ImageWidth : static_cast<int>(Owner.RowStride());
   BufferRows_ = ImageHeight < Owner.Height() ? ImageHeight : Owner.Height();
   RowStride_ = (static_cast<uint32_t>(BufferColumns_) + 3) & ~uint32_t{3};
@@ -48,7 +49,10 @@ void TGifImage::AllocatePixels() {
   Pixels.reset(new (std::nothrow) uint8_t[size]);
   if (!Pixels) throw EOutOfMemory();
   PixelBytes_ = size;
-  std::memset(Pixels.get(), Owner.ScreenInfo().BackgroundIndex, size);
+}
+
+void TGifImage::FillBackground(size_t bytes) {
+  if (bytes > 0) std::memset(Pixels.get(), Owner.ScreenInfo().BackgroundIndex, bytes);
 }
 
 void TGifImage::Read(uint8_t introducer) {

@@ -104,7 +104,12 @@ class TGifImage {
   bool BeginDecoding();
   void CheckStreamPastTheTable();
   void DecodeImageStraightforward();
-  void DecodeImageFast();
+  void DecodeImageFast(lzw::Path path);
+  template <class Word>
+  void DecodeHeld();
+  template <class Word>
+  void DecodeClipped();
+  void FillUnplaced();
   void SyncReader(size_t bits_consumed);
   // False when the data end first; a partly read code is dropped.
   bool ReadCode(uint32_t bits, uint32_t& code);
@@ -112,6 +117,10 @@ class TGifImage {
   void FinishPass();
   void Reserve(size_t bytes);
   void AllocatePixels();
+  // Sets the buffer's first bytes (all of it by default) to the background.
+  void FillBackground(size_t bytes);
+  void FillBackground() { FillBackground(PixelBytes_); }
+  bool HoldsWholeImage() const { return Pixels && ImageWidth <= BufferColumns_ && ImageHeight <= BufferRows_; }
 
   uint32_t RowStride_ = 0;
   int BufferColumns_ = 0;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <type_traits>
 
 namespace lzw {
 
@@ -28,12 +29,14 @@ constexpr uint32_t kMaxMinCodeSize = 11;
 // nothing.
 constexpr uint32_t kNoCode = kTableSize;
 
-// How a frame decodes: the fast path (chunked strings, a wide bit buffer,
-// runs written into the row) or the straightforward one (a code at a time
-// through the byte-wise reader, an index at a time through PutPixel). Both
-// give the same result; the straightforward one is the reference the fast
-// one is checked against.
-enum class Path { Fast, Straightforward };
+// How a frame decodes: a fast path (chunked strings, a bit buffer of a
+// machine word, strings written end to end and copied into the rows in runs)
+// or the straightforward one (a code at a time through the byte-wise reader,
+// an index at a time through PutPixel). All give the same result; the
+// straightforward one is the reference the fast ones are checked against.
+// Fast is the build's own choice of word, Fast64 or Fast32; both are built
+// everywhere so that either can be tested on any machine.
+enum class Path { Fast, Fast64, Fast32, Straightforward };
 
 // The code width and the table's fill, and the rule that changes them.
 struct Codes {
@@ -82,23 +85,23 @@ struct Codes {
   }
 };
 
-// Codes least significant bit first from a run of bytes, through a 64-bit
-// buffer refilled 8 bytes at a time where 8 are left.
-class BitReader {
+// The fast paths' machine word: 64 bits where registers hold them, 32 on a
+// 32-bit target (the i686 DLL), where 64-bit shifts cost several
+// instructions and two registers of the few there are.
+using NativeWord = std::conditional_t<sizeof(void*) >= 8, uint64_t, uint32_t>;
+
+// Codes least significant bit first from a run of bytes, through a buffer of
+// one Word refilled a Word at a time where one is left: 8 bytes give 56 bits
+// or more (four 12-bit codes), 4 bytes 24 or more (two).
+template <class Word>
+class WordBitReader {
  public:
-  BitReader(const uint8_t* data, size_t size) : start_(data), p_(data), end_(data + size) {}
+  static constexpr unsigned kBits = 8 * sizeof(Word);
+  WordBitReader(const uint8_t* data, size_t size) : start_(data), p_(data), end_(data + size) {}
   // The next code of n bits, or none (false) when the data end first; then
   // the partial code's bits count as consumed.
   bool Read(unsigned n, uint32_t& code) {
-    if (count_ < n) {
-      Refill();
-      if (count_ < n) {
-        p_ = end_;
-        bits_ = 0;
-        count_ = 0;
-        return false;
-      }
-    }
+    if (count_ < n && !Refill(n)) return false;
     code = static_cast<uint32_t>(bits_) & ((1u << n) - 1);
     bits_ >>= n;
     count_ -= n;
@@ -106,27 +109,36 @@ class BitReader {
   }
   size_t BitsConsumed() const { return static_cast<size_t>(p_ - start_) * 8 - count_; }
 
- private:
-  void Refill() {
-    if (end_ - p_ >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p_, 8);  // little-endian hosts only, like the file format
+  // Holds at least n bits (n <= 12), or false when the data end first; then
+  // the partial code's bits count as consumed.
+  bool Refill(unsigned n) {
+    if (end_ - p_ >= static_cast<ptrdiff_t>(sizeof(Word))) {
+      Word word;
+      std::memcpy(&word, p_, sizeof word);  // little-endian hosts only, like the file format
       bits_ |= word << count_;
-      p_ += (63 - count_) >> 3;
-      count_ |= 56;
-      return;
+      // Whole bytes only: count_ + 8 * taken is count_ | (kBits - 8).
+      p_ += (kBits - 1 - count_) >> 3;
+      count_ |= kBits - 8;
+      return true;
     }
-    while (count_ <= 56 && p_ < end_) {
-      bits_ |= static_cast<uint64_t>(*p_++) << count_;
+    while (count_ <= kBits - 8 && p_ < end_) {
+      bits_ |= static_cast<Word>(*p_++) << count_;
       count_ += 8;
     }
+    if (count_ >= n) return true;
+    p_ = end_;
+    bits_ = 0;
+    count_ = 0;
+    return false;
   }
+
   const uint8_t* start_;
   const uint8_t* p_;
   const uint8_t* end_;
-  uint64_t bits_ = 0;
+  Word bits_ = 0;
   unsigned count_ = 0;
 };
+using BitReader = WordBitReader<uint64_t>;
 
 // The straightforward path's table: each code's string is its prefix's
 // string followed by its suffix. Its length is kept so that the string can be
@@ -166,56 +178,62 @@ struct StringTable {
   }
 };
 
-// Room a string takes when written in chunks of 8: its length rounded up.
-constexpr int32_t ChunkedLength(int32_t length) { return (length + 7) & ~7; }
+// Room a string takes when written in chunks of Word: its length rounded up.
+template <class Word = uint64_t>
+constexpr int32_t ChunkedLength(int32_t length) {
+  return (length + static_cast<int32_t>(sizeof(Word)) - 1) & ~static_cast<int32_t>(sizeof(Word) - 1);
+}
 
-// The fast path's table. A code's string is kept in chunks of 8 indices so
-// that it is written 8 at a time: Tail holds the indices past the string's
-// anchor, the longest prefix whose length is a multiple of 8 (1 to 8
-// indices, first lowest); the anchor holds the 8 before those in its own
-// Tail, and so on down.
+// The fast paths' table. A code's string is kept in chunks of one Word (8
+// indices, or 4 on a 32-bit target) so that it is written a Word at a time:
+// Tail holds the indices past the string's anchor, the longest prefix whose
+// length is a multiple of the chunk (1 to a chunk's indices, first lowest);
+// the anchor holds the chunk before those in its own Tail, and so on down.
+template <class Word = uint64_t>
 struct ChunkedTable {
+  static constexpr uint32_t kChunk = sizeof(Word);
   struct Entry {
-    uint64_t Tail;
+    Word Tail;
     uint16_t Anchor;
     uint16_t Length;
     uint8_t First;
   };
-  static_assert(sizeof(Entry) == 16);
 
   Entry E[kTableSize + 1];
-  uint8_t Scratch[kTableSize + 8];
+  // Strings written end to end: a run of up to kRunLimit indices and the
+  // last string's chunks past it (RunDecoder), or one string.
+  static constexpr uint32_t kRunLimit = kTableSize;
+  uint8_t Scratch[kRunLimit + kTableSize + kChunk];
+  // The roots 0 to RootsSet - 1 are in place: adding writes only past the
+  // end code, so they stay from one stream to the next.
+  uint32_t RootsSet = 0;
 
   void SetRoots(uint32_t clear_code) {
-    for (uint32_t c = 0; c < clear_code; ++c) E[c] = Entry{c & 0xFF, 0, 1, static_cast<uint8_t>(c)};
+    for (uint32_t c = RootsSet; c < clear_code; ++c) E[c] = Entry{static_cast<Word>(c & 0xFF), 0, 1, static_cast<uint8_t>(c)};
+    RootsSet = clear_code;
   }
   // Entry slot: the string of old followed by suffix.
   void Add(uint32_t slot, uint32_t old, uint8_t suffix) {
     const Entry o = E[old];
-    const uint32_t in_tail = o.Length & 7u;
+    const uint32_t in_tail = o.Length & (kChunk - 1);
     Entry& e = E[slot];
-    e.Tail = in_tail == 0 ? suffix : o.Tail | uint64_t{suffix} << (8 * in_tail);
+    e.Tail = in_tail == 0 ? suffix : o.Tail | static_cast<Word>(suffix) << (8 * in_tail);
     e.Anchor = in_tail == 0 ? static_cast<uint16_t>(old) : o.Anchor;
     e.Length = static_cast<uint16_t>(o.Length + 1);
     e.First = o.First;
   }
   uint8_t First(uint32_t code) const { return E[code].First; }
-  // Writes the string of code at out, 8 indices at a time from its end
+  // Writes the string of code at out, a chunk at a time from its end
   // backwards; out must have room for ChunkedLength of it. Bytes past the
   // string's end are overwritten.
   void WriteChunks(uint32_t code, uint8_t* out) const {
-    int32_t at = (E[code].Length - 1) & ~7;
+    int32_t at = (E[code].Length - 1) & ~static_cast<int32_t>(kChunk - 1);
     for (;;) {
-      std::memcpy(out + at, &E[code].Tail, 8);
+      std::memcpy(out + at, &E[code].Tail, kChunk);
       if (at == 0) return;
       code = E[code].Anchor;
-      at -= 8;
+      at -= static_cast<int32_t>(kChunk);
     }
-  }
-  template <class Sink>
-  void Write(uint32_t code, Sink& sink) {
-    WriteChunks(code, Scratch);
-    for (uint32_t i = 0; i < E[code].Length; ++i) sink.Put(Scratch[i]);
   }
 };
 
@@ -256,25 +274,180 @@ Stop DecodeCodes(uint32_t min_code_size, Table& table, Source&& read, Sink&& sin
   }
 }
 
+// The fast paths' decoder: codes from a WordBitReader, strings from a
+// ChunkedTable of the same Word, written end to end into a run of indices.
+// Run is the hot loop; whoever places the run (a frame's rows, a sink) asks
+// for runs no longer than what it takes before anything else must happen.
+template <class Word>
+class RunDecoder {
+ public:
+  RunDecoder(ChunkedTable<Word>& table, uint32_t min_code_size, const uint8_t* data, size_t size)
+      : table_(table), codes_(min_code_size), reader_(data, size) {
+    table.SetRoots(codes_.ClearCode);
+  }
+  // Reads the first code: true when it is the Clear code, which it applies.
+  bool Start() {
+    uint32_t code;
+    if (!reader_.Read(codes_.Width, code) || code != codes_.ClearCode) return false;
+    codes_.Clear();
+    return true;
+  }
+  // Reads one code and leaves it: the code after the last string a sink
+  // took. Says why decoding stops there: DataEnd when the data end first,
+  // EndCode for the end code, SinkDone for any other.
+  Stop ReadLast() {
+    uint32_t code;
+    if (!reader_.Read(codes_.Width, code)) return Stop::DataEnd;
+    return code == codes_.EndCode ? Stop::EndCode : Stop::SinkDone;
+  }
+  size_t BitsConsumed() const { return reader_.BitsConsumed(); }
+
+  // Decodes codes and writes their strings end to end from out[0] until
+  // run_limit (1 to ChunkedTable::kRunLimit) indices or more are written, or
+  // decoding stops. Returns the number written; stopped is set when decoding
+  // stopped, and left alone when the limit was reached. out must hold
+  // kRunLimit + kTableSize + a chunk: the last string may run past the limit
+  // by a whole string, and its chunks past its end.
+  size_t Run(uint8_t* const out, const size_t run_limit, Stop& stopped) {
+    constexpr unsigned kBits = 8 * sizeof(Word);
+    auto* const e = table_.E;
+    // The reader and the codes in locals, so that they stay in registers.
+    const uint8_t* p = reader_.p_;
+    const uint8_t* const end = reader_.end_;
+    Word bits = reader_.bits_;
+    unsigned count = reader_.count_;
+    uint32_t width = codes_.Width, next = codes_.Next, old = codes_.Old;
+    uint32_t grow_at = 1u << width;  // always 1 << width: the width grows when next reaches it
+    const uint32_t clear = codes_.ClearCode;
+    size_t pos = 0;
+    // The add-and-grow rule of lzw::Codes. Once the table is full, next stays
+    // at kTableSize, the spare slot that nothing reads.
+    auto add_and_grow = [&](uint8_t first) {
+      table_.Add(next, old, first);
+      if (next < kTableSize && ++next == grow_at && width < kMaxCodeSize) {
+        ++width;
+        grow_at <<= 1;
+      }
+    };
+    for (;;) {
+      // One read site, so that the reader stays inline and in registers.
+      if (count < width) {
+        if (end - p >= static_cast<ptrdiff_t>(sizeof(Word))) {
+          Word word;
+          std::memcpy(&word, p, sizeof word);
+          bits |= word << count;
+          p += (kBits - 1 - count) >> 3;
+          count |= kBits - 8;
+        } else {
+          reader_.p_ = p;
+          reader_.bits_ = bits;
+          reader_.count_ = count;
+          const bool more = reader_.Refill(width);
+          p = reader_.p_;
+          bits = reader_.bits_;
+          count = reader_.count_;
+          if (!more) {
+            stopped = Stop::DataEnd;
+            break;
+          }
+        }
+      }
+      const uint32_t code = static_cast<uint32_t>(bits) & (grow_at - 1);
+      bits >>= width;
+      count -= width;
+
+      if (code < clear) {
+        // A root: one index, and (but right after a Clear) an entry.
+        out[pos] = static_cast<uint8_t>(code);
+        if (old != kNoCode) add_and_grow(static_cast<uint8_t>(code));
+        pos += 1;
+      } else if (code <= next && code > clear + 1 && old != kNoCode) {
+        // A table code, or the code not yet in the table: the previous
+        // string and its own first index. The entry is added first, so that
+        // the code names a string either way.
+        add_and_grow(e[code < next ? code : old].First);
+        const uint32_t length = e[code].Length;
+        if (length <= sizeof(Word))
+          std::memcpy(out + pos, &e[code].Tail, sizeof(Word));
+        else
+          table_.WriteChunks(code, out + pos);
+        pos += length;
+      } else if (code == clear) {
+        width = codes_.MinCodeSize + 1;
+        grow_at = 1u << width;
+        next = codes_.EndCode + 1;
+        old = kNoCode;
+        continue;
+      } else {
+        // The end code, or a code that names no string.
+        stopped = code == clear + 1 ? Stop::EndCode : Stop::NoString;
+        break;
+      }
+      old = code;
+      if (pos >= run_limit) break;
+    }
+    reader_.p_ = p;
+    reader_.bits_ = bits;
+    reader_.count_ = count;
+    codes_.Width = width;
+    codes_.Next = next;
+    codes_.Old = old;
+    codes_.Limit = grow_at;
+    return pos;
+  }
+
+ private:
+  ChunkedTable<Word>& table_;
+  Codes codes_;
+  WordBitReader<Word> reader_;
+};
+
 struct Result {
   Stop Stopped;
   size_t BitsRead;  // a dropped partial code's included
 };
 
+// Decodes through a RunDecoder into sink, whose Wanted() says how many more
+// indices it takes: each run stops at the string that reaches that many,
+// which is put whole, as the straightforward path puts it.
+template <class Word, class Sink>
+Result DecodeRuns(uint32_t min_code_size, std::span<const uint8_t> data, Sink& sink) {
+  if (min_code_size > kMaxMinCodeSize) return {Stop::MinCodeSizeTooLarge, 0};
+  auto table = std::make_unique<ChunkedTable<Word>>();
+  RunDecoder<Word> decoder(*table, min_code_size, data.data(), data.size());
+  if (!decoder.Start()) return {Stop::FirstCodeNotClear, decoder.BitsConsumed()};
+  for (;;) {
+    const size_t wanted = sink.Wanted();
+    if (wanted == 0) return {Stop::SinkDone, decoder.BitsConsumed()};
+    Stop stopped = Stop::SinkDone;
+    const size_t limit = wanted < ChunkedTable<Word>::kRunLimit ? wanted : ChunkedTable<Word>::kRunLimit;
+    const size_t n = decoder.Run(table->Scratch, limit, stopped);
+    for (size_t i = 0; i < n; ++i) sink.Put(table->Scratch[i]);
+    if (stopped != Stop::SinkDone) return {stopped, decoder.BitsConsumed()};
+    if (n >= wanted) {
+      const Stop last = decoder.ReadLast();
+      return {last, decoder.BitsConsumed()};
+    }
+  }
+}
+
 // Decodes a code stream (the image data with its sub-blocks joined) into
-// sink, through the given path's string table; both read with BitReader.
+// sink, through the given path. The sink takes indices through Put(uint8_t)
+// and says through Wanted() how many more it takes (0: it is done).
 template <class Sink>
 Result Decode(uint32_t min_code_size, std::span<const uint8_t> data, Sink&& sink, Path path = Path::Fast) {
+  if (path == Path::Fast) path = sizeof(NativeWord) == 8 ? Path::Fast64 : Path::Fast32;
+  if (path == Path::Fast64) return DecodeRuns<uint64_t>(min_code_size, data, sink);
+  if (path == Path::Fast32) return DecodeRuns<uint32_t>(min_code_size, data, sink);
+  struct Adapter {
+    Sink& To;
+    void Put(uint8_t index) { To.Put(index); }
+    bool Done() const { return To.Wanted() == 0; }
+  };
   BitReader reader(data.data(), data.size());
   auto read = [&reader](uint32_t width, uint32_t& code) { return reader.Read(width, code); };
-  Stop stop;
-  if (path == Path::Fast) {
-    auto table = std::make_unique<ChunkedTable>();
-    stop = DecodeCodes(min_code_size, *table, read, sink);
-  } else {
-    auto table = std::make_unique<StringTable>();
-    stop = DecodeCodes(min_code_size, *table, read, sink);
-  }
+  auto table = std::make_unique<StringTable>();
+  const Stop stop = DecodeCodes(min_code_size, *table, read, Adapter{sink});
   return {stop, reader.BitsConsumed()};
 }
 

@@ -16,7 +16,7 @@ void TGifImage::DecodeImage(lzw::Path path) {
   if (path == lzw::Path::Straightforward)
     DecodeImageStraightforward();
   else
-    DecodeImageFast();
+    DecodeImageFast(path);
 }
 
 bool TGifImage::BeginDecoding() {
@@ -50,7 +50,9 @@ void TGifImage::CheckStreamPastTheTable() {
 void TGifImage::DecodeImageStraightforward() {
   std::unique_ptr<lzw::StringTable> table(new (std::nothrow) lzw::StringTable);
   if (!table) throw EOutOfMemory();
-  if (!BeginDecoding()) {
+  const bool decodes = BeginDecoding();
+  FillBackground();
+  if (!decodes) {
     CheckStreamPastTheTable();
     return;
   }

@@ -1,17 +1,24 @@
-// The fast path of the LZW decoder. It decodes exactly as the straightforward
-// path does (same codes, same table rule, same row test, same placement, same
-// message processing), but:
-// - reads the sub-blocks as one run of bytes through a 64-bit bit buffer;
-// - keeps each code's length, first index and string in chunks of 8
+// The fast paths of the LZW decoder. They decode exactly as the
+// straightforward path does (same codes, same table rule, same placement,
+// same repaints and message processing, same reader state), but:
+// - read the sub-blocks as one run of bytes through a bit buffer of a machine
+//   word (lzw::WordBitReader; 64 bits, or 32 in the i686 build);
+// - keep each code's length, first index and string in chunks of a word
 //   (lzw::ChunkedTable; README.md beside this file works an example), so
-//   that a string is written straight into its row, 8 indices at a time
-//   from its end backwards, without recursion and without a call per index;
-// - takes that shortcut only while the whole string lies inside the current
-//   row and does not complete it; row ends and interlace passes go through
-//   PutPixel, index by index;
-// - skips by arithmetic what the buffer does not hold (columns past it, rows
-//   of an interlaced frame below it), and stops once the image is complete,
-//   so that work is bounded by what can be shown, whatever the data declare.
+//   that a string is written a word at a time from its end backwards,
+//   without recursion and without a call per index.
+// Two placements:
+// - a frame that the buffer holds whole (the common case) is decoded in runs
+//   of up to 4096 indices, strings end to end (lzw::RunDecoder), each run
+//   then copied into the rows; a run stops at the end of an interlace pass,
+//   whose last index goes through PutPixel (it repaints and processes
+//   messages), so that everything a handler can see is as the
+//   straightforward path leaves it;
+// - a frame that overhangs its buffer (wider than the screen's row stride,
+//   or taller than the screen) writes strings straight into the row while
+//   they stay inside it, goes through PutPixel at row ends, and skips by
+//   arithmetic what the buffer does not hold, so that work is bounded by
+//   what can be shown, whatever the data declare.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,23 +28,154 @@
 #include "gif/gif_image.h"
 #include "gif/lzw.h"
 
-void TGifImage::DecodeImageFast() {
-  if (!BeginDecoding()) {
+namespace {
+// Rows from one row of an interlace pass to the next.
+constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
+}  // namespace
+
+void TGifImage::DecodeImageFast(lzw::Path path) {
+  const bool decodes = BeginDecoding();
+  const bool held = HoldsWholeImage();
+  // A plain frame held whole is filled once decoded, where it is left
+  // unplaced; other frames can be seen while decoding, or skip pixels.
+  if (!held || Interlaced || !decodes) FillBackground();
+  if (!decodes) {
     CheckStreamPastTheTable();
     return;
   }
   // With no sub-block the first byte cannot be fetched: the list's error.
   if (DataBlocks.Count() == 0) throw EListError();
-  lzw::ChunkedTable& tab = Owner.FastTable();
+  if (path == lzw::Path::Fast) path = sizeof(lzw::NativeWord) == 8 ? lzw::Path::Fast64 : lzw::Path::Fast32;
+  if (path == lzw::Path::Fast64) {
+    if (held)
+      DecodeHeld<uint64_t>();
+    else
+      DecodeClipped<uint64_t>();
+  } else {
+    if (held)
+      DecodeHeld<uint32_t>();
+    else
+      DecodeClipped<uint32_t>();
+  }
+}
+
+template <class Word>
+void TGifImage::DecodeHeld() {
+  lzw::ChunkedTable<Word>& table = Owner.FastTable<Word>();
+  lzw::RunDecoder<Word> decoder(table, MinCodeSize, DataBlocks.Data(), DataBlocks.Size());
+  if (!decoder.Start()) throw EGif(kFirstCodeNotClear);
+
+  // Placement lives in locals, written back whenever PutPixel takes over
+  // and at the end. The frame has rows and columns, all held.
+  const int32_t width = ImageWidth, height = ImageHeight;
+  const uint32_t stride = RowStride_;
+  uint8_t* const pixels = Pixels.get();
+  const bool interlaced = Interlaced;
+  int32_t x = 0, y = 0;
+  int32_t cached_row = CachedRow, cached_offset = CachedRowOffset;
+  int32_t row_offset = static_cast<int32_t>(stride * static_cast<uint32_t>(height - 1));
+  auto enter_row = [&] { row_offset = static_cast<int32_t>(stride * static_cast<uint32_t>(height - 1 - y)); };
+  auto complete = [&] { return interlaced ? Pass > 3 : y >= height; };
+  // Indices up to the next point where something else happens: the end of
+  // the interlace pass, or of the image.
+  auto wanted = [&]() -> size_t {
+    const int32_t step = interlaced ? kPassStep[Pass] : 1;
+    const size_t rows = static_cast<size_t>((height - 1 - y) / step + 1);
+    return rows * static_cast<size_t>(width) - static_cast<size_t>(x);
+  };
+  auto put_pixel = [&](uint8_t index) {
+    PixelX = x;
+    PixelY = y;
+    CachedRow = cached_row;
+    CachedRowOffset = cached_offset;
+    SyncReader(decoder.BitsConsumed());  // handlers may look at the frame
+    PutPixel(index);
+    x = PixelX;
+    y = PixelY;
+    cached_row = CachedRow;
+    cached_offset = CachedRowOffset;
+    if (y < height) enter_row();
+  };
+  // Copies a run into the rows from (x, y) on; indices past the image's end
+  // are dropped.
+  auto place = [&](const uint8_t* run, size_t n) {
+    while (n > 0 && !complete()) {
+      const size_t room = static_cast<size_t>(width - x);
+      uint8_t* const row = pixels + row_offset;
+      cached_row = y;
+      cached_offset = row_offset;
+      if (n < room) {
+        std::memcpy(row + x, run, n);
+        x += static_cast<int32_t>(n);
+        return;
+      }
+      // The run completes the row.
+      std::memcpy(row + x, run, room - 1);
+      run += room - 1;
+      n -= room;
+      const int32_t step = interlaced ? kPassStep[Pass] : 1;
+      if (interlaced && y + step >= height) {
+        x = width - 1;
+        put_pixel(*run++);  // the pass ends here
+        continue;
+      }
+      row[width - 1] = *run++;
+      x = 0;
+      y += step;
+      if (y < height) enter_row();
+    }
+  };
+
+  uint8_t* const out = table.Scratch;
+  for (;;) {
+    const size_t want = wanted();
+    lzw::Stop stopped = lzw::Stop::SinkDone;
+    const size_t n = decoder.Run(out, want < table.kRunLimit ? want : table.kRunLimit, stopped);
+    place(out, n);
+    if (stopped != lzw::Stop::SinkDone) break;
+    if (complete()) {
+      // The code after the image's last string is read, and stops decoding.
+      decoder.ReadLast();
+      break;
+    }
+  }
+  PixelX = x;
+  PixelY = y;
+  CachedRow = cached_row;
+  CachedRowOffset = cached_offset;
+  SyncReader(decoder.BitsConsumed());
+  if (!interlaced) FillUnplaced();
+}
+
+// The background where a plain frame held whole was not placed: each row's
+// padding, and what follows the last index placed (the rows below lie
+// before it in the bottom-up buffer).
+void TGifImage::FillUnplaced() {
+  const uint8_t background = Owner.ScreenInfo().BackgroundIndex;
+  const int32_t width = ImageWidth, height = ImageHeight;
+  const uint32_t stride = RowStride_;
+  uint8_t* const pixels = Pixels.get();
+  if (stride > static_cast<uint32_t>(width))
+    for (int32_t row = 0; row < height; ++row)
+      std::memset(pixels + size_t{stride} * static_cast<size_t>(row) + width, background, stride - width);
+  if (PixelY >= height) return;
+  const size_t below = size_t{stride} * static_cast<size_t>(height - 1 - PixelY);
+  FillBackground(below);
+  std::memset(pixels + below + PixelX, background, static_cast<size_t>(width - PixelX));
+}
+
+template <class Word>
+void TGifImage::DecodeClipped() {
+  lzw::ChunkedTable<Word>& tab = Owner.FastTable<Word>();
 
   lzw::Codes codes(MinCodeSize);
   tab.SetRoots(codes.ClearCode);
-  lzw::BitReader reader(DataBlocks.Data(), DataBlocks.Size());
+  lzw::WordBitReader<Word> reader(DataBlocks.Data(), DataBlocks.Size());
   auto next = [&]() -> uint32_t {
     uint32_t c;
     return reader.Read(codes.Width, c) ? c : codes.EndCode;
   };
-  using lzw::ChunkedLength;
+  auto ChunkedLength = [](int32_t length) { return lzw::ChunkedLength<Word>(length); };
 
   // Placement lives in locals: stores through a byte pointer may alias any
   // member, so members would be reloaded after each. They are written back
@@ -167,7 +305,8 @@ void TGifImage::DecodeImageFast() {
   }
   write_back();
   // Pixels ahead of the last one placed in the current row were never
-  // placed: they keep the background, whatever a chunk left past its string.
+  // placed: they keep the background, whatever a chunk left past its string
+  // (a chunk is at most 8).
   if (y < buffer_rows && y == cached_row && x < row_limit)
     std::memset(pixels + cached_offset + x, Owner.ScreenInfo().BackgroundIndex,
                 static_cast<size_t>(row_limit - x < 8 ? row_limit - x : 8));

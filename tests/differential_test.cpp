@@ -31,7 +31,7 @@ std::string Describe(const TGifImage& f) {
   return out.str();
 }
 
-Outcome Decode(const std::string& path, bool straightforward) {
+Outcome Decode(const std::string& path, lzw::Path decoding) {
   Play play({.PanelWidth = 64, .PanelHeight = 64});
   TAnimatedGif& control = play.Control();
   std::vector<std::string> states;
@@ -39,7 +39,7 @@ Outcome Decode(const std::string& path, bool straightforward) {
   play.System().OnProcessMessages = [&] {
     states.push_back(Describe(*control.GetFrame(control.FrameCount() - 1)));
   };
-  control.SetDecoding(straightforward ? lzw::Path::Straightforward : lzw::Path::Fast);
+  control.SetDecoding(decoding);
   Outcome o;
   if (!play.Load(path)) o.error = *play.Error();
   o.log = play.System().Log;
@@ -100,34 +100,45 @@ GifBuilder RandomFile(std::mt19937& rng, int round) {
   return b.Trailer();
 }
 
-TEST(Differential, FastPathDecodesExactlyAsTheStraightforwardRules) {
+// Both fast paths, whichever this build ships: the 64-bit one natively, the
+// 32-bit one in the i686 DLL.
+constexpr lzw::Path kFastPaths[] = {lzw::Path::Fast64, lzw::Path::Fast32};
+const char* Name(lzw::Path path) { return path == lzw::Path::Fast64 ? "fast64" : "fast32"; }
+
+TEST(Differential, FastPathsDecodeExactlyAsTheStraightforwardRules) {
   std::mt19937 rng(7);
   int differing = 0;
   for (int round = 0; round < 1500; ++round) {
     const std::string path = RandomFile(rng, round).WriteTo(testsupport::ScratchPath("diff.gif"));
-    const Outcome reference = Decode(path, true);
-    const Outcome fast = Decode(path, false);
-    if (!(reference == fast)) {
-      ++differing;
-      ADD_FAILURE() << "round " << round << ": " << reference.error << " / " << fast.error;
+    const Outcome reference = Decode(path, lzw::Path::Straightforward);
+    for (lzw::Path fast_path : kFastPaths) {
+      const Outcome fast = Decode(path, fast_path);
+      if (!(reference == fast)) {
+        ++differing;
+        ADD_FAILURE() << Name(fast_path) << ", round " << round << ": " << reference.error << " / " << fast.error;
+      }
     }
     if (differing > 3) break;
   }
 }
 
-TEST(Differential, CorpusFilesDecodeAlikeOnBothPaths) {
+TEST(Differential, CorpusFilesDecodeAlikeOnEveryPath) {
   const std::string corpus = GIFSTAGE_CORPUS_DIR;
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     if (entry.path().extension() != ".gif") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    const Outcome a = Decode(entry.path().string(), true), b = Decode(entry.path().string(), false);
-    EXPECT_EQ(a.error, b.error);
-    EXPECT_EQ(a.log, b.log);
-    ASSERT_EQ(a.frames.size(), b.frames.size());
-    for (size_t i = 0; i < a.frames.size(); ++i)
-      EXPECT_EQ(a.frames[i].substr(0, a.frames[i].find("pixels=")), b.frames[i].substr(0, b.frames[i].find("pixels=")));
-    EXPECT_TRUE(a == b);
+    const Outcome a = Decode(entry.path().string(), lzw::Path::Straightforward);
+    for (lzw::Path fast_path : kFastPaths) {
+      SCOPED_TRACE(entry.path().filename().string() + ", " + Name(fast_path));
+      const Outcome b = Decode(entry.path().string(), fast_path);
+      EXPECT_EQ(a.error, b.error);
+      EXPECT_EQ(a.log, b.log);
+      ASSERT_EQ(a.frames.size(), b.frames.size());
+      for (size_t i = 0; i < a.frames.size(); ++i)
+        EXPECT_EQ(a.frames[i].substr(0, a.frames[i].find("pixels=")),
+                  b.frames[i].substr(0, b.frames[i].find("pixels=")));
+      EXPECT_TRUE(a == b);
+    }
   }
 }
 

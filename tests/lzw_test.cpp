@@ -18,7 +18,9 @@ using gifwriter::GifBuilder;
 using testsupport::ControlTest;
 
 namespace lzw {
-void PrintTo(Path path, std::ostream* os) { *os << (path == Path::Fast ? "fast" : "straightforward"); }
+void PrintTo(Path path, std::ostream* os) {
+  *os << (path == Path::Fast64 ? "fast64" : path == Path::Fast32 ? "fast32" : path == Path::Fast ? "fast" : "straightforward");
+}
 }  // namespace lzw
 
 namespace {
@@ -184,7 +186,7 @@ struct Collect {
   std::vector<uint8_t> indices;
   size_t limit = kNoLimit;
   void Put(uint8_t index) { indices.push_back(index); }
-  bool Done() const { return indices.size() >= limit; }
+  size_t Wanted() const { return indices.size() < limit ? limit - indices.size() : 0; }
 };
 
 class LzwDecodeTest : public ::testing::TestWithParam<std::tuple<CodeStream, lzw::Path>> {};
@@ -201,7 +203,8 @@ TEST_P(LzwDecodeTest, DecodesTheStream) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, LzwDecodeTest,
                          ::testing::Combine(::testing::ValuesIn(AllStreams()),
-                                            ::testing::Values(lzw::Path::Fast, lzw::Path::Straightforward)));
+                                            ::testing::Values(lzw::Path::Fast64, lzw::Path::Fast32,
+                                                              lzw::Path::Straightforward)));
 
 // The same streams as a frame's image data, one row wide enough for all the
 // indices (or as wide as the sink's limit): what the control decodes.
@@ -264,29 +267,32 @@ TEST(LzwRoundTrip, EncodedIndicesDecodeBackOnBothPaths) {
   };
   for (const auto& c : cases) {
     const Bytes data = gifwriter::LzwEncode(c.indices, c.min_code_size, c.options);
-    for (lzw::Path path : {lzw::Path::Fast, lzw::Path::Straightforward})
+    for (lzw::Path path : {lzw::Path::Fast64, lzw::Path::Fast32, lzw::Path::Straightforward})
       EXPECT_EQ(DecodeAll(static_cast<uint32_t>(c.min_code_size), data, path), c.indices)
           << c.what << ", " << ::testing::PrintToString(path);
   }
 }
 
 // A stream cut at every length gives what came before the cut: a prefix of
-// the whole, and the same on both paths.
+// the whole, and the same on every path.
 TEST(LzwRoundTrip, EveryCutOfAStreamDecodesToAPrefixAlike) {
   const std::vector<uint8_t> indices = RandomIndices(1500, 16, 5);
   const Bytes data = gifwriter::LzwEncode(indices, 4);
-  for (size_t n = 0; n <= data.size(); ++n) {
-    const std::span<const uint8_t> cut(data.data(), n);
-    Collect fast, straight;
-    const lzw::Result a = lzw::Decode(4, cut, fast, lzw::Path::Fast);
-    const lzw::Result b = lzw::Decode(4, cut, straight, lzw::Path::Straightforward);
-    ASSERT_EQ(fast.indices, straight.indices) << "cut at " << n;
-    ASSERT_EQ(a.Stopped, b.Stopped) << "cut at " << n;
-    ASSERT_EQ(a.BitsRead, b.BitsRead) << "cut at " << n;
-    ASSERT_LE(fast.indices.size(), indices.size());
-    ASSERT_TRUE(std::equal(fast.indices.begin(), fast.indices.end(), indices.begin())) << "cut at " << n;
-    ASSERT_EQ(a.Stopped, n == data.size() ? Stop::EndCode : n == 0 ? Stop::FirstCodeNotClear : Stop::DataEnd)
-        << "cut at " << n;
+  for (lzw::Path path : {lzw::Path::Fast64, lzw::Path::Fast32}) {
+    for (size_t n = 0; n <= data.size(); ++n) {
+      const std::span<const uint8_t> cut(data.data(), n);
+      const std::string where = ::testing::PrintToString(path) + ", cut at " + std::to_string(n);
+      Collect fast, straight;
+      const lzw::Result a = lzw::Decode(4, cut, fast, path);
+      const lzw::Result b = lzw::Decode(4, cut, straight, lzw::Path::Straightforward);
+      ASSERT_EQ(fast.indices, straight.indices) << where;
+      ASSERT_EQ(a.Stopped, b.Stopped) << where;
+      ASSERT_EQ(a.BitsRead, b.BitsRead) << where;
+      ASSERT_LE(fast.indices.size(), indices.size());
+      ASSERT_TRUE(std::equal(fast.indices.begin(), fast.indices.end(), indices.begin())) << where;
+      ASSERT_EQ(a.Stopped, n == data.size() ? Stop::EndCode : n == 0 ? Stop::FirstCodeNotClear : Stop::DataEnd)
+          << where;
+    }
   }
 }
 
