@@ -192,14 +192,12 @@ constexpr int32_t ChunkedLength(int32_t length) {
 template <class Word = uint64_t>
 struct ChunkedTable {
   static constexpr uint32_t kChunk = sizeof(Word);
-  struct Entry {
-    Word Tail;
-    uint16_t Anchor;
-    uint16_t Length;
-    uint8_t First;
-  };
-
-  Entry E[kTableSize + 1];
+  // Apart, so that walking a string's chunks (anchors and tails) touches
+  // only what it needs: the whole table does not fit a first-level cache.
+  Word Tail[kTableSize + 1];
+  uint16_t Anchor[kTableSize + 1];
+  uint16_t Length[kTableSize + 1];
+  uint8_t FirstIndex[kTableSize + 1];
   // Strings written end to end: a run of up to kRunLimit indices and the
   // last string's chunks past it (RunDecoder), or one string.
   static constexpr uint32_t kRunLimit = kTableSize;
@@ -209,29 +207,35 @@ struct ChunkedTable {
   uint32_t RootsSet = 0;
 
   void SetRoots(uint32_t clear_code) {
-    for (uint32_t c = RootsSet; c < clear_code; ++c) E[c] = Entry{static_cast<Word>(c & 0xFF), 0, 1, static_cast<uint8_t>(c)};
+    for (uint32_t c = RootsSet; c < clear_code; ++c) {
+      Tail[c] = static_cast<Word>(c & 0xFF);
+      Anchor[c] = 0;
+      Length[c] = 1;
+      FirstIndex[c] = static_cast<uint8_t>(c);
+    }
     RootsSet = clear_code;
   }
   // Entry slot: the string of old followed by suffix.
   void Add(uint32_t slot, uint32_t old, uint8_t suffix) {
-    const Entry o = E[old];
-    const uint32_t in_tail = o.Length & (kChunk - 1);
-    Entry& e = E[slot];
-    e.Tail = in_tail == 0 ? suffix : o.Tail | static_cast<Word>(suffix) << (8 * in_tail);
-    e.Anchor = in_tail == 0 ? static_cast<uint16_t>(old) : o.Anchor;
-    e.Length = static_cast<uint16_t>(o.Length + 1);
-    e.First = o.First;
+    const uint32_t length = Length[old];
+    const uint32_t in_tail = length & (kChunk - 1);
+    Tail[slot] = in_tail == 0 ? suffix : Tail[old] | static_cast<Word>(suffix) << (8 * in_tail);
+    Anchor[slot] = in_tail == 0 ? static_cast<uint16_t>(old) : Anchor[old];
+    Length[slot] = static_cast<uint16_t>(length + 1);
+    FirstIndex[slot] = FirstIndex[old];
   }
-  uint8_t First(uint32_t code) const { return E[code].First; }
+  uint8_t First(uint32_t code) const { return FirstIndex[code]; }
   // Writes the string of code at out, a chunk at a time from its end
   // backwards; out must have room for ChunkedLength of it. Bytes past the
-  // string's end are overwritten.
-  void WriteChunks(uint32_t code, uint8_t* out) const {
-    int32_t at = (E[code].Length - 1) & ~static_cast<int32_t>(kChunk - 1);
+  // string's end are overwritten. Returns the string's first index: the
+  // lowest byte of the chunk written last.
+  uint8_t WriteChunks(uint32_t code, uint8_t* out) const {
+    int32_t at = (Length[code] - 1) & ~static_cast<int32_t>(kChunk - 1);
     for (;;) {
-      std::memcpy(out + at, &E[code].Tail, kChunk);
-      if (at == 0) return;
-      code = E[code].Anchor;
+      const Word chunk = Tail[code];
+      std::memcpy(out + at, &chunk, kChunk);
+      if (at == 0) return static_cast<uint8_t>(chunk);
+      code = Anchor[code];
       at -= static_cast<int32_t>(kChunk);
     }
   }
@@ -310,7 +314,7 @@ class RunDecoder {
   // by a whole string, and its chunks past its end.
   size_t Run(uint8_t* const out, const size_t run_limit, Stop& stopped) {
     constexpr unsigned kBits = 8 * sizeof(Word);
-    auto* const e = table_.E;
+    ChunkedTable<Word>* const t = &table_;  // a local: byte stores may alias any member
     // The reader and the codes in locals, so that they stay in registers.
     const uint8_t* p = reader_.p_;
     const uint8_t* const end = reader_.end_;
@@ -323,7 +327,7 @@ class RunDecoder {
     // The add-and-grow rule of lzw::Codes. Once the table is full, next stays
     // at kTableSize, the spare slot that nothing reads.
     auto add_and_grow = [&](uint8_t first) {
-      table_.Add(next, old, first);
+      t->Add(next, old, first);
       if (next < kTableSize && ++next == grow_at && width < kMaxCodeSize) {
         ++width;
         grow_at <<= 1;
@@ -361,16 +365,29 @@ class RunDecoder {
         out[pos] = static_cast<uint8_t>(code);
         if (old != kNoCode) add_and_grow(static_cast<uint8_t>(code));
         pos += 1;
-      } else if (code <= next && code > clear + 1 && old != kNoCode) {
-        // A table code, or the code not yet in the table: the previous
-        // string and its own first index. The entry is added first, so that
-        // the code names a string either way.
-        add_and_grow(e[code < next ? code : old].First);
-        const uint32_t length = e[code].Length;
+      } else if (code < next && code > clear + 1 && old != kNoCode) {
+        // A table code: its string, then the entry it adds, the previous
+        // string and this one's first index, which the writing gives.
+        const uint32_t length = t->Length[code];
+        uint8_t first;
+        if (length <= sizeof(Word)) {
+          const Word chunk = t->Tail[code];
+          std::memcpy(out + pos, &chunk, sizeof(Word));
+          first = static_cast<uint8_t>(chunk);
+        } else {
+          first = t->WriteChunks(code, out + pos);
+        }
+        add_and_grow(first);
+        pos += length;
+      } else if (code == next && old != kNoCode) {
+        // The code not yet in the table: the previous string and its own
+        // first index, the entry this code adds first.
+        add_and_grow(t->FirstIndex[old]);
+        const uint32_t length = t->Length[code];
         if (length <= sizeof(Word))
-          std::memcpy(out + pos, &e[code].Tail, sizeof(Word));
+          std::memcpy(out + pos, &t->Tail[code], sizeof(Word));
         else
-          table_.WriteChunks(code, out + pos);
+          t->WriteChunks(code, out + pos);
         pos += length;
       } else if (code == clear) {
         width = codes_.MinCodeSize + 1;

@@ -253,7 +253,7 @@ void TGifImage::DecodeClipped() {
     if (codes.NamesNoString(code)) break;
     codes.AddAndGrow(tab, code);
 
-    const int32_t length = tab.E[code].Length;
+    const int32_t length = tab.Length[code];
     if (fits_in_row(length)) {
       // In chunks of 8. The bytes past the string lie ahead in this row,
       // where the next strings write; what is left of them when decoding
@@ -296,7 +296,7 @@ void TGifImage::DecodeClipped() {
       if (code - codes.ClearCode <= 1 || code > codes.Next) break;
       // The string's length before its entry is added: the code not yet in
       // the table is the previous string and one index more.
-      const int32_t length = code < codes.Next ? tab.E[code].Length : tab.E[codes.Old].Length + 1;
+      const int32_t length = code < codes.Next ? tab.Length[code] : tab.Length[codes.Old] + 1;
       if (!fits_in_row(length)) break;
       codes.AddAndGrow(tab, code);
       write_in_row(code, length);
