@@ -52,7 +52,27 @@ void TAnimatedGif::LoadGifFromMemory(const std::string& name, const uint8_t* dat
   ReadGifData();
 }
 
+uint8_t* TAnimatedGif::RunBuffer(size_t bytes) {
+  if (bytes > RunBufferLimit_) return nullptr;
+  if (bytes > RunBufferSize_) {
+    RunBuffer_.reset();
+    RunBufferSize_ = 0;
+    RunBuffer_.reset(new (std::nothrow) uint8_t[bytes]);
+    if (!RunBuffer_) return nullptr;
+    RunBufferSize_ = bytes;
+  }
+  return RunBuffer_.get();
+}
+
 void TAnimatedGif::ReadGifData() {
+  // The run buffer serves this load only, however it ends.
+  struct ReleaseRunBuffer {
+    TAnimatedGif& Control;
+    ~ReleaseRunBuffer() {
+      Control.RunBuffer_.reset();
+      Control.RunBufferSize_ = 0;
+    }
+  } release{*this};
   ReadHeader();
   ReadScreenDescriptor();
   while (GifData.Position() < GifData.Size()) {

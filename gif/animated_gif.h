@@ -57,17 +57,34 @@ class TAnimatedGif : public TGraphicControl {
   // compare the two paths, the benchmark).
   void SetDecoding(lzw::Path path) { Decoding_ = path; }
   lzw::Path Decoding() const { return Decoding_; }
-  // A fast path's string table, made once for all the frames of all the
-  // loads of this control: each decoding sets up what it reads.
-  template <class Word>
-  lzw::ChunkedTable<Word>& FastTable() {
-    auto& table = std::get<std::unique_ptr<lzw::ChunkedTable<Word>>>(FastTables_);
+  // A fast path's string table (lzw::ChunkedTable of either word, or
+  // lzw::HistoryTable), made once for all the frames of all the loads of
+  // this control: each decoding sets up what it reads.
+  template <class Table>
+  Table& FastTable() {
+    auto& table = std::get<std::unique_ptr<Table>>(FastTables_);
     if (!table) {
-      table.reset(new (std::nothrow) lzw::ChunkedTable<Word>);
+      table.reset(new (std::nothrow) Table);
       if (!table) throw EOutOfMemory();
     }
     return *table;
   }
+  // The run a frame held whole is decoded into before its rows are filled
+  // (the fast paths): bytes of it, made for the largest such frame of a load
+  // and freed when the load ends. Null past kRunBufferLimit, or when the
+  // memory is not to be had: the frame then decodes straight into its rows.
+  static constexpr size_t kRunBufferLimit = size_t{32} << 20;
+  uint8_t* RunBuffer(size_t bytes);
+  // Plain frames of this many pixels or more are decoded in their own
+  // buffer instead, as one run, then put in row order there: a large buffer
+  // costs its first touch of every page, a second one as much again.
+  static constexpr size_t kInPlaceMinimum = size_t{64} << 10;
+  // Other limits (tests: a run buffer limit of 0 takes every frame straight
+  // into its rows, an in-place minimum of 0 decodes every plain frame in
+  // place).
+  void SetRunBufferLimit(size_t bytes) { RunBufferLimit_ = bytes; }
+  void SetInPlaceMinimum(size_t pixels) { InPlaceMinimum_ = pixels; }
+  size_t InPlaceMinimum() const { return InPlaceMinimum_; }
 
   // Published properties.
   const std::string& Version() const { return GifVersion; }
@@ -170,6 +187,12 @@ class TAnimatedGif : public TGraphicControl {
   size_t PixelBytes = 0;
   size_t PixelBudget_ = kPixelBudget;
   lzw::Path Decoding_ = lzw::Path::Fast;
-  std::tuple<std::unique_ptr<lzw::ChunkedTable<uint64_t>>, std::unique_ptr<lzw::ChunkedTable<uint32_t>>> FastTables_;
+  std::tuple<std::unique_ptr<lzw::ChunkedTable<uint64_t>>, std::unique_ptr<lzw::ChunkedTable<uint32_t>>,
+             std::unique_ptr<lzw::HistoryTable>>
+      FastTables_;
+  std::unique_ptr<uint8_t[]> RunBuffer_;
+  size_t RunBufferSize_ = 0;
+  size_t RunBufferLimit_ = kRunBufferLimit;
+  size_t InPlaceMinimum_ = kInPlaceMinimum;
   bool PaintFailureShown_ = false;  // since the last load
 };

@@ -31,7 +31,7 @@ void TGifImage::Reserve(size_t bytes) {
   Reserved_ += bytes;
 }
 
-void TGifImage::AllocatePixels() {
+void TGifImage::AllocatePixels(size_t slack) {
   // The buffer holds the frame's own rows, as far as the logical screen can
   // show them: its top-left BufferColumns x BufferRows pixels, each row
   // rounded up to 4 bytes for the bitmap transfer. Its bytes are set when
@@ -45,8 +45,8 @@ void TGifImage::AllocatePixels() {
     BufferColumns_ = BufferRows_ = 0;
     return;
   }
-  Reserve(size);
-  Pixels.reset(new (std::nothrow) uint8_t[size]);
+  Reserve(size + slack);
+  Pixels.reset(new (std::nothrow) uint8_t[size + slack]);
   if (!Pixels) throw EOutOfMemory();
   PixelBytes_ = size;
 }

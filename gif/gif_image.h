@@ -101,14 +101,17 @@ class TGifImage {
   void ReadImageData();
   void SkipSubBlocks();
   void DecodeImage(lzw::Path path);
-  bool BeginDecoding();
+  // slack: bytes the buffer holds past its rows, for decoding in place.
+  bool BeginDecoding(size_t slack = 0);
   void CheckStreamPastTheTable();
   void DecodeImageStraightforward();
   void DecodeImageFast(lzw::Path path);
   template <class Word>
-  void DecodeHeld();
+  void DecodeHeld(uint8_t* run);
   template <class Word>
   void DecodeClipped();
+  template <class Word>
+  void DecodeInPlace();
   void FillUnplaced();
   void SyncReader(size_t bits_consumed);
   // False when the data end first; a partly read code is dropped.
@@ -116,7 +119,7 @@ class TGifImage {
   void NextByte();
   void FinishPass();
   void Reserve(size_t bytes);
-  void AllocatePixels();
+  void AllocatePixels(size_t slack);
   // Sets the buffer's first bytes (all of it by default) to the background.
   void FillBackground(size_t bytes);
   void FillBackground() { FillBackground(PixelBytes_); }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 namespace lzw {
 
@@ -198,10 +199,8 @@ struct ChunkedTable {
   uint16_t Anchor[kTableSize + 1];
   uint16_t Length[kTableSize + 1];
   uint8_t FirstIndex[kTableSize + 1];
-  // Strings written end to end: a run of up to kRunLimit indices and the
-  // last string's chunks past it (RunDecoder), or one string.
-  static constexpr uint32_t kRunLimit = kTableSize;
-  uint8_t Scratch[kRunLimit + kTableSize + kChunk];
+  // One string, and its last chunk's bytes past it.
+  uint8_t Scratch[kTableSize + kChunk];
   // The roots 0 to RootsSet - 1 are in place: adding writes only past the
   // end code, so they stay from one stream to the next.
   uint32_t RootsSet = 0;
@@ -278,17 +277,31 @@ Stop DecodeCodes(uint32_t min_code_size, Table& table, Source&& read, Sink&& sin
   }
 }
 
-// The fast paths' decoder: codes from a WordBitReader, strings from a
-// ChunkedTable of the same Word, written end to end into a run of indices.
-// Run is the hot loop; whoever places the run (a frame's rows, a sink) asks
-// for runs no longer than what it takes before anything else must happen.
+// The table of a stream decoded whole into one run of indices. Each string
+// the table names is already in the run: an entry is the previous string
+// followed by the first index of the string after it, and those two lie end
+// to end where they were written. So an entry is only where its string
+// starts in the run and its length, and writing it is a copy from there.
+struct HistoryTable {
+  uint32_t Start[kTableSize + 1];
+  uint16_t Length[kTableSize + 1];
+};
+
+// Bytes a run needs past the indices it is asked for: its last string may
+// go on by a whole table's string, and copies move 8 bytes at a time.
+constexpr size_t kRunSlack = kTableSize + 8;
+
+// The fast paths' decoder: codes from a WordBitReader of the given Word,
+// strings copied within the run being written (HistoryTable). Run is the hot
+// loop; whoever places the indices asks for runs that end where anything
+// else must happen (the end of an interlace pass, of the image).
 template <class Word>
-class RunDecoder {
+class HistoryDecoder {
  public:
-  RunDecoder(ChunkedTable<Word>& table, uint32_t min_code_size, const uint8_t* data, size_t size)
-      : table_(table), codes_(min_code_size), reader_(data, size) {
-    table.SetRoots(codes_.ClearCode);
-  }
+  // out holds the whole run: as many indices as will be asked for, and
+  // kRunSlack bytes more.
+  HistoryDecoder(HistoryTable& table, uint32_t min_code_size, const uint8_t* data, size_t size, uint8_t* out)
+      : table_(table), codes_(min_code_size), reader_(data, size), out_(out) {}
   // Reads the first code: true when it is the Clear code, which it applies.
   bool Start() {
     uint32_t code;
@@ -305,32 +318,55 @@ class RunDecoder {
     return code == codes_.EndCode ? Stop::EndCode : Stop::SinkDone;
   }
   size_t BitsConsumed() const { return reader_.BitsConsumed(); }
+  // Indices written so far, from out[0].
+  size_t Written() const { return pos_; }
 
-  // Decodes codes and writes their strings end to end from out[0] until
-  // run_limit (1 to ChunkedTable::kRunLimit) indices or more are written, or
-  // decoding stops. Returns the number written; stopped is set when decoding
-  // stopped, and left alone when the limit was reached. out must hold
-  // kRunLimit + kTableSize + a chunk: the last string may run past the limit
-  // by a whole string, and its chunks past its end.
-  size_t Run(uint8_t* const out, const size_t run_limit, Stop& stopped) {
+  // Decodes codes and writes their strings on from out[Written()] until
+  // `until` indices or more are written, or decoding stops. True when it
+  // reached `until`; otherwise stopped says why decoding stopped.
+  bool Run(const size_t until, Stop& stopped) {
     constexpr unsigned kBits = 8 * sizeof(Word);
-    ChunkedTable<Word>* const t = &table_;  // a local: byte stores may alias any member
-    // The reader and the codes in locals, so that they stay in registers.
+    // Locals, so that they stay in registers: byte stores may alias any
+    // member.
+    uint32_t* const starts = table_.Start;
+    uint16_t* const lengths = table_.Length;
+    uint8_t* const out = out_;
     const uint8_t* p = reader_.p_;
     const uint8_t* const end = reader_.end_;
     Word bits = reader_.bits_;
     unsigned count = reader_.count_;
-    uint32_t width = codes_.Width, next = codes_.Next, old = codes_.Old;
+    uint32_t width = codes_.Width, next = codes_.Next;
     uint32_t grow_at = 1u << width;  // always 1 << width: the width grows when next reaches it
     const uint32_t clear = codes_.ClearCode;
-    size_t pos = 0;
-    // The add-and-grow rule of lzw::Codes. Once the table is full, next stays
-    // at kTableSize, the spare slot that nothing reads.
-    auto add_and_grow = [&](uint8_t first) {
-      t->Add(next, old, first);
+    size_t pos = pos_;
+    // The previous string, where it was written; none (length 0) after a
+    // Clear, when the next code adds nothing.
+    size_t prev_start = prev_start_;
+    uint32_t prev_length = prev_length_;
+    bool reached = false;
+
+    // The add-and-grow rule of lzw::Codes: the entry is the previous string
+    // and the index after it. Once the table is full, next stays at
+    // kTableSize, the spare slot that nothing reads.
+    auto add_and_grow = [&] {
+      starts[next] = static_cast<uint32_t>(prev_start);
+      lengths[next] = static_cast<uint16_t>(prev_length + 1);
       if (next < kTableSize && ++next == grow_at && width < kMaxCodeSize) {
         ++width;
         grow_at <<= 1;
+      }
+    };
+    // Copies length indices from out[from] to out[pos], from >= length
+    // behind pos, 8 at a time (up to 7 bytes past the end are overwritten):
+    // a chunk's source lies behind what it overwrites, so it is already
+    // final, unless the string fits in one chunk, which is read whole first.
+    auto copy = [&](size_t from, uint32_t length) {
+      uint64_t chunk;
+      std::memcpy(&chunk, out + from, 8);
+      std::memcpy(out + pos, &chunk, 8);
+      for (uint32_t i = 8; i < length; i += 8) {
+        std::memcpy(&chunk, out + from + i, 8);
+        std::memcpy(out + pos + i, &chunk, 8);
       }
     };
     for (;;) {
@@ -360,63 +396,63 @@ class RunDecoder {
       bits >>= width;
       count -= width;
 
+      uint32_t length;
       if (code < clear) {
         // A root: one index, and (but right after a Clear) an entry.
         out[pos] = static_cast<uint8_t>(code);
-        if (old != kNoCode) add_and_grow(static_cast<uint8_t>(code));
-        pos += 1;
-      } else if (code < next && code > clear + 1 && old != kNoCode) {
-        // A table code: its string, then the entry it adds, the previous
-        // string and this one's first index, which the writing gives.
-        const uint32_t length = t->Length[code];
-        uint8_t first;
-        if (length <= sizeof(Word)) {
-          const Word chunk = t->Tail[code];
-          std::memcpy(out + pos, &chunk, sizeof(Word));
-          first = static_cast<uint8_t>(chunk);
-        } else {
-          first = t->WriteChunks(code, out + pos);
-        }
-        add_and_grow(first);
-        pos += length;
-      } else if (code == next && old != kNoCode) {
+        if (prev_length != 0) add_and_grow();
+        length = 1;
+      } else if (code < next && code > clear + 1 && prev_length != 0) {
+        // A table code: its string again, then its entry.
+        length = lengths[code];
+        copy(starts[code], length);
+        add_and_grow();
+      } else if (code == next && prev_length != 0) {
         // The code not yet in the table: the previous string and its own
-        // first index, the entry this code adds first.
-        add_and_grow(t->FirstIndex[old]);
-        const uint32_t length = t->Length[code];
-        if (length <= sizeof(Word))
-          std::memcpy(out + pos, &t->Tail[code], sizeof(Word));
-        else
-          t->WriteChunks(code, out + pos);
-        pos += length;
+        // first index, which is the entry this code adds.
+        length = prev_length + 1;
+        copy(prev_start, prev_length);
+        out[pos + prev_length] = out[prev_start];
+        add_and_grow();
       } else if (code == clear) {
         width = codes_.MinCodeSize + 1;
         grow_at = 1u << width;
         next = codes_.EndCode + 1;
-        old = kNoCode;
+        prev_length = 0;
         continue;
       } else {
         // The end code, or a code that names no string.
         stopped = code == clear + 1 ? Stop::EndCode : Stop::NoString;
         break;
       }
-      old = code;
-      if (pos >= run_limit) break;
+      prev_start = pos;
+      prev_length = length;
+      pos += length;
+      if (pos >= until) {
+        reached = true;
+        break;
+      }
     }
     reader_.p_ = p;
     reader_.bits_ = bits;
     reader_.count_ = count;
     codes_.Width = width;
     codes_.Next = next;
-    codes_.Old = old;
     codes_.Limit = grow_at;
-    return pos;
+    pos_ = pos;
+    prev_start_ = prev_start;
+    prev_length_ = prev_length;
+    return reached;
   }
 
  private:
-  ChunkedTable<Word>& table_;
+  HistoryTable& table_;
   Codes codes_;
   WordBitReader<Word> reader_;
+  uint8_t* const out_;
+  size_t pos_ = 0;
+  size_t prev_start_ = 0;
+  uint32_t prev_length_ = 0;
 };
 
 struct Result {
@@ -424,27 +460,36 @@ struct Result {
   size_t BitsRead;  // a dropped partial code's included
 };
 
-// Decodes through a RunDecoder into sink, whose Wanted() says how many more
-// indices it takes: each run stops at the string that reaches that many,
-// which is put whole, as the straightforward path puts it.
+// Decodes through a HistoryDecoder into sink, whose Wanted() says how many
+// more indices it takes: each run stops at the string that reaches that
+// many, which is put whole, as the straightforward path puts it. The whole
+// stream stays in one run; when it runs out of room the stream is decoded
+// again into one twice the size, up to where it was.
 template <class Word, class Sink>
 Result DecodeRuns(uint32_t min_code_size, std::span<const uint8_t> data, Sink& sink) {
   if (min_code_size > kMaxMinCodeSize) return {Stop::MinCodeSizeTooLarge, 0};
-  auto table = std::make_unique<ChunkedTable<Word>>();
-  RunDecoder<Word> decoder(*table, min_code_size, data.data(), data.size());
-  if (!decoder.Start()) return {Stop::FirstCodeNotClear, decoder.BitsConsumed()};
+  auto table = std::make_unique<HistoryTable>();
+  std::vector<uint8_t> run(size_t{1} << 16);
+  size_t put = 0;  // indices given to the sink
   for (;;) {
-    const size_t wanted = sink.Wanted();
-    if (wanted == 0) return {Stop::SinkDone, decoder.BitsConsumed()};
+    HistoryDecoder<Word> decoder(*table, min_code_size, data.data(), data.size(), run.data());
+    if (!decoder.Start()) return {Stop::FirstCodeNotClear, decoder.BitsConsumed()};
     Stop stopped = Stop::SinkDone;
-    const size_t limit = wanted < ChunkedTable<Word>::kRunLimit ? wanted : ChunkedTable<Word>::kRunLimit;
-    const size_t n = decoder.Run(table->Scratch, limit, stopped);
-    for (size_t i = 0; i < n; ++i) sink.Put(table->Scratch[i]);
-    if (stopped != Stop::SinkDone) return {stopped, decoder.BitsConsumed()};
-    if (n >= wanted) {
-      const Stop last = decoder.ReadLast();
-      return {last, decoder.BitsConsumed()};
+    if (put > 0) decoder.Run(put, stopped);  // back to where the smaller run ended
+    for (;;) {
+      const size_t wanted = sink.Wanted();
+      if (wanted == 0) {
+        // Done before the first code, or after the string that satisfied it.
+        const Stop last = put == 0 ? Stop::SinkDone : decoder.ReadLast();
+        return {last, decoder.BitsConsumed()};
+      }
+      const size_t room = run.size() - kRunSlack;
+      if (put >= room) break;
+      const bool reached = decoder.Run(put + (wanted < room - put ? wanted : room - put), stopped);
+      for (; put < decoder.Written(); ++put) sink.Put(run[put]);
+      if (!reached) return {stopped, decoder.BitsConsumed()};
     }
+    run.resize(run.size() * 2);
   }
 }
 

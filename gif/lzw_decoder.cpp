@@ -19,7 +19,7 @@ void TGifImage::DecodeImage(lzw::Path path) {
     DecodeImageFast(path);
 }
 
-bool TGifImage::BeginDecoding() {
+bool TGifImage::BeginDecoding(size_t slack) {
   BitCount = 0;
   BitBuffer = 0;
   BlockIndex = 0;
@@ -28,7 +28,7 @@ bool TGifImage::BeginDecoding() {
   PixelY = 0;
   Pass = 0;
   CachedRow = -1;
-  AllocatePixels();
+  AllocatePixels(slack);
   // A minimum code size past 11 leaves no room in the table for a single
   // entry: such data are not decoded, and the frame keeps its background.
   return MinCodeSize <= lzw::kMaxMinCodeSize;

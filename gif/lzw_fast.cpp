@@ -3,21 +3,24 @@
 // same repaints and message processing, same reader state), but:
 // - read the sub-blocks as one run of bytes through a bit buffer of a machine
 //   word (lzw::WordBitReader; 64 bits, or 32 in the i686 build);
-// - keep each code's length, first index and string in chunks of a word
-//   (lzw::ChunkedTable; README.md beside this file works an example), so
-//   that a string is written a word at a time from its end backwards,
-//   without recursion and without a call per index.
-// Two placements:
-// - a frame that the buffer holds whole (the common case) is decoded in runs
-//   of up to 4096 indices, strings end to end (lzw::RunDecoder), each run
-//   then copied into the rows; a run stops at the end of an interlace pass,
-//   whose last index goes through PutPixel (it repaints and processes
-//   messages), so that everything a handler can see is as the
-//   straightforward path leaves it;
+// - write a string 8 indices at a time, without recursion and without a
+//   call per index (README.md beside this file works examples).
+// Three placements:
+// - a large plain frame that the buffer holds whole is decoded into its own
+//   buffer as one run of indices, where every string the table names is a
+//   copy of indices already written (lzw::HistoryDecoder), then put in row
+//   order in place;
+// - another frame that the buffer holds whole is decoded the same way into
+//   the control's run buffer, and every so many indices the rows are filled
+//   from the run. A run stops at
+//   the end of an interlace pass, whose last index goes through PutPixel
+//   (it repaints and processes messages), so that everything a handler can
+//   see is as the straightforward path leaves it;
 // - a frame that overhangs its buffer (wider than the screen's row stride,
-//   or taller than the screen) writes strings straight into the row while
-//   they stay inside it, goes through PutPixel at row ends, and skips by
-//   arithmetic what the buffer does not hold, so that work is bounded by
+//   or taller than the screen), or too large for the run buffer, keeps its
+//   strings in chunks (lzw::ChunkedTable), writes them straight into the row
+//   while they stay inside it, goes through PutPixel at row ends, and skips
+//   by arithmetic what the buffer does not hold, so that work is bounded by
 //   what can be shown, whatever the data declare.
 #include <cstring>
 #include <memory>
@@ -34,11 +37,14 @@ constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
 }  // namespace
 
 void TGifImage::DecodeImageFast(lzw::Path path) {
-  const bool decodes = BeginDecoding();
-  const bool held = HoldsWholeImage();
-  // A plain frame held whole is filled once decoded, where it is left
+  const size_t area = size_t{ImageWidth} * size_t{ImageHeight};
+  const bool held = area > 0 && ImageWidth <= Owner.RowStride() && ImageHeight <= Owner.Height();
+  const bool in_place = held && !Interlaced && area >= Owner.InPlaceMinimum();
+  const bool decodes = BeginDecoding(in_place ? lzw::kRunSlack : 0);
+  uint8_t* const run = decodes && held && !in_place ? Owner.RunBuffer(area + lzw::kRunSlack) : nullptr;
+  // A plain frame decoded as a run is filled once decoded, where it is left
   // unplaced; other frames can be seen while decoding, or skip pixels.
-  if (!held || Interlaced || !decodes) FillBackground();
+  if (!decodes || !(in_place || run) || Interlaced) FillBackground();
   if (!decodes) {
     CheckStreamPastTheTable();
     return;
@@ -47,22 +53,73 @@ void TGifImage::DecodeImageFast(lzw::Path path) {
   if (DataBlocks.Count() == 0) throw EListError();
   if (path == lzw::Path::Fast) path = sizeof(lzw::NativeWord) == 8 ? lzw::Path::Fast64 : lzw::Path::Fast32;
   if (path == lzw::Path::Fast64) {
-    if (held)
-      DecodeHeld<uint64_t>();
+    if (in_place)
+      DecodeInPlace<uint64_t>();
+    else if (run)
+      DecodeHeld<uint64_t>(run);
     else
       DecodeClipped<uint64_t>();
   } else {
-    if (held)
-      DecodeHeld<uint32_t>();
+    if (in_place)
+      DecodeInPlace<uint32_t>();
+    else if (run)
+      DecodeHeld<uint32_t>(run);
     else
       DecodeClipped<uint32_t>();
   }
 }
 
+// A plain frame held whole, decoded as one run into its own buffer: rows
+// top-down and packed, the buffer's slack taking the last string's overrun.
+// No handler runs while a plain frame decodes, so only the end is seen: the
+// rows are then turned bottom-up and spread to the row stride, as placement
+// leaves them.
 template <class Word>
-void TGifImage::DecodeHeld() {
-  lzw::ChunkedTable<Word>& table = Owner.FastTable<Word>();
-  lzw::RunDecoder<Word> decoder(table, MinCodeSize, DataBlocks.Data(), DataBlocks.Size());
+void TGifImage::DecodeInPlace() {
+  uint8_t* const pixels = Pixels.get();
+  lzw::HistoryDecoder<Word> decoder(Owner.FastTable<lzw::HistoryTable>(), MinCodeSize, DataBlocks.Data(),
+                                    DataBlocks.Size(), pixels);
+  if (!decoder.Start()) throw EGif(kFirstCodeNotClear);
+  const size_t width = ImageWidth, height = ImageHeight, stride = RowStride_, area = width * height;
+  lzw::Stop stopped;
+  // The code after the image's last string is read, and stops decoding.
+  if (decoder.Run(area, stopped)) decoder.ReadLast();
+  const size_t placed = decoder.Written() < area ? decoder.Written() : area;
+  const uint8_t background = Owner.ScreenInfo().BackgroundIndex;
+  std::memset(pixels + placed, background, area - placed);
+  // Row by row from both ends, a block at a time through a buffer that
+  // stays in the cache.
+  uint8_t block[4096];
+  for (size_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    for (size_t at = 0; at < width; at += sizeof block) {
+      const size_t n = width - at < sizeof block ? width - at : sizeof block;
+      uint8_t* const a = pixels + top * width + at;
+      uint8_t* const b = pixels + bottom * width + at;
+      std::memcpy(block, a, n);
+      std::memcpy(a, b, n);
+      std::memcpy(b, block, n);
+    }
+  }
+  if (stride > width) {
+    // From the last row down, so that no row is overwritten before it moves.
+    for (size_t row = height; row-- > 0;) {
+      std::memmove(pixels + row * stride, pixels + row * width, width);
+      std::memset(pixels + row * stride + width, background, stride - width);
+    }
+  }
+  PixelX = static_cast<int32_t>(placed % width);
+  PixelY = static_cast<int32_t>(placed / width);
+  if (placed > 0) {
+    CachedRow = static_cast<int32_t>((placed - 1) / width);
+    CachedRowOffset = static_cast<int32_t>(stride * (height - 1 - static_cast<size_t>(CachedRow)));
+  }
+  SyncReader(decoder.BitsConsumed());
+}
+
+template <class Word>
+void TGifImage::DecodeHeld(uint8_t* run) {
+  lzw::HistoryDecoder<Word> decoder(Owner.FastTable<lzw::HistoryTable>(), MinCodeSize, DataBlocks.Data(),
+                                    DataBlocks.Size(), run);
   if (!decoder.Start()) throw EGif(kFirstCodeNotClear);
 
   // Placement lives in locals, written back whenever PutPixel takes over
@@ -96,43 +153,47 @@ void TGifImage::DecodeHeld() {
     cached_offset = CachedRowOffset;
     if (y < height) enter_row();
   };
-  // Copies a run into the rows from (x, y) on; indices past the image's end
-  // are dropped.
-  auto place = [&](const uint8_t* run, size_t n) {
+  // Copies indices into the rows from (x, y) on; indices past the image's
+  // end are dropped.
+  auto place = [&](const uint8_t* from, size_t n) {
     while (n > 0 && !complete()) {
       const size_t room = static_cast<size_t>(width - x);
       uint8_t* const row = pixels + row_offset;
       cached_row = y;
       cached_offset = row_offset;
       if (n < room) {
-        std::memcpy(row + x, run, n);
+        std::memcpy(row + x, from, n);
         x += static_cast<int32_t>(n);
         return;
       }
-      // The run completes the row.
-      std::memcpy(row + x, run, room - 1);
-      run += room - 1;
+      // The indices complete the row.
+      std::memcpy(row + x, from, room - 1);
+      from += room - 1;
       n -= room;
       const int32_t step = interlaced ? kPassStep[Pass] : 1;
       if (interlaced && y + step >= height) {
         x = width - 1;
-        put_pixel(*run++);  // the pass ends here
+        put_pixel(*from++);  // the pass ends here
         continue;
       }
-      row[width - 1] = *run++;
+      row[width - 1] = *from++;
       x = 0;
       y += step;
       if (y < height) enter_row();
     }
   };
 
-  uint8_t* const out = table.Scratch;
+  // Rows are filled every so many indices, while the run's end is still in
+  // the cache.
+  constexpr size_t kPlaceEvery = 16384;
+  size_t placed = 0;
   for (;;) {
     const size_t want = wanted();
     lzw::Stop stopped = lzw::Stop::SinkDone;
-    const size_t n = decoder.Run(out, want < table.kRunLimit ? want : table.kRunLimit, stopped);
-    place(out, n);
-    if (stopped != lzw::Stop::SinkDone) break;
+    const bool reached = decoder.Run(placed + (want < kPlaceEvery ? want : kPlaceEvery), stopped);
+    place(run + placed, decoder.Written() - placed);
+    placed = decoder.Written();
+    if (!reached) break;
     if (complete()) {
       // The code after the image's last string is read, and stops decoding.
       decoder.ReadLast();
@@ -166,7 +227,7 @@ void TGifImage::FillUnplaced() {
 
 template <class Word>
 void TGifImage::DecodeClipped() {
-  lzw::ChunkedTable<Word>& tab = Owner.FastTable<Word>();
+  lzw::ChunkedTable<Word>& tab = Owner.FastTable<lzw::ChunkedTable<Word>>();
 
   lzw::Codes codes(MinCodeSize);
   tab.SetRoots(codes.ClearCode);

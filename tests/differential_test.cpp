@@ -4,9 +4,12 @@
 // processing, in the same order.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/memory_control_test.h"
 #include "tools/play/play.h"
@@ -31,7 +34,17 @@ std::string Describe(const TGifImage& f) {
   return out.str();
 }
 
-Outcome Decode(const std::string& path, lzw::Path decoding) {
+// How a fast path places a frame: the control's own choice by size, every
+// plain frame held whole decoded in place, or every frame straight into
+// its rows.
+enum class Placement { BySize, InPlace, IntoRows };
+
+struct FastPath {
+  lzw::Path Word;
+  Placement Place;
+};
+
+Outcome Decode(const std::string& path, lzw::Path decoding, Placement placement = Placement::BySize) {
   Play play({.PanelWidth = 64, .PanelHeight = 64});
   TAnimatedGif& control = play.Control();
   std::vector<std::string> states;
@@ -40,6 +53,11 @@ Outcome Decode(const std::string& path, lzw::Path decoding) {
     states.push_back(Describe(*control.GetFrame(control.FrameCount() - 1)));
   };
   control.SetDecoding(decoding);
+  if (placement == Placement::InPlace) control.SetInPlaceMinimum(0);
+  if (placement == Placement::IntoRows) {
+    control.SetInPlaceMinimum(SIZE_MAX);
+    control.SetRunBufferLimit(0);
+  }
   Outcome o;
   if (!play.Load(path)) o.error = *play.Error();
   o.log = play.System().Log;
@@ -100,10 +118,20 @@ GifBuilder RandomFile(std::mt19937& rng, int round) {
   return b.Trailer();
 }
 
-// Both fast paths, whichever this build ships: the 64-bit one natively, the
-// 32-bit one in the i686 DLL.
-constexpr lzw::Path kFastPaths[] = {lzw::Path::Fast64, lzw::Path::Fast32};
-const char* Name(lzw::Path path) { return path == lzw::Path::Fast64 ? "fast64" : "fast32"; }
+// Both fast paths, whichever this build ships (the 64-bit one natively, the
+// 32-bit one in the i686 DLL), each with every placement.
+const std::vector<FastPath> kFastPaths = [] {
+  std::vector<FastPath> paths;
+  for (lzw::Path word : {lzw::Path::Fast64, lzw::Path::Fast32})
+    for (Placement place : {Placement::BySize, Placement::InPlace, Placement::IntoRows}) paths.push_back({word, place});
+  return paths;
+}();
+std::string Name(const FastPath& path) {
+  return std::string(path.Word == lzw::Path::Fast64 ? "fast64" : "fast32") +
+         (path.Place == Placement::BySize    ? ""
+          : path.Place == Placement::InPlace ? ", in place"
+                                             : ", into rows");
+}
 
 TEST(Differential, FastPathsDecodeExactlyAsTheStraightforwardRules) {
   std::mt19937 rng(7);
@@ -111,8 +139,8 @@ TEST(Differential, FastPathsDecodeExactlyAsTheStraightforwardRules) {
   for (int round = 0; round < 1500; ++round) {
     const std::string path = RandomFile(rng, round).WriteTo(testsupport::ScratchPath("diff.gif"));
     const Outcome reference = Decode(path, lzw::Path::Straightforward);
-    for (lzw::Path fast_path : kFastPaths) {
-      const Outcome fast = Decode(path, fast_path);
+    for (const FastPath& fast_path : kFastPaths) {
+      const Outcome fast = Decode(path, fast_path.Word, fast_path.Place);
       if (!(reference == fast)) {
         ++differing;
         ADD_FAILURE() << Name(fast_path) << ", round " << round << ": " << reference.error << " / " << fast.error;
@@ -128,9 +156,9 @@ TEST(Differential, CorpusFilesDecodeAlikeOnEveryPath) {
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     if (entry.path().extension() != ".gif") continue;
     const Outcome a = Decode(entry.path().string(), lzw::Path::Straightforward);
-    for (lzw::Path fast_path : kFastPaths) {
+    for (const FastPath& fast_path : kFastPaths) {
       SCOPED_TRACE(entry.path().filename().string() + ", " + Name(fast_path));
-      const Outcome b = Decode(entry.path().string(), fast_path);
+      const Outcome b = Decode(entry.path().string(), fast_path.Word, fast_path.Place);
       EXPECT_EQ(a.error, b.error);
       EXPECT_EQ(a.log, b.log);
       ASSERT_EQ(a.frames.size(), b.frames.size());
