@@ -109,8 +109,12 @@ void TAnimatedGif::ClearGif() {
   SetTimerInterval(0);
   FallbackDelay_ = 0;
   Looping_ = false;
-  if (FrameList.Count() == 0) return;  // the comment lines stay
+  if (FrameList.Count() == 0) {
+    FrameMemory_.Clear();
+    return;  // the comment lines stay
+  }
   FrameList.Clear();
+  FrameMemory_.Clear();
   CommentLines.Clear();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "gif/frame_memory.h"
 #include "gif/lzw.h"
 #include "platform/drawing.h"
 #include "platform/exceptions.h"
@@ -69,6 +70,8 @@ class TAnimatedGif : public TGraphicControl {
     }
     return *table;
   }
+  // Where the frames of a load keep their pixels and image data.
+  TFrameMemory& FrameMemory() { return FrameMemory_; }
   // The run a frame held whole is decoded into before its rows are filled
   // (the fast paths): bytes of it, made for the largest such frame of a load
   // and freed when the load ends. Null past kRunBufferLimit, or when the
@@ -166,6 +169,7 @@ class TAnimatedGif : public TGraphicControl {
   std::string GifFile;
   uint16_t GlobalColorCount_ = 0;
   PaletteEntry GlobalColors_[256] = {};
+  TFrameMemory FrameMemory_;  // before FrameList: the frames' memory outlives them
   TObjectList<TGifImage> FrameList;
   std::unique_ptr<TPalette> PaletteHandle_;
   // The palette's entries as the frames have loaded them.

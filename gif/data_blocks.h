@@ -1,14 +1,16 @@
 // The image data sub-blocks of a frame, in file order, held end to end in one
 // buffer: the code stream runs across sub-block boundaries without a gap, so
-// the decoder can read it as one run of bytes.
+// the decoder can read it as one run of bytes. The buffer and the table of
+// sub-block ends are the frame's memory (TFrameMemory), made once the frame
+// knows their sizes.
 #pragma once
 
 #include <cstddef>
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
-#include <vector>
 
+#include "gif/frame_memory.h"
 #include "platform/exceptions.h"
 
 class TDataBlocks {
@@ -17,37 +19,37 @@ class TDataBlocks {
   // end stays inside the buffer; they are zero and never used as data.
   static constexpr size_t kPadding = 8;
 
-  // Room for this many bytes of data in all, so that adding them does not
-  // move the buffer.
-  void Reserve(size_t size) { bytes_.reserve(size + kPadding); }
+  // Room for up to size bytes in up to count sub-blocks, from memory; out of
+  // memory raises the allocation error.
+  void Reserve(TFrameMemory& memory, size_t size, size_t count) {
+    bytes_ = memory.Allocate(size + kPadding);
+    ends_ = reinterpret_cast<size_t*>(memory.Allocate(count * sizeof(size_t)));
+    if (!bytes_ || (count > 0 && !ends_)) throw EOutOfMemory();
+    std::memset(bytes_, 0, size + kPadding);
+  }
+  // Appends a sub-block; the reserved room holds it.
   void Add(const uint8_t* bytes, size_t size) {
-    bytes_.resize(size_ + size + kPadding);
-    std::copy(bytes, bytes + size, bytes_.begin() + static_cast<long>(size_));
+    std::memcpy(bytes_ + size_, bytes, size);
     size_ += size;
-    std::fill(bytes_.begin() + static_cast<long>(size_), bytes_.end(), 0);
-    ends_.push_back(size_);
+    ends_[count_++] = size_;
   }
-  void Clear() {
-    bytes_.clear();
-    ends_.clear();
-    size_ = 0;
-  }
-  int Count() const { return static_cast<int>(ends_.size()); }
+  int Count() const { return static_cast<int>(count_); }
   // Sub-block i; outside 0 to count - 1, the list's index error.
   std::string_view Strings(int index) const {
     if (index < 0 || index >= Count()) throw EListError();
-    const size_t start = index == 0 ? 0 : ends_[static_cast<size_t>(index) - 1];
-    return {reinterpret_cast<const char*>(bytes_.data()) + start, ends_[static_cast<size_t>(index)] - start};
+    const size_t start = Start(index);
+    return {reinterpret_cast<const char*>(bytes_) + start, ends_[static_cast<size_t>(index)] - start};
   }
   // Where sub-block i starts in the run of bytes.
   size_t Start(int index) const { return index == 0 ? 0 : ends_[static_cast<size_t>(index) - 1]; }
   // All the data, followed by kPadding zero bytes.
-  const uint8_t* Data() const { return bytes_.empty() ? kNone : bytes_.data(); }
+  const uint8_t* Data() const { return bytes_ ? bytes_ : kNone; }
   size_t Size() const { return size_; }
 
  private:
   static constexpr uint8_t kNone[kPadding] = {};
-  std::vector<uint8_t> bytes_;
-  std::vector<size_t> ends_;
+  uint8_t* bytes_ = nullptr;
+  size_t* ends_ = nullptr;
   size_t size_ = 0;
+  size_t count_ = 0;
 };

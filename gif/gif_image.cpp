@@ -46,13 +46,13 @@ void TGifImage::AllocatePixels(size_t slack) {
     return;
   }
   Reserve(size + slack);
-  Pixels.reset(new (std::nothrow) uint8_t[size + slack]);
+  Pixels = Owner.FrameMemory().Allocate(size + slack);
   if (!Pixels) throw EOutOfMemory();
   PixelBytes_ = size;
 }
 
 void TGifImage::FillBackground(size_t bytes) {
-  if (bytes > 0) std::memset(Pixels.get(), Owner.ScreenInfo().BackgroundIndex, bytes);
+  if (bytes > 0) std::memset(Pixels, Owner.ScreenInfo().BackgroundIndex, bytes);
 }
 
 void TGifImage::Read(uint8_t introducer) {
@@ -151,11 +151,13 @@ void TGifImage::ReadImageData() {
   // The sub-blocks go straight from the file's copy into one buffer, sized
   // first by a walk over their length bytes.
   const TMemoryStream& data = Owner.GifStream();
-  size_t total = 0;
-  for (size_t at = data.Position(); at < data.Size() && data.Data()[at] != 0; at += 1 + data.Data()[at])
+  size_t total = 0, count = 0;
+  for (size_t at = data.Position(); at < data.Size() && data.Data()[at] != 0; at += 1 + data.Data()[at]) {
     total += data.Data()[at];
+    ++count;
+  }
   Reserve(total);
-  DataBlocks.Reserve(total);
+  DataBlocks.Reserve(Owner.FrameMemory(), total, count);
   for (uint8_t length = Owner.ReadByte(); length != 0; length = Owner.ReadByte()) {
     // A sub-block cut short by the end of the data keeps only what is there.
     const size_t n = std::min<size_t>(length, data.Remaining());

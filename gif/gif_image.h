@@ -65,7 +65,9 @@ class TGifImage {
   int32_t CachedRow = -1;
   int32_t CachedRowOffset = 0;
   int32_t Delay = 0;
-  std::unique_ptr<uint8_t[]> Pixels;
+  // The pixel buffer (below), in the owner's frame memory: it lasts as long
+  // as the frame.
+  uint8_t* Pixels = nullptr;
   uint16_t LocalColorCount = 0;
   PaletteEntry LocalColors[256] = {};
   bool UsesGlobalColors = false;

@@ -34,6 +34,23 @@
 namespace {
 // Rows from one row of an interlace pass to the next.
 constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
+
+// Copies n indices that do not overlap. Short rows are the rule in animation
+// frames, and in the i686 DLL every memcpy is a call into the C library's
+// DLL: short copies stay inline, 8 bytes at a time.
+inline void CopyIndices(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n >= 256) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (; n >= 8; n -= 8, to += 8, from += 8) std::memcpy(to, from, 8);
+  for (; n > 0; --n) *to++ = *from++;
+}
+
+// The few bytes of a row's padding, likewise.
+inline void FillIndices(uint8_t* to, uint8_t index, size_t n) {
+  for (; n > 0; --n) *to++ = index;
+}
 }  // namespace
 
 void TGifImage::DecodeImageFast(lzw::Path path) {
@@ -76,7 +93,7 @@ void TGifImage::DecodeImageFast(lzw::Path path) {
 // leaves them.
 template <class Word>
 void TGifImage::DecodeInPlace() {
-  uint8_t* const pixels = Pixels.get();
+  uint8_t* const pixels = Pixels;
   lzw::HistoryDecoder<Word> decoder(Owner.FastTable<lzw::HistoryTable>(), MinCodeSize, DataBlocks.Data(),
                                     DataBlocks.Size(), pixels);
   if (!decoder.Start()) throw EGif(kFirstCodeNotClear);
@@ -104,7 +121,7 @@ void TGifImage::DecodeInPlace() {
     // From the last row down, so that no row is overwritten before it moves.
     for (size_t row = height; row-- > 0;) {
       std::memmove(pixels + row * stride, pixels + row * width, width);
-      std::memset(pixels + row * stride + width, background, stride - width);
+      FillIndices(pixels + row * stride + width, background, stride - width);
     }
   }
   PixelX = static_cast<int32_t>(placed % width);
@@ -126,7 +143,7 @@ void TGifImage::DecodeHeld(uint8_t* run) {
   // and at the end. The frame has rows and columns, all held.
   const int32_t width = ImageWidth, height = ImageHeight;
   const uint32_t stride = RowStride_;
-  uint8_t* const pixels = Pixels.get();
+  uint8_t* const pixels = Pixels;
   const bool interlaced = Interlaced;
   int32_t x = 0, y = 0;
   int32_t cached_row = CachedRow, cached_offset = CachedRowOffset;
@@ -162,12 +179,12 @@ void TGifImage::DecodeHeld(uint8_t* run) {
       cached_row = y;
       cached_offset = row_offset;
       if (n < room) {
-        std::memcpy(row + x, from, n);
+        CopyIndices(row + x, from, n);
         x += static_cast<int32_t>(n);
         return;
       }
       // The indices complete the row.
-      std::memcpy(row + x, from, room - 1);
+      CopyIndices(row + x, from, room - 1);
       from += room - 1;
       n -= room;
       const int32_t step = interlaced ? kPassStep[Pass] : 1;
@@ -215,10 +232,10 @@ void TGifImage::FillUnplaced() {
   const uint8_t background = Owner.ScreenInfo().BackgroundIndex;
   const int32_t width = ImageWidth, height = ImageHeight;
   const uint32_t stride = RowStride_;
-  uint8_t* const pixels = Pixels.get();
+  uint8_t* const pixels = Pixels;
   if (stride > static_cast<uint32_t>(width))
     for (int32_t row = 0; row < height; ++row)
-      std::memset(pixels + size_t{stride} * static_cast<size_t>(row) + width, background, stride - width);
+      FillIndices(pixels + size_t{stride} * static_cast<size_t>(row) + width, background, stride - width);
   if (PixelY >= height) return;
   const size_t below = size_t{stride} * static_cast<size_t>(height - 1 - PixelY);
   FillBackground(below);
@@ -244,7 +261,7 @@ void TGifImage::DecodeClipped() {
   const int32_t width = ImageWidth, height = ImageHeight;
   const int32_t buffer_rows = BufferRows_, buffer_columns = BufferColumns_;
   const uint32_t stride = RowStride_;
-  uint8_t* const pixels = Pixels.get();
+  uint8_t* const pixels = Pixels;
   int32_t x = 0, y = 0, cached_row = CachedRow, cached_offset = 0;
   // Chunked writes stay inside the image's part of the row.
   const int32_t row_limit = width < buffer_columns ? width : buffer_columns;

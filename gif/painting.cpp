@@ -15,7 +15,7 @@ void TAnimatedGif::Paint() {
     CurrentFrame_ = GetFrame(count == 1 ? 0 : FrameIndex_);
     LoadFrameColors(*CurrentFrame_);
     if (Parent() != nullptr) Parent()->ValidateClient();
-    DrawFrame(CurrentFrame_->Pixels.get());
+    DrawFrame(CurrentFrame_->Pixels);
   } catch (...) {
     // A frame that cannot be painted fails every repaint and every tick
     // after it: the animation stops, and the failure is shown once a load.

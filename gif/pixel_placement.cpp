@@ -82,7 +82,7 @@ std::vector<uint8_t> TGifImage::HeldIndices() const {
   if (!Pixels) return out;
   out.reserve(static_cast<size_t>(BufferRows_) * static_cast<size_t>(BufferColumns_));
   for (int32_t y = 0; y < BufferRows_; ++y) {
-    const uint8_t* row = Pixels.get() + size_t{RowStride_} * static_cast<size_t>(BufferRows_ - 1 - y);
+    const uint8_t* row = Pixels + size_t{RowStride_} * static_cast<size_t>(BufferRows_ - 1 - y);
     out.insert(out.end(), row, row + BufferColumns_);
   }
   return out;

@@ -30,7 +30,7 @@ std::string Describe(const TGifImage& f) {
   out << "x=" << f.PixelX << " y=" << f.PixelY << " pass=" << f.Pass << " row=" << f.CachedRow
       << " offset=" << f.CachedRowOffset << " bits=" << int{f.BitCount} << "/" << int{f.BitBuffer}
       << " block=" << f.BlockIndex << "/" << int{f.BytePos} << " pixels=";
-  out.write(reinterpret_cast<const char*>(f.Pixels.get()), static_cast<std::streamsize>(f.PixelBytes()));
+  out.write(reinterpret_cast<const char*>(f.Pixels), static_cast<std::streamsize>(f.PixelBytes()));
   return out.str();
 }
 

@@ -220,7 +220,7 @@ TEST_F(LoadingTest, BufferHoldsTheFrameAloneFilledWithTheBackgroundIndex) {
   ASSERT_EQ(Load(b.bytes()), "");
   const TGifImage& f = *control->GetFrame(0);
   ASSERT_EQ(f.PixelBytes(), 4u);
-  EXPECT_EQ((std::vector<uint8_t>(f.Pixels.get(), f.Pixels.get() + 4)), (std::vector<uint8_t>{1, 2, 3, 3}));
+  EXPECT_EQ((std::vector<uint8_t>(f.Pixels, f.Pixels + 4)), (std::vector<uint8_t>{1, 2, 3, 3}));
 }
 
 TEST_F(LoadingTest, ManySmallFramesOnAHugeScreenTakeOnlyTheirOwnMemory) {

@@ -31,13 +31,13 @@ class PlacementTest : public ControlTest {
 
 TEST_F(PlacementTest, RowsAreStoredBottomUpWithTheirPadding) {
   ASSERT_EQ(LoadStream(3, 2, 3, 2, false, {1, 2, 3, 4, 5, 6}), "");
-  const std::vector<uint8_t> buffer(frame().Pixels.get(), frame().Pixels.get() + 8);
+  const std::vector<uint8_t> buffer(frame().Pixels, frame().Pixels + 8);
   EXPECT_EQ(buffer, (std::vector<uint8_t>{4, 5, 6, kBackground, 1, 2, 3, kBackground}));
 }
 
 TEST_F(PlacementTest, SmallFrameHoldsItsOwnRowsBottomUp) {
   ASSERT_EQ(LoadStream(6, 4, 2, 3, false, {1, 2, 3, 4, 5, 6}), "");
-  const uint8_t* p = frame().Pixels.get();
+  const uint8_t* p = frame().Pixels;
   // The frame's three rows are buffer rows 2, 1, 0, of its own stride 4.
   ASSERT_EQ(frame().PixelBytes(), 12u);
   EXPECT_EQ((std::vector<uint8_t>(p, p + 12)), (std::vector<uint8_t>{5, 6, 15, 15, 3, 4, 15, 15, 1, 2, 15, 15}));
@@ -55,7 +55,7 @@ TEST_F(PlacementTest, IndicesBeyondTheLastRowChangeNothing) {
   std::vector<uint8_t> stream(4 * 2 + 9, 3);
   std::fill(stream.begin(), stream.begin() + 8, 1);
   ASSERT_EQ(LoadStream(4, 3, 4, 2, false, stream), "");
-  const uint8_t* p = frame().Pixels.get();
+  const uint8_t* p = frame().Pixels;
   ASSERT_EQ(frame().PixelBytes(), 8u);
   EXPECT_EQ((std::vector<uint8_t>(p, p + 8)), (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 1}));
 }
