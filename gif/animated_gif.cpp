@@ -156,7 +156,7 @@ void TAnimatedGif::ReadColorTable(uint16_t count, PaletteEntry (&destination)[25
 
 uint8_t TAnimatedGif::ReadByte() {
   uint8_t value = 0;
-  GifData.Read(&value, 1);
+  GifData.ReadByte(value);
   return value;
 }
 

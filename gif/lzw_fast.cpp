@@ -39,7 +39,7 @@ constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
 // frames, and in the i686 DLL every memcpy is a call into the C library's
 // DLL: short copies stay inline, 8 bytes at a time.
 inline void CopyIndices(uint8_t* to, const uint8_t* from, size_t n) {
-  if (n >= 256) {
+  if (n >= 64) {
     std::memcpy(to, from, n);
     return;
   }
@@ -47,9 +47,11 @@ inline void CopyIndices(uint8_t* to, const uint8_t* from, size_t n) {
   for (; n > 0; --n) *to++ = *from++;
 }
 
-// The few bytes of a row's padding, likewise.
-inline void FillIndices(uint8_t* to, uint8_t index, size_t n) {
-  for (; n > 0; --n) *to++ = index;
+// A row's padding, 1 to 3 bytes, likewise (a loop would become a call).
+inline void FillPadding(uint8_t* to, uint8_t index, size_t n) {
+  to[0] = index;
+  if (n > 1) to[1] = index;
+  if (n > 2) to[2] = index;
 }
 }  // namespace
 
@@ -121,7 +123,7 @@ void TGifImage::DecodeInPlace() {
     // From the last row down, so that no row is overwritten before it moves.
     for (size_t row = height; row-- > 0;) {
       std::memmove(pixels + row * stride, pixels + row * width, width);
-      FillIndices(pixels + row * stride + width, background, stride - width);
+      FillPadding(pixels + row * stride + width, background, stride - width);
     }
   }
   PixelX = static_cast<int32_t>(placed % width);
@@ -235,7 +237,7 @@ void TGifImage::FillUnplaced() {
   uint8_t* const pixels = Pixels;
   if (stride > static_cast<uint32_t>(width))
     for (int32_t row = 0; row < height; ++row)
-      FillIndices(pixels + size_t{stride} * static_cast<size_t>(row) + width, background, stride - width);
+      FillPadding(pixels + size_t{stride} * static_cast<size_t>(row) + width, background, stride - width);
   if (PixelY >= height) return;
   const size_t below = size_t{stride} * static_cast<size_t>(height - 1 - PixelY);
   FillBackground(below);

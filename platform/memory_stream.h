@@ -17,6 +17,12 @@ class TMemoryStream {
   // Reads up to count bytes; returns how many it read and moves on by that many.
   // Bytes of the destination past those read are left as they were.
   size_t Read(void* destination, size_t count);
+  // Reads one byte into value, as Read(&value, 1) does, without a call.
+  size_t ReadByte(uint8_t& value) {
+    if (position_ >= data_.size()) return 0;
+    value = data_[position_++];
+    return 1;
+  }
   // Reads exactly count bytes or raises EReadError (and reads nothing).
   void ReadBuffer(void* destination, size_t count);
 
