@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@
 #include "bench/wuffs_peer.h"
 #include "gif/animated_gif.h"
 #include "gif/gif_image.h"
+#include "platform/application.h"
+#include "tools/gifwriter/gif_writer.h"
 
 #ifdef GIFSTAGE_HAVE_LIBGIF
 #include <gif_lib.h>
@@ -139,6 +142,60 @@ const char* BuildName() {
 #endif
 }
 
+// Median milliseconds of f over 200 calls.
+template <class F>
+double MedianOf(F&& f) {
+  std::vector<double> times;
+  for (int i = 0; i < 200; ++i) times.push_back(Milliseconds(f));
+  return Median(times);
+}
+
+// What every load of ours costs however small the file: a load of a 1 x 1
+// image, and the platform calls in it that no decoder makes (the busy
+// cursor set and reset, and one processing of messages, which an interlaced
+// frame makes at the end of each of its passes).
+void PrintFixedCosts(const std::vector<Peer>& peers) {
+  gifwriter::GifBuilder b;
+  b.Header().Screen(1, 1, 1, 0);
+  b.Descriptor(0, 0, 1, 1).ImageData(2, gifwriter::LzwEncode({1}, 2));
+  const Bytes tiny = b.Trailer().bytes();
+  TAnimatedGif control;
+  std::printf("# fixed costs, medians: a 1 x 1 file, ours %.4f ms",
+              MedianOf([&] { LoadWithOurs(control, tiny); }));
+  for (const Peer& p : peers) std::printf(", %s %.4f ms", p.Name, MedianOf([&] { p.Load(tiny); }));
+  std::printf("; the busy cursor set and reset %.4f ms; messages processed once %.4f ms\n", MedianOf([] {
+                Application().SetCursor(TCursor::crHourGlass);
+                Application().SetCursor(TCursor::crDefault);
+              }),
+              MedianOf([] { Application().ProcessMessages(); }));
+}
+
+// The memory a load's frames hold, pixels and image data.
+size_t FrameBytes(const TAnimatedGif& control) {
+  size_t bytes = 0;
+  for (int i = 0; i < control.FrameCount(); ++i)
+    bytes += control.GetFrame(i)->PixelBytes() + control.GetFrame(i)->DataBlocks.Size();
+  return bytes;
+}
+
+// Median milliseconds to take that many bytes of fresh memory and write
+// them once, in blocks of 256 KiB: what holding every frame costs a load
+// before any decoding, which a decoder that fills one canvas does not pay.
+double FreshMemoryMilliseconds(size_t bytes) {
+  constexpr size_t kBlock = size_t{256} << 10;
+  std::vector<double> times;
+  for (int round = 0; round < 7; ++round) {
+    times.push_back(Milliseconds([&] {
+      std::vector<std::unique_ptr<uint8_t[]>> blocks;
+      for (size_t done = 0; done < bytes; done += kBlock) {
+        blocks.emplace_back(new uint8_t[kBlock]);
+        std::memset(blocks.back().get(), 4, kBlock);
+      }
+    }));
+  }
+  return Median(times);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +224,8 @@ int main(int argc, char** argv) {
   for (const Peer& p : peers) std::printf(" %s_ms %s/ours", p.Name, p.Name);
   std::printf("\n");
 
+  PrintFixedCosts(peers);
+
   std::vector<BenchFile> files = CorpusFiles(dir);
   for (BenchFile& f : bench::GeneratedFiles()) files.push_back(std::move(f));
   std::erase_if(files, [&](const BenchFile& f) { return f.Name.find(only) == std::string::npos; });
@@ -180,6 +239,12 @@ int main(int argc, char** argv) {
     }
     const int our_frames = control.FrameCount();
     std::string notes;
+    if (const size_t held = FrameBytes(control); held >= (size_t{1} << 20)) {
+      char text[160];
+      std::snprintf(text, sizeof text, "  (its frames hold %.2f MB: fresh memory of that size takes %.3f ms here)",
+                    static_cast<double>(held) / 1e6, FreshMemoryMilliseconds(held));
+      notes += text;
+    }
     std::vector<bool> counted;
     for (const Peer& p : peers) {
       const PeerLoad first = p.Load(file.Data);

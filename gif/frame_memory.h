@@ -19,9 +19,13 @@ class TFrameMemory {
     bytes = (bytes + 7) & ~size_t{7};
     if (bytes > kShared) return NewBlock(bytes);
     if (bytes > left_) {
-      at_ = NewBlock(kBlock);
+      // Blocks grow from small, so that a small file takes little.
+      size_t size = next_block_;
+      while (size < bytes) size *= 2;
+      at_ = NewBlock(size);
       if (!at_) return nullptr;
-      left_ = kBlock;
+      left_ = size;
+      next_block_ = size * 2 < kBlock ? size * 2 : kBlock;
     }
     uint8_t* const room = at_;
     at_ += bytes;
@@ -32,12 +36,14 @@ class TFrameMemory {
     blocks_.clear();
     at_ = nullptr;
     left_ = 0;
+    next_block_ = kFirstBlock;
   }
 
  private:
-  // Requests up to kShared bytes share blocks of kBlock; larger ones have a
-  // block of their own, so that no more than kShared bytes of a block can go
-  // unused.
+  // Requests up to kShared bytes share blocks of kFirstBlock doubling up to
+  // kBlock; larger ones have a block of their own, so that no more than
+  // kShared bytes of a block can go unused.
+  static constexpr size_t kFirstBlock = size_t{8} << 10;
   static constexpr size_t kBlock = size_t{256} << 10;
   static constexpr size_t kShared = size_t{64} << 10;
 
@@ -55,4 +61,5 @@ class TFrameMemory {
   std::vector<std::unique_ptr<uint8_t[]>> blocks_;
   uint8_t* at_ = nullptr;
   size_t left_ = 0;
+  size_t next_block_ = kFirstBlock;
 };

@@ -125,7 +125,6 @@ class TGifImage {
   // Sets the buffer's first bytes (all of it by default) to the background.
   void FillBackground(size_t bytes);
   void FillBackground() { FillBackground(PixelBytes_); }
-  bool HoldsWholeImage() const { return Pixels && ImageWidth <= BufferColumns_ && ImageHeight <= BufferRows_; }
 
   uint32_t RowStride_ = 0;
   int BufferColumns_ = 0;

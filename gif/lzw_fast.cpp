@@ -175,6 +175,25 @@ void TGifImage::DecodeHeld(uint8_t* run) {
   // Copies indices into the rows from (x, y) on; indices past the image's
   // end are dropped.
   auto place = [&](const uint8_t* from, size_t n) {
+    if (!interlaced) {
+      // Row after row, nothing between them.
+      while (n > 0 && y < height) {
+        const size_t room = static_cast<size_t>(width - x);
+        const size_t k = n < room ? n : room;
+        CopyIndices(pixels + row_offset + x, from, k);
+        from += k;
+        n -= k;
+        cached_row = y;
+        cached_offset = row_offset;
+        x += static_cast<int32_t>(k);
+        if (x == width) {
+          x = 0;
+          ++y;
+          row_offset -= static_cast<int32_t>(stride);
+        }
+      }
+      return;
+    }
     while (n > 0 && !complete()) {
       const size_t room = static_cast<size_t>(width - x);
       uint8_t* const row = pixels + row_offset;
