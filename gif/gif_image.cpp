@@ -10,7 +10,6 @@
 #include "gif/egif.h"
 
 namespace {
-constexpr uint8_t kTrailer = 0x3B;           // ';'
 constexpr uint8_t kExtensionIntroducer = 0x21;  // '!'
 constexpr uint8_t kImageSeparator = 0x2C;    // ','
 constexpr uint8_t kGraphicControlLabel = 0xF9;
