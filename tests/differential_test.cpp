@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/memory_control_test.h"
+#include "tools/gifwriter/lzw_fast_encode.h"
 #include "tools/play/play.h"
 
 using gifwriter::GifBuilder;
@@ -147,6 +148,39 @@ TEST(Differential, FastPathsDecodeExactlyAsTheStraightforwardRules) {
       }
     }
     if (differing > 3) break;
+  }
+}
+
+// Frames larger than the random ones: rows wider than the blocks the rows
+// are turned over in, odd widths that need padding, a thousand rows, plain
+// and transparent, interlaced, and cut short.
+TEST(Differential, LargeFramesDecodeAlikeOnEveryPath) {
+  const struct {
+    uint16_t width, height;
+    bool interlaced, keyed;
+    size_t cut;  // bytes of image data kept; 0 keeps all
+  } cases[] = {
+      {1000, 1000, false, true, 0}, {5001, 30, false, false, 0}, {333, 777, false, false, 0},
+      {640, 480, true, false, 0},   {1000, 1000, false, false, 20000},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> pixels(size_t{c.width} * c.height);
+    for (size_t y = 0; y < c.height; ++y)
+      for (size_t x = 0; x < c.width; ++x)
+        pixels[y * c.width + x] = (x / 10 + y / 10) % 4 == 0 ? 0 : static_cast<uint8_t>(1 + (x / 7 + y / 13) % 15);
+    gifwriter::Bytes data = gifwriter::LzwEncodeFast(pixels.data(), pixels.size(), 4);
+    if (c.cut) data.resize(c.cut);
+    GifBuilder b;
+    b.Header().Screen(c.width, c.height, 3, 5);
+    if (c.keyed) b.GraphicControl(1, 10);
+    b.Descriptor(0, 0, c.width, c.height, c.interlaced ? 0x40 : 0).ImageData(4, data);
+    const std::string path = b.Trailer().WriteTo(testsupport::ScratchPath("large.gif"));
+    const Outcome reference = Decode(path, lzw::Path::Straightforward);
+    ASSERT_EQ(reference.error, "");
+    ASSERT_FALSE(reference.frames.empty());
+    for (const FastPath& fast_path : kFastPaths)
+      EXPECT_TRUE(reference == Decode(path, fast_path.Word, fast_path.Place))
+          << c.width << " x " << c.height << ", " << Name(fast_path);
   }
 }
 
