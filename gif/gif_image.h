@@ -109,6 +109,8 @@ class TGifImage {
   void DecodeImageStraightforward();
   void DecodeImageFast(lzw::Path path);
   template <class Word>
+  void DecodePlaced(bool in_place, uint8_t* run);
+  template <class Word>
   void DecodeHeld(uint8_t* run);
   template <class Word>
   void DecodeClipped();

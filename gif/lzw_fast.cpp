@@ -71,21 +71,20 @@ void TGifImage::DecodeImageFast(lzw::Path path) {
   // With no sub-block the first byte cannot be fetched: the list's error.
   if (DataBlocks.Count() == 0) throw EListError();
   if (path == lzw::Path::Fast) path = sizeof(lzw::NativeWord) == 8 ? lzw::Path::Fast64 : lzw::Path::Fast32;
-  if (path == lzw::Path::Fast64) {
-    if (in_place)
-      DecodeInPlace<uint64_t>();
-    else if (run)
-      DecodeHeld<uint64_t>(run);
-    else
-      DecodeClipped<uint64_t>();
-  } else {
-    if (in_place)
-      DecodeInPlace<uint32_t>();
-    else if (run)
-      DecodeHeld<uint32_t>(run);
-    else
-      DecodeClipped<uint32_t>();
-  }
+  if (path == lzw::Path::Fast64)
+    DecodePlaced<uint64_t>(in_place, run);
+  else
+    DecodePlaced<uint32_t>(in_place, run);
+}
+
+template <class Word>
+void TGifImage::DecodePlaced(bool in_place, uint8_t* run) {
+  if (in_place)
+    DecodeInPlace<Word>();
+  else if (run)
+    DecodeHeld<Word>(run);
+  else
+    DecodeClipped<Word>();
 }
 
 // A plain frame held whole, decoded as one run into its own buffer: rows
