@@ -151,18 +151,24 @@ double MedianOf(F&& f) {
 }
 
 // What every load of ours costs however small the file: a load of a 1 x 1
-// image, and the platform calls in it that no decoder makes (the busy
-// cursor set and reset, and one processing of messages, which an interlaced
-// frame makes at the end of each of its passes).
+// image, of an animation of two such frames, and the platform calls in them
+// that no decoder makes (the busy cursor set and reset, and one processing
+// of messages, which an interlaced frame makes at the end of each of its
+// passes).
 void PrintFixedCosts(const std::vector<Peer>& peers) {
-  gifwriter::GifBuilder b;
-  b.Header().Screen(1, 1, 1, 0);
-  b.Descriptor(0, 0, 1, 1).ImageData(2, gifwriter::LzwEncode({1}, 2));
-  const Bytes tiny = b.Trailer().bytes();
+  auto tiny_file = [](int frames) {
+    gifwriter::GifBuilder b;
+    b.Header().Screen(1, 1, 1, 0);
+    for (int i = 0; i < frames; ++i) b.GraphicControl(0, 10).Descriptor(0, 0, 1, 1).ImageData(2, gifwriter::LzwEncode({1}, 2));
+    return b.Trailer().bytes();
+  };
+  const Bytes tiny = tiny_file(1), animated = tiny_file(2);
   TAnimatedGif control;
-  std::printf("# fixed costs, medians: a 1 x 1 file, ours %.4f ms",
-              MedianOf([&] { LoadWithOurs(control, tiny); }));
+  std::printf("# fixed costs, medians: a 1 x 1 file, ours %.4f ms", MedianOf([&] { LoadWithOurs(control, tiny); }));
   for (const Peer& p : peers) std::printf(", %s %.4f ms", p.Name, MedianOf([&] { p.Load(tiny); }));
+  // An animation also sets its timer, and the next load stops it.
+  std::printf("; two such frames, ours %.4f ms", MedianOf([&] { LoadWithOurs(control, animated); }));
+  for (const Peer& p : peers) std::printf(", %s %.4f ms", p.Name, MedianOf([&] { p.Load(animated); }));
   std::printf("; the busy cursor set and reset %.4f ms; messages processed once %.4f ms\n", MedianOf([] {
                 Application().SetCursor(TCursor::crHourGlass);
                 Application().SetCursor(TCursor::crDefault);
