@@ -141,6 +141,8 @@ class WordBitReader {
     return false;
   }
 
+  // Open to HistoryDecoder, which holds them in locals while it runs and
+  // refills through Refill only near the end of the data.
   const uint8_t* start_;
   const uint8_t* p_;
   const uint8_t* end_;
