@@ -25,12 +25,14 @@ class TDataBlocks {
     bytes_ = memory.Allocate(size + kPadding);
     ends_ = reinterpret_cast<size_t*>(memory.Allocate(count * sizeof(size_t)));
     if (!bytes_ || (count > 0 && !ends_)) throw EOutOfMemory();
-    std::memset(bytes_, 0, size + kPadding);
+    std::memset(bytes_, 0, kPadding);
   }
-  // Appends a sub-block; the reserved room holds it.
+  // Appends a sub-block; the reserved room holds it. The padding follows
+  // the data at every step.
   void Add(const uint8_t* bytes, size_t size) {
     std::memcpy(bytes_ + size_, bytes, size);
     size_ += size;
+    std::memset(bytes_ + size_, 0, kPadding);
     ends_[count_++] = size_;
   }
   int Count() const { return static_cast<int>(count_); }

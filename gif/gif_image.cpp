@@ -30,13 +30,19 @@ void TGifImage::Reserve(size_t bytes) {
   Reserved_ += bytes;
 }
 
+int TGifImage::HeldColumns() const {
+  return ImageWidth < Owner.RowStride() ? ImageWidth : static_cast<int>(Owner.RowStride());
+}
+
+int TGifImage::HeldRows() const { return ImageHeight < Owner.Height() ? ImageHeight : Owner.Height(); }
+
 void TGifImage::AllocatePixels(size_t slack) {
   // The buffer holds the frame's own rows, as far as the logical screen can
   // show them: its top-left BufferColumns x BufferRows pixels, each row
   // rounded up to 4 bytes for the bitmap transfer. Its bytes are set when
   // decoding starts (FillBackground), or where it leaves them unplaced.
-  BufferColumns_ = ImageWidth < Owner.RowStride() ? ImageWidth : static_cast<int>(Owner.RowStride());
-  BufferRows_ = ImageHeight < Owner.Height() ? ImageHeight : Owner.Height();
+  BufferColumns_ = HeldColumns();
+  BufferRows_ = HeldRows();
   RowStride_ = (static_cast<uint32_t>(BufferColumns_) + 3) & ~uint32_t{3};
   KeyIndex_ = Owner.ScreenInfo().BackgroundIndex;
   const size_t size = static_cast<size_t>(BufferRows_) * RowStride_;

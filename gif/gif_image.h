@@ -30,6 +30,11 @@ struct TControlBlock {
   uint8_t TransparentIndex = 0;
 };
 
+// The four interlace passes of GIF: every 8th row from 0, every 8th from 4,
+// every 4th from 2, every 2nd from 1.
+constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
+constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
+
 class TGifImage {
  public:
   // A frame of owner's, holding nothing yet. The owner's loader adds the
@@ -124,6 +129,10 @@ class TGifImage {
   void FinishPass();
   void Reserve(size_t bytes);
   void AllocatePixels(size_t slack);
+  // The part of the image the buffer holds: all of it unless the frame is
+  // wider than the screen's row stride or taller than the screen.
+  int HeldColumns() const;
+  int HeldRows() const;
   // Sets the buffer's first bytes (all of it by default) to the background.
   void FillBackground(size_t bytes);
   void FillBackground() { FillBackground(PixelBytes_); }

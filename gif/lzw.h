@@ -236,14 +236,12 @@ struct ChunkedTable {
   uint8_t First(uint32_t code) const { return FirstIndex[code]; }
   // Writes the string of code at out, a chunk at a time from its end
   // backwards; out must have room for ChunkedLength of it. Bytes past the
-  // string's end are overwritten. Returns the string's first index: the
-  // lowest byte of the chunk written last.
-  uint8_t WriteChunks(uint32_t code, uint8_t* out) const {
+  // string's end are overwritten.
+  void WriteChunks(uint32_t code, uint8_t* out) const {
     int32_t at = (Length[code] - 1) & ~static_cast<int32_t>(kChunk - 1);
     for (;;) {
-      const Word chunk = Tail[code];
-      std::memcpy(out + at, &chunk, kChunk);
-      if (at == 0) return static_cast<uint8_t>(chunk);
+      std::memcpy(out + at, &Tail[code], kChunk);
+      if (at == 0) return;
       code = Anchor[code];
       at -= static_cast<int32_t>(kChunk);
     }

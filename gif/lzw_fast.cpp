@@ -12,10 +12,10 @@
 //   order in place;
 // - another frame that the buffer holds whole is decoded the same way into
 //   the control's run buffer, and every so many indices the rows are filled
-//   from the run. A run stops at
-//   the end of an interlace pass, whose last index goes through PutPixel
-//   (it repaints and processes messages), so that everything a handler can
-//   see is as the straightforward path leaves it;
+//   from the run. A run stops at the end of an interlace pass, whose last
+//   index goes through PutPixel (it repaints and processes messages), so
+//   that everything a handler can see is as the straightforward path leaves
+//   it;
 // - a frame that overhangs its buffer (wider than the screen's row stride,
 //   or taller than the screen), or too large for the run buffer, keeps its
 //   strings in chunks (lzw::ChunkedTable), writes them straight into the row
@@ -32,9 +32,6 @@
 #include "gif/lzw.h"
 
 namespace {
-// Rows from one row of an interlace pass to the next.
-constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
-
 // Copies n indices that do not overlap. Short rows are the rule in animation
 // frames, and in the i686 DLL every memcpy is a call into the C library's
 // DLL: short copies stay inline, 8 bytes at a time.
@@ -57,7 +54,7 @@ inline void FillPadding(uint8_t* to, uint8_t index, size_t n) {
 
 void TGifImage::DecodeImageFast(lzw::Path path) {
   const size_t area = size_t{ImageWidth} * size_t{ImageHeight};
-  const bool held = area > 0 && ImageWidth <= Owner.RowStride() && ImageHeight <= Owner.Height();
+  const bool held = area > 0 && HeldColumns() == ImageWidth && HeldRows() == ImageHeight;
   const bool in_place = held && !Interlaced && area >= Owner.InPlaceMinimum();
   const bool decodes = BeginDecoding(in_place ? lzw::kRunSlack : 0);
   uint8_t* const run = decodes && held && !in_place ? Owner.RunBuffer(area + lzw::kRunSlack) : nullptr;

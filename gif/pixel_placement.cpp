@@ -3,19 +3,11 @@
 // The buffer is laid out as a bottom-up 8-bit bitmap: the frame's row y
 // (0 = top) starts at byte RowStride * (rows - 1 - y), so the transfer to the
 // screen reads it without conversion. Interlaced frames receive their rows in
-// the four passes of GIF: every 8th row from 0, every 8th from 4, every 4th
-// from 2, every 2nd from 1.
+// the four passes of GIF (kPassStart, kPassStep).
 #include "gif/animated_gif.h"
 #include "gif/block_flags.h"
 #include "gif/gif_image.h"
 #include "platform/application.h"
-
-namespace {
-// Rows added after a completed row, beyond the one PutPixel always adds.
-constexpr int32_t kExtraAdvance[4] = {7, 7, 3, 1};
-// First row of passes 1 to 3.
-constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
-}  // namespace
 
 uint8_t TGifImage::KeyIndex() const {
   // A held bottom row starts the buffer; a frame taller than the screen
@@ -56,7 +48,7 @@ void TGifImage::PutPixel(uint8_t index) {
   PixelX = 0;
   ++PixelY;
   if (!Interlaced) return;
-  if (Pass < 4) PixelY += kExtraAdvance[Pass];
+  if (Pass < 4) PixelY += kPassStep[Pass] - 1;
   if (PixelY < ImageHeight) return;
   FinishPass();
 }

@@ -36,6 +36,19 @@ Rgba Letter(char c) {
     default: return reference::kTransparent;
   }
 }
+// A 4 x 3 screen of 16 colours (0 red, 1 to 4 green, 5 blue, the rest
+// white) and a first frame all red, for the files that break off in the
+// second frame's data.
+GifBuilder BreakOffStart() {
+  std::vector<gifwriter::Rgb> colors(16, {255, 255, 255});
+  colors[0] = {255, 0, 0};
+  for (int i = 1; i <= 4; ++i) colors[i] = {0, 255, 0};
+  colors[5] = {0, 0, 255};
+  GifBuilder b;
+  b.Header().Screen(4, 3, 3, 0, colors);
+  b.Image(0, 0, 4, 3, std::vector<uint8_t>(12, 0), 4);
+  return b;
+}
 std::string Letters(const std::vector<Rgba>& screen, int width) {
   std::string out;
   for (size_t i = 0; i < screen.size(); ++i) {
@@ -206,13 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
     // Twelve distinct indices of a 16-colour table take one 5-bit code each:
     // four 1-byte sub-blocks hold the Clear code and five pixels.
     CompositeCase{"DataBreakingOffKeepsWhatDecoded", [] {
-                    GifBuilder b;
-                    std::vector<gifwriter::Rgb> colors(16, {255, 255, 255});
-                    colors[0] = {255, 0, 0};
-                    for (int i = 1; i <= 4; ++i) colors[i] = {0, 255, 0};
-                    colors[5] = {0, 0, 255};
-                    b.Header().Screen(4, 3, 3, 0, colors);
-                    b.Image(0, 0, 4, 3, std::vector<uint8_t>(12, 0), 4);
+                    GifBuilder b = BreakOffStart();
                     Bytes codes = gifwriter::LzwEncode({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 4);
                     codes.resize(4);
                     b.Descriptor(0, 0, 4, 3).ImageData(4, codes, {1});
@@ -223,13 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
                   {"RRRR/RRRR/RRRR", "GGGG/BRRR/RRRR"}},
     // The same, cut inside one sub-block: its bytes before the cut count.
     CompositeCase{"DataBreakingOffInsideASubBlock", [] {
-                    GifBuilder b;
-                    std::vector<gifwriter::Rgb> colors(16, {255, 255, 255});
-                    colors[0] = {255, 0, 0};
-                    for (int i = 1; i <= 4; ++i) colors[i] = {0, 255, 0};
-                    colors[5] = {0, 0, 255};
-                    b.Header().Screen(4, 3, 3, 0, colors);
-                    b.Image(0, 0, 4, 3, std::vector<uint8_t>(12, 0), 4);
+                    GifBuilder b = BreakOffStart();
                     b.Descriptor(0, 0, 4, 3).Raw({4, 200});
                     Bytes codes = gifwriter::LzwEncode({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 4);
                     codes.resize(4);
