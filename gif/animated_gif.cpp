@@ -78,7 +78,7 @@ void TAnimatedGif::ReadGifData() {
   while (GifData.Position() < GifData.Size()) {
     const uint8_t introducer = ReadByte();
     if (introducer == 0) break;
-    TGifImage& frame = FrameList.Add(std::make_unique<TGifImage>(*this));
+    TGifImage& frame = FrameList.Add(std::unique_ptr<TGifImage>(new (FrameMemory_) TGifImage(*this)));
     try {
       frame.Read(introducer);
     } catch (...) {
@@ -145,7 +145,7 @@ void TAnimatedGif::ReadScreenDescriptor() {
   ReadColorTable(GlobalColorCount_, GlobalColors_);
 }
 
-void TAnimatedGif::ReadColorTable(uint16_t count, PaletteEntry (&destination)[256]) {
+void TAnimatedGif::ReadColorTable(uint16_t count, PaletteEntry* destination) {
   // Colours that the data do not hold (a table cut short) come out black.
   uint8_t rgb[768] = {};
   const uint16_t n = count <= 256 ? count : 256;

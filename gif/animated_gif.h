@@ -109,7 +109,8 @@ class TAnimatedGif : public TGraphicControl {
   // A data sub-block: a length byte L, then L bytes. The empty result is the
   // terminator of a chain of sub-blocks.
   void ReadSubBlock(std::string& block);
-  void ReadColorTable(uint16_t count, PaletteEntry (&destination)[256]);
+  // A colour table of count entries into destination, which holds 256.
+  void ReadColorTable(uint16_t count, PaletteEntry* destination);
 
   TGifImage* GetFrame(int index) const { return FrameList.Items(index); }
   int FrameCount() const { return FrameList.Count(); }

@@ -2,7 +2,9 @@
 #include "gif/gif_image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "gif/animated_gif.h"
@@ -17,18 +19,38 @@ constexpr uint8_t kCommentLabel = 0xFE;
 constexpr uint8_t kApplicationLabel = 0xFF;
 }  // namespace
 
+// A frame without an image costs its record and its list entry: 1 million of
+// them must stay well within what a 32-bit host can spare.
+static_assert(sizeof(TGifImage) <= (sizeof(void*) == 8 ? 96 : 80), "a frame's record has grown");
+
+const PaletteEntry TGifImage::kNoColors[256] = {};
+
+void* TGifImage::operator new(size_t bytes, TFrameMemory& memory) {
+  void* const room = memory.Allocate(bytes);
+  if (!room) throw EOutOfMemory();
+  return room;
+}
+
 TGifImage::TGifImage(TAnimatedGif& owner) : Owner(owner) {
   // What a frame costs before it holds anything counts against the budget
-  // too: a file of a million tiny frames is no cheaper for the host.
-  Reserve(sizeof(TGifImage));
+  // too, with its entry in the frame list: a file of a million tiny frames
+  // is no cheaper for the host.
+  Reserve(sizeof(TGifImage) + sizeof(std::unique_ptr<TGifImage>));
 }
 
 TGifImage::~TGifImage() { Owner.ReleasePixels(Reserved_); }
 
 void TGifImage::Reserve(size_t bytes) {
+  // A frame's share is held in 32 bits: a frame of 4 GiB is more than the
+  // 32-bit host has.
+  if (bytes > UINT32_MAX - Reserved_) throw EOutOfMemory();
   Owner.ReservePixels(bytes);
-  Reserved_ += bytes;
+  Reserved_ += static_cast<uint32_t>(bytes);
 }
+
+const PaletteEntry* TGifImage::Colors() const { return UsesGlobalColors ? Owner.GlobalColors() : LocalColors; }
+
+uint16_t TGifImage::ColorCount() const { return UsesGlobalColors ? Owner.GlobalColorCount() : LocalColorCount; }
 
 int TGifImage::HeldColumns() const {
   return ImageWidth < Owner.RowStride() ? ImageWidth : static_cast<int>(Owner.RowStride());
@@ -41,8 +63,8 @@ void TGifImage::AllocatePixels(size_t slack) {
   // show them: its top-left BufferColumns x BufferRows pixels, each row
   // rounded up to 4 bytes for the bitmap transfer. Its bytes are set when
   // decoding starts (FillBackground), or where it leaves them unplaced.
-  BufferColumns_ = HeldColumns();
-  BufferRows_ = HeldRows();
+  BufferColumns_ = static_cast<uint16_t>(HeldColumns());
+  BufferRows_ = static_cast<uint16_t>(HeldRows());
   RowStride_ = (static_cast<uint32_t>(BufferColumns_) + 3) & ~uint32_t{3};
   KeyIndex_ = Owner.ScreenInfo().BackgroundIndex;
   const size_t size = static_cast<size_t>(BufferRows_) * RowStride_;
@@ -53,7 +75,6 @@ void TGifImage::AllocatePixels(size_t slack) {
   Reserve(size + slack);
   Pixels = Owner.FrameMemory().Allocate(size + slack);
   if (!Pixels) throw EOutOfMemory();
-  PixelBytes_ = size;
 }
 
 void TGifImage::FillBackground(size_t bytes) {
@@ -140,7 +161,15 @@ void TGifImage::ReadImageDescriptor() {
   if (flags & kImageLocalColorTable) {
     LocalColorCount = ColorTableEntries(flags, kImageColorTableSize);
     UsesGlobalColors = false;
-    Owner.ReadColorTable(LocalColorCount, LocalColors);
+    // All 256 entries, as an index past the table's reads black.
+    constexpr size_t kTableBytes = 256 * sizeof(PaletteEntry);
+    Reserve(kTableBytes);
+    uint8_t* const room = Owner.FrameMemory().Allocate(kTableBytes);
+    if (!room) throw EOutOfMemory();
+    PaletteEntry* const table = reinterpret_cast<PaletteEntry*>(room);
+    std::uninitialized_fill_n(table, 256, PaletteEntry{});
+    Owner.ReadColorTable(LocalColorCount, table);
+    LocalColors = table;
   } else {
     UsesGlobalColors = true;
   }

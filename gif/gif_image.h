@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gif/data_blocks.h"
+#include "gif/frame_memory.h"
 #include "platform/drawing.h"
 
 class TAnimatedGif;
@@ -39,30 +40,38 @@ class TGifImage {
  public:
   // A frame of owner's, holding nothing yet. The owner's loader adds the
   // frame to its list and then has it read its blocks (Read); it removes the
-  // frame when that fails. Everything the frame holds (itself, its image
-  // data, its pixel buffer) comes out of owner's pixel budget.
+  // frame when that fails. Everything the frame holds (its record and the
+  // list's entry for it, its colour table, image data and pixel buffer)
+  // comes out of owner's pixel budget.
   explicit TGifImage(TAnimatedGif& owner);
   ~TGifImage();
+  // Records live in their load's frame memory, as their buffers do: a heap
+  // block each would cost a heap call a frame and the heap's own header.
+  // Deleting one runs its destructor only; the memory goes with the load's.
+  static void* operator new(size_t bytes, TFrameMemory& memory);
+  static void operator delete(void*, TFrameMemory&) noexcept {}
+  static void operator delete(void*) noexcept {}
   // Reads the frame's blocks, starting with introducer, and decodes its image.
   void Read(uint8_t introducer);
   TGifImage(const TGifImage&) = delete;
   TGifImage& operator=(const TGifImage&) = delete;
 
   TAnimatedGif& Owner;
-  bool Interlaced = false;
-  uint16_t ImageLeft = 0;
-  uint16_t ImageTop = 0;
-  uint16_t ImageWidth = 0;
-  uint16_t ImageHeight = 0;
-  uint8_t MinCodeSize = 0;
+  // The pixel buffer (below), in the owner's frame memory: it lasts as long
+  // as the frame.
+  uint8_t* Pixels = nullptr;
+  // The frame's own colour table where it has one: 256 entries in the
+  // owner's frame memory, the file's first LocalColorCount and black past
+  // them. A frame without one points at 256 black entries shared by all.
+  const PaletteEntry* LocalColors = kNoColors;
   TDataBlocks DataBlocks;
-  TControlBlock ControlBlock;
   // The byte-wise LZW reader's state: the straightforward path reads with
   // it, the fast path leaves it as that one would (SyncReader).
+  int32_t BlockIndex = 0;
   uint8_t BitCount = 0;
   uint8_t BitBuffer = 0;
-  int32_t BlockIndex = 0;
   uint8_t BytePos = 0;
+  bool Interlaced = false;
   // Placement state.
   int32_t PixelX = 0;
   int32_t PixelY = 0;
@@ -70,12 +79,19 @@ class TGifImage {
   int32_t CachedRow = -1;
   int32_t CachedRowOffset = 0;
   int32_t Delay = 0;
-  // The pixel buffer (below), in the owner's frame memory: it lasts as long
-  // as the frame.
-  uint8_t* Pixels = nullptr;
+  uint16_t ImageLeft = 0;
+  uint16_t ImageTop = 0;
+  uint16_t ImageWidth = 0;
+  uint16_t ImageHeight = 0;
   uint16_t LocalColorCount = 0;
-  PaletteEntry LocalColors[256] = {};
+  TControlBlock ControlBlock;
+  uint8_t MinCodeSize = 0;
   bool UsesGlobalColors = false;
+
+  // The colours the frame's indices show: the global table's unless it has
+  // its own, and how many of them the file gives.
+  const PaletteEntry* Colors() const;
+  uint16_t ColorCount() const;
 
   // The part of the image that the buffer holds: the frame's top-left
   // BufferColumns x BufferRows pixels (all of it unless the frame is wider
@@ -88,7 +104,7 @@ class TGifImage {
   // The index of the frame's bottom-left pixel, held or not (the background
   // index until it is decoded): the key of a transparent frame.
   uint8_t KeyIndex() const;
-  size_t PixelBytes() const { return PixelBytes_; }
+  size_t PixelBytes() const { return size_t{BufferRows_} * RowStride_; }
   // The indices the buffer holds, top row first, each row left to right.
   std::vector<uint8_t> HeldIndices() const;
 
@@ -135,12 +151,15 @@ class TGifImage {
   int HeldRows() const;
   // Sets the buffer's first bytes (all of it by default) to the background.
   void FillBackground(size_t bytes);
-  void FillBackground() { FillBackground(PixelBytes_); }
+  void FillBackground() { FillBackground(PixelBytes()); }
 
-  uint32_t RowStride_ = 0;
-  int BufferColumns_ = 0;
-  int BufferRows_ = 0;
-  size_t PixelBytes_ = 0;
-  size_t Reserved_ = 0;  // of the owner's budget
+  static const PaletteEntry kNoColors[256];
+
+  // Narrow where the range allows, and ordered to pack: a file may hold a
+  // million frames, and an empty one holds nothing but this record.
   uint8_t KeyIndex_ = 0;  // the bottom-left index of a frame taller than its buffer
+  uint32_t RowStride_ = 0;
+  uint32_t Reserved_ = 0;  // of the owner's budget
+  uint16_t BufferColumns_ = 0;
+  uint16_t BufferRows_ = 0;
 };

@@ -36,8 +36,8 @@ void TAnimatedGif::InitPalette() {
 // Only the table's own entries are loaded; the others keep the colours of
 // whichever table last covered them.
 void TAnimatedGif::LoadFrameColors(const TGifImage& frame) {
-  const uint16_t count = frame.UsesGlobalColors ? GlobalColorCount_ : frame.LocalColorCount;
-  const PaletteEntry* colors = frame.UsesGlobalColors ? GlobalColors_ : frame.LocalColors;
+  const uint16_t count = frame.ColorCount();
+  const PaletteEntry* colors = frame.Colors();
   std::copy(colors, colors + count, Colors_);
   PaletteHandle_->SetEntries(0, count, colors);
 }
