@@ -1,9 +1,12 @@
 // Reading goes through libgif's record interface, one image line at a time,
 // so that a file that breaks off keeps what it decoded before the break, as
-// browsers keep it; DGifSlurp would drop the whole file.
+// browsers keep it (DGifSlurp would drop the whole file), and so that only
+// the part of a frame on the screen is kept: the lines below the screen are
+// not decoded at all, their data sub-blocks stepped over.
 #include "reference/reference_view.h"
 
 #include <gif_lib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -39,15 +42,25 @@ int ReadFromMemory(GifFileType* gif, GifByteType* into, int wanted) {
   return static_cast<int>(n + padded);
 }
 
+// Steps over an image's remaining data sub-blocks without decoding them.
+// libgif reads sub-blocks whole, so the source stands at one's size byte.
+// False when the file ends first.
+bool SkipSubBlocks(MemorySource& source) {
+  while (source.at < source.size) {
+    const size_t n = source.data[source.at++];
+    if (n == 0) return true;
+    if (n > source.size - source.at) break;
+    source.at += n;
+  }
+  source.at = source.size;
+  return false;
+}
+
 // One image as the file holds it, before compositing.
 struct RawImage {
   Frame Info;
-  std::vector<Rgba> Colors;      // the table that applies: local, else global
-  std::vector<uint8_t> Indices;  // row order, top row first
-  std::vector<int> RowOrder;     // the rows in the order the data fill them
-  // Pixels decoded, counted along RowOrder: all of them unless the data
-  // broke off inside this image.
-  size_t Decoded = 0;
+  std::vector<int> RowOrder;  // the rows in the order the data fill them
+  bool Complete = true;       // every row on the screen decoded
 };
 
 struct RawFile {
@@ -55,17 +68,20 @@ struct RawFile {
   bool GlobalColorTable = false;
   std::optional<int> LoopCount;
   std::vector<RawImage> Images;
-  // Where the data broke off inside an image: that image's row (in stream
-  // order) whose line the decoder gave up on. -1 when none did.
+  // Where the data broke off inside an image's part on the screen: that
+  // image's row (in stream order) whose line the decoder gave up on. -1
+  // when none did.
   int BrokenRow = -1;
   std::string OpenError;
+  bool OverBudget = false;
+  size_t BudgetUsed = 0;
 };
 
-std::vector<Rgba> TableOf(const ColorMapObject* map) {
-  std::vector<Rgba> colors;
+std::shared_ptr<const std::vector<Rgba>> TableOf(const ColorMapObject* map) {
+  auto colors = std::make_shared<std::vector<Rgba>>();
   if (map == nullptr) return colors;
   for (int i = 0; i < map->ColorCount; ++i)
-    colors.push_back(Opaque(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
+    colors->push_back(Opaque(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
   return colors;
 }
 
@@ -99,8 +115,9 @@ void ReadGraphicControl(const GifByteType* block, Frame& pending) {
 
 // Reads the whole file once. Lines start filled with fill, so that two reads
 // with different fills and paddings tell which pixels of a broken image the
-// file's own bytes decode.
-RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<uint8_t> pad) {
+// file's own bytes decode; such a read (only >= 0) decodes that image alone
+// and steps over the data of the ones before it.
+RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<uint8_t> pad, int only = -1) {
   RawFile file;
   MemorySource source{data, size, pad};
   int error = 0;
@@ -112,12 +129,26 @@ RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<ui
   file.Width = gif->SWidth;
   file.Height = gif->SHeight;
   file.GlobalColorTable = gif->SColorMap != nullptr;
-  const std::vector<Rgba> global = TableOf(gif->SColorMap);
+  const auto global = TableOf(gif->SColorMap);
+
+  // The canvas, and the one kept for restoring once a frame asks for it.
+  const size_t canvas = size_t{4} * static_cast<size_t>(file.Width) * static_cast<size_t>(file.Height);
+  bool restoring = false;
+  auto take = [&](size_t bytes) {
+    if (bytes > kBudget - file.BudgetUsed) {
+      file.OverBudget = true;
+      return false;
+    }
+    file.BudgetUsed += bytes;
+    return true;
+  };
+  take(canvas);
 
   // A graphic control extension applies to the next image only; of several
   // before one image, the last counts (what decoders do).
   Frame pending;
-  bool broken = false;
+  bool broken = file.OverBudget;
+  std::vector<uint8_t> line;
   while (!broken) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     // Whatever cannot be read as a block ends the file: what came before
@@ -150,76 +181,75 @@ RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<ui
     if (DGifGetImageDesc(gif) == GIF_ERROR) break;
 
     RawImage image;
-    image.Info = pending;
+    Frame& f = image.Info;
+    f = pending;
     pending = Frame{};
-    image.Info.Left = gif->Image.Left;
-    image.Info.Top = gif->Image.Top;
-    image.Info.Width = gif->Image.Width;
-    image.Info.Height = gif->Image.Height;
-    image.Info.Interlaced = gif->Image.Interlace;
-    image.Info.LocalColorTable = gif->Image.ColorMap != nullptr;
-    image.Colors = gif->Image.ColorMap != nullptr ? TableOf(gif->Image.ColorMap) : global;
-    const int width = image.Info.Width, height = image.Info.Height;
-    image.RowOrder = RowsInStreamOrder(height, image.Info.Interlaced);
-    image.Indices.assign(static_cast<size_t>(width) * height, fill);
+    f.Left = gif->Image.Left;
+    f.Top = gif->Image.Top;
+    f.Width = gif->Image.Width;
+    f.Height = gif->Image.Height;
+    f.Interlaced = gif->Image.Interlace;
+    f.LocalColorTable = gif->Image.ColorMap != nullptr;
+    f.Colors = gif->Image.ColorMap != nullptr ? TableOf(gif->Image.ColorMap) : global;
+    f.ShownWidth = std::clamp(file.Width - f.Left, 0, f.Width);
+    f.ShownHeight = std::clamp(file.Height - f.Top, 0, f.Height);
+    const size_t shown = static_cast<size_t>(f.ShownWidth) * f.ShownHeight;
+    const bool decoding = only < 0 || static_cast<int>(file.Images.size()) == only;
+    if (f.Dispose == Disposal::Previous && !restoring) {
+      restoring = true;
+      if (!take(canvas)) break;
+    }
+    if (!take(sizeof(Frame) + (f.LocalColorTable ? f.Colors->size() * sizeof(Rgba) : 0) +
+              (decoding ? shown : 0)))
+      break;
+    image.RowOrder = RowsInStreamOrder(f.Height, f.Interlaced);
+    if (decoding) f.Indices.assign(shown, fill);
 
-    if (width == 0 || height == 0) {
-      // No line to ask for: pass over the data sub-blocks.
-      int code_size = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) broken = true;
-      while (!broken && block != nullptr)
-        if (DGifGetCodeNext(gif, &block) == GIF_ERROR) broken = true;
-    } else {
-      for (size_t r = 0; r < image.RowOrder.size(); ++r) {
-        uint8_t* line = image.Indices.data() + static_cast<size_t>(image.RowOrder[r]) * width;
-        if (DGifGetLine(gif, line, width) == GIF_ERROR) {
-          file.BrokenRow = static_cast<int>(r);
-          broken = true;
-          break;
-        }
-        image.Decoded += static_cast<size_t>(width);
+    // The lines to decode: up to the last one on the screen in stream order.
+    size_t rows = 0;
+    if (decoding && shown > 0)
+      for (size_t r = 0; r < image.RowOrder.size(); ++r)
+        if (image.RowOrder[r] < f.ShownHeight) rows = r + 1;
+    line.resize(static_cast<size_t>(f.Width));
+    for (size_t r = 0; r < rows; ++r) {
+      // libgif writes every index of a line, those off the screen too.
+      if (!take(static_cast<size_t>(f.Width) - (image.RowOrder[r] < f.ShownHeight ? f.ShownWidth : 0))) break;
+      std::fill(line.begin(), line.end(), fill);
+      const bool failed = DGifGetLine(gif, line.data(), f.Width) == GIF_ERROR;
+      const int y = image.RowOrder[r];
+      if (y < f.ShownHeight)
+        std::copy_n(line.begin(), f.ShownWidth, f.Indices.begin() + static_cast<ptrdiff_t>(y) * f.ShownWidth);
+      if (failed) {
+        file.BrokenRow = static_cast<int>(r);
+        image.Complete = false;
+        broken = true;
+        break;
       }
     }
+    if (file.OverBudget) break;
+    // Once the lines are all asked for, libgif has passed the data itself.
+    const bool passed = rows > 0 && rows == image.RowOrder.size();
+    if (!broken && !passed && !SkipSubBlocks(source)) broken = true;
     file.Images.push_back(std::move(image));
   }
   DGifCloseFile(gif, &error);
   return file;
 }
 
-// Paints the decoded pixels of an image onto the screen, clipped to it.
-void Draw(const RawImage& image, int screen_width, int screen_height, std::vector<Rgba>& screen) {
-  const Frame& f = image.Info;
-  size_t left = image.Decoded;
-  for (const int y : image.RowOrder) {
-    if (left == 0) break;
-    const size_t count = std::min(left, static_cast<size_t>(f.Width));
-    left -= count;
-    const int sy = f.Top + y;
-    if (sy >= screen_height) continue;
-    const uint8_t* row = image.Indices.data() + static_cast<size_t>(y) * f.Width;
-    Rgba* out = screen.data() + static_cast<size_t>(sy) * screen_width;
-    const int end = std::min(static_cast<int>(count), screen_width - f.Left);
-    for (int x = 0; x < end; ++x) {
-      const int index = row[x];
-      if (index == f.TransparentIndex) continue;
-      // An index beyond the table, or an image with no table at all, shows
-      // opaque black, as browsers show it (Chrome's decoder pads every
-      // table with opaque black).
-      out[f.Left + x] = static_cast<size_t>(index) < image.Colors.size() ? image.Colors[index]
-                                                                        : Opaque(0, 0, 0);
-    }
-  }
-}
-
-void ClearRect(const Frame& f, int screen_width, int screen_height, std::vector<Rgba>& screen) {
-  const int right = std::min(f.Left + f.Width, screen_width);
-  const int bottom = std::min(f.Top + f.Height, screen_height);
-  for (int y = f.Top; y < bottom; ++y)
-    for (int x = f.Left; x < right; ++x) screen[static_cast<size_t>(y) * screen_width + x] = kTransparent;
+void ClearRect(const Frame& f, int screen_width, std::vector<Rgba>& screen) {
+  for (int y = 0; y < f.ShownHeight; ++y)
+    std::fill_n(screen.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(f.Top + y) * screen_width + f.Left),
+                f.ShownWidth, kTransparent);
 }
 
 }  // namespace
+
+std::string BudgetMessage() {
+  return "Out of memory: the file needs more than the " + std::to_string(kBudget >> 20) +
+         " MiB the control allows an animation";
+}
+
+bool BudgetError(const std::string& error) { return error == BudgetMessage(); }
 
 int ShownMs(int delay_cs) {
   // Browsers raise delays of 0 and 1 hundredths: such files were made for
@@ -233,6 +263,10 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
     if (error) *error = file.OpenError;
     return std::nullopt;
   }
+  if (file.OverBudget) {
+    if (error) *error = BudgetMessage();
+    return std::nullopt;
+  }
   if (file.Images.empty()) {
     if (error) *error = "no image in the file";
     return std::nullopt;
@@ -242,23 +276,33 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
     // different fills and paddings: the pixels that the file's own bytes
     // decode come first and read the same in both, the rest do not.
     RawImage& last = file.Images.back();
-    const size_t k = file.Images.size() - 1;
-    const RawFile low = ReadRaw(data, size, 0x00, 0x00), high = ReadRaw(data, size, 0xFF, 0xFF);
-    if (low.Images.size() > k && high.Images.size() > k) {
-      const std::vector<uint8_t>& a = low.Images[k].Indices;
-      const std::vector<uint8_t>& b = high.Images[k].Indices;
-      const size_t width = static_cast<size_t>(last.Info.Width);
-      size_t decoded = 0;
+    Frame& f = last.Info;
+    const int k = static_cast<int>(file.Images.size()) - 1;
+    const RawFile low = ReadRaw(data, size, 0x00, 0x00, k);
+    const RawFile high = ReadRaw(data, size, 0xFF, 0xFF, k);
+    f.Decoded.assign(f.Indices.size(), 0);
+    if (low.Images.size() > static_cast<size_t>(k) && high.Images.size() > static_cast<size_t>(k)) {
+      const std::vector<uint8_t>& a = low.Images[k].Info.Indices;
+      const std::vector<uint8_t>& b = high.Images[k].Info.Indices;
+      const size_t width = static_cast<size_t>(f.ShownWidth);
       for (const int y : last.RowOrder) {
+        if (y >= f.ShownHeight) continue;
         const size_t row = static_cast<size_t>(y) * width;
         size_t x = 0;
         while (x < width && a[row + x] == b[row + x]) ++x;
-        decoded += x;
+        std::fill_n(f.Decoded.begin() + static_cast<ptrdiff_t>(row), x, 1);
         if (x < width) break;
       }
-      last.Indices = a;
-      last.Decoded = decoded;
+      f.Indices = a;
+    } else {
+      // Without the two reads: the lines before the break.
+      for (int r = 0; r < file.BrokenRow; ++r)
+        if (last.RowOrder[r] < f.ShownHeight)
+          std::fill_n(f.Decoded.begin() + static_cast<ptrdiff_t>(last.RowOrder[r]) * f.ShownWidth, f.ShownWidth, 1);
     }
+    f.Complete = std::all_of(f.Decoded.begin(), f.Decoded.end(), [](uint8_t d) { return d != 0; });
+    if (f.Complete) f.Decoded.clear();
+    file.BudgetUsed += f.Decoded.size();
   }
 
   Animation animation;
@@ -267,42 +311,22 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
   animation.GlobalColorTable = file.GlobalColorTable;
   animation.LoopCount = file.LoopCount;
   animation.Passes = !file.LoopCount ? 1 : *file.LoopCount == 0 ? 0 : *file.LoopCount + 1;
-
-  // Frames drawn the GIF89a way onto a screen that starts transparent. The
-  // screen is the logical screen, and frames are clipped to it; browsers
-  // that grow the screen for a first frame larger than it disagree among
-  // themselves, and the control clips too.
-  const int w = file.Width, h = file.Height;
-  std::vector<Rgba> screen(static_cast<size_t>(w) * h, kTransparent);
+  animation.BudgetUsed = file.BudgetUsed;
+  animation.Frames.reserve(file.Images.size());
   for (RawImage& image : file.Images) {
-    std::vector<Rgba> before;
-    if (image.Info.Dispose == Disposal::Previous) before = screen;
-    Draw(image, w, h, screen);
-    Frame frame = image.Info;
-    frame.ShownMs = ShownMs(frame.DelayCs);
-    frame.Complete = image.Decoded == image.Indices.size();
-    if (!frame.Complete) {
-      frame.Decoded.assign(image.Indices.size(), 0);
-      size_t left = image.Decoded;
-      for (const int y : image.RowOrder) {
-        const size_t count = std::min(left, static_cast<size_t>(frame.Width));
-        std::fill_n(frame.Decoded.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * frame.Width), count, 1);
-        left -= count;
-      }
-    }
-    frame.Screen = screen;
-    animation.Frames.push_back(std::move(frame));
-    // What the frame leaves for the next one. Clearing is to transparent,
-    // not to the background colour: browsers ignore the background index.
-    if (image.Info.Dispose == Disposal::Background)
-      ClearRect(image.Info, w, h, screen);
-    else if (image.Info.Dispose == Disposal::Previous)
-      screen = std::move(before);
+    image.Info.ShownMs = ShownMs(image.Info.DelayCs);
+    animation.Frames.push_back(std::move(image.Info));
   }
   return animation;
 }
 
 std::optional<Animation> ReadAnimation(const std::string& path, std::string* error) {
+  // A FIFO or a device would be read for ever, a directory not at all.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (error) *error = path + " is not a regular file";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open " + path;
@@ -312,11 +336,69 @@ std::optional<Animation> ReadAnimation(const std::string& path, std::string* err
   return ReadAnimation(bytes.data(), bytes.size(), error);
 }
 
-std::vector<uint32_t> OverPage(const Frame& frame, uint32_t page_rgb) {
-  std::vector<uint32_t> out(frame.Screen.size());
+Compositor::Compositor(const Animation& animation) : animation_(animation) {}
+
+// Frames drawn the GIF89a way onto a screen that starts transparent. The
+// screen is the logical screen, and frames are clipped to it; browsers
+// that grow the screen for a first frame larger than it disagree among
+// themselves, and the control clips too.
+const std::vector<Rgba>& Compositor::Show(size_t i) {
+  const size_t size = static_cast<size_t>(animation_.Width) * animation_.Height;
+  if (canvas_.size() != size || i + 1 < next_) {
+    canvas_.assign(size, kTransparent);
+    next_ = 0;
+  }
+  for (; next_ <= i && next_ < animation_.Frames.size(); ++next_) {
+    if (next_ > 0) Dispose(animation_.Frames[next_ - 1]);
+    const Frame& frame = animation_.Frames[next_];
+    if (frame.Dispose == Disposal::Previous) before_ = canvas_;
+    Draw(frame);
+  }
+  return canvas_;
+}
+
+// Paints the decoded pixels of the frame's part on the screen.
+void Compositor::Draw(const Frame& f) {
+  if (!f.Screen.empty()) {
+    canvas_ = f.Screen;
+    return;
+  }
+  const int w = animation_.Width;
+  static const std::vector<Rgba> kNoColors;
+  const std::vector<Rgba>& colors = f.Colors ? *f.Colors : kNoColors;
+  for (int y = 0; y < f.ShownHeight; ++y) {
+    const size_t row = static_cast<size_t>(y) * f.ShownWidth;
+    Rgba* out = canvas_.data() + static_cast<size_t>(f.Top + y) * w + f.Left;
+    for (int x = 0; x < f.ShownWidth; ++x) {
+      if (!f.Complete && !f.Decoded[row + x]) continue;
+      const int index = f.Indices[row + x];
+      if (index == f.TransparentIndex) continue;
+      // An index beyond the table, or an image with no table at all, shows
+      // opaque black, as browsers show it (Chrome's decoder pads every
+      // table with opaque black).
+      out[x] = static_cast<size_t>(index) < colors.size() ? colors[index] : Opaque(0, 0, 0);
+    }
+  }
+}
+
+// What a frame leaves for the next one. Clearing is to transparent, not to
+// the background colour: browsers ignore the background index.
+void Compositor::Dispose(const Frame& f) {
+  if (f.Dispose == Disposal::Background)
+    ClearRect(f, animation_.Width, canvas_);
+  else if (f.Dispose == Disposal::Previous)
+    canvas_.swap(before_);
+}
+
+std::vector<Rgba> ScreenOf(const Animation& animation, size_t i) { return Compositor(animation).Show(i); }
+
+std::vector<uint32_t> OverPage(const std::vector<Rgba>& screen, uint32_t page_rgb) {
+  std::vector<uint32_t> out(screen.size());
   for (size_t i = 0; i < out.size(); ++i)
-    out[i] = (frame.Screen[i] >> 24) != 0 ? (frame.Screen[i] & 0xFFFFFFu) : (page_rgb & 0xFFFFFFu);
+    out[i] = (screen[i] >> 24) != 0 ? (screen[i] & 0xFFFFFFu) : (page_rgb & 0xFFFFFFu);
   return out;
 }
+
+std::vector<uint32_t> OverPage(const Frame& frame, uint32_t page_rgb) { return OverPage(frame.Screen, page_rgb); }
 
 }  // namespace reference

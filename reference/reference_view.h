@@ -2,14 +2,34 @@
 // the control refuses can still be read) and composited the GIF89a way onto
 // a transparent screen. Independent of the control's code: tools compare the
 // control with it and rewrite files to match it.
+//
+// It keeps the control's bounds, since the tools read whatever authors
+// download: each frame is clipped to the logical screen before it is
+// decoded and kept as its indices; screens are composited one at a time
+// into one canvas (Compositor); and what a file takes is held to kBudget.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace reference {
+
+// The most one animation may take, in bytes: the control's own budget,
+// TAnimatedGif::kPixelBudget in gif/animated_gif.h (not included here, to
+// keep the reference view apart from the control). The frames' indices, the
+// canvas and the canvas kept for restoring count against it, and so do the
+// indices libgif decodes outside the screen, which it must write to reach
+// the next ones.
+constexpr size_t kBudget = size_t{512} << 20;
+
+// Why a file goes past kBudget, in words for the author; BudgetError tells
+// such an error from libgif's.
+std::string BudgetMessage();
+bool BudgetError(const std::string& error);
 
 // A screen pixel: 0xAARRGGBB with alpha 0 (nothing drawn, the page shows
 // through) or 255.
@@ -23,8 +43,6 @@ constexpr Rgba Opaque(uint8_t r, uint8_t g, uint8_t b) {
 enum class Disposal { None = 0, Keep = 1, Background = 2, Previous = 3 };
 
 struct Frame {
-  // The whole logical screen while this frame is shown, top row first.
-  std::vector<Rgba> Screen;
   // The image as the file places it, before clipping to the screen.
   int Left = 0, Top = 0, Width = 0, Height = 0;
   bool Interlaced = false;
@@ -34,12 +52,25 @@ struct Frame {
   Disposal Dispose = Disposal::None;
   int DelayCs = 0;  // as written, in hundredths of a second
   int ShownMs = 0;  // as browsers show it: 0 or 1 hundredths become 100 ms
-  // False when the data broke off inside this image: the pixels decoded
-  // before the break are drawn, the rest keep what was below.
+  // False when the data broke off inside the part of this image on the
+  // screen: the pixels decoded before the break are drawn, the rest keep
+  // what was below.
   bool Complete = true;
-  // Of an incomplete frame, 1 for each pixel of the image (Width x Height,
-  // top row first) that was decoded; empty when the frame is complete.
+
+  // The part of the image on the screen: its top-left ShownWidth x
+  // ShownHeight pixels (the image's own origin at Left, Top), its indices
+  // row by row, and the colour table that applies (local, else global).
+  int ShownWidth = 0, ShownHeight = 0;
+  std::vector<uint8_t> Indices;
+  std::shared_ptr<const std::vector<Rgba>> Colors;
+  // Of an incomplete frame, 1 for each pixel of that part (ShownWidth x
+  // ShownHeight, top row first) that was decoded; empty when complete.
   std::vector<uint8_t> Decoded;
+
+  // A frame made as its whole screen rather than read from a file (tests,
+  // generated animations): the screen while it shows, Width x Height of the
+  // animation; the compositor takes it as it stands.
+  std::vector<Rgba> Screen;
 };
 
 struct Animation {
@@ -51,19 +82,46 @@ struct Animation {
   // Passes a browser plays: 0 for forever, 1 without a looping block,
   // otherwise the count plus the first pass.
   int Passes = 1;
+  // What the frames and the canvases of a Compositor take out of kBudget.
+  size_t BudgetUsed = 0;
 };
 
-// Reads a file. On failure returns nothing and sets *error to why libgif
-// could not read it. A file whose data end early keeps the frames a browser
-// would show.
+// Reads a file, or bytes in memory. On failure returns nothing and sets
+// *error to why libgif could not read it, or to BudgetMessage(). A file
+// whose data end early keeps the frames a browser would show. A path that
+// names no regular file (a FIFO, a device, a directory) is refused unopened.
 std::optional<Animation> ReadAnimation(const std::string& path, std::string* error);
 std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error);
+
+// The screens of an animation in turn, composited into one canvas (and one
+// kept for frames that restore what was before them).
+class Compositor {
+ public:
+  explicit Compositor(const Animation& animation);
+  // The whole screen while frame i shows. Going forwards draws the frames
+  // between; going back starts again from frame 0.
+  const std::vector<Rgba>& Show(size_t i);
+
+ private:
+  void Draw(const Frame& frame);
+  void Dispose(const Frame& frame);
+
+  const Animation& animation_;
+  std::vector<Rgba> canvas_, before_;
+  size_t next_ = 0;  // the frame to draw next
+};
+
+// The screen while frame i shows (a Compositor of its own: for one frame
+// now and then, or tests).
+std::vector<Rgba> ScreenOf(const Animation& animation, size_t i);
 
 // How long a browser shows a frame of this delay (hundredths), in ms.
 int ShownMs(int delay_cs);
 
-// A frame's screen over the page colour (0xRRGGBB): what a browser shows on
-// a page of that colour, one 0xRRGGBB value a pixel.
+// A screen over the page colour (0xRRGGBB): what a browser shows on a page
+// of that colour, one 0xRRGGBB value a pixel.
+std::vector<uint32_t> OverPage(const std::vector<Rgba>& screen, uint32_t page_rgb);
+// A made frame's screen (Frame::Screen) over the page colour.
 std::vector<uint32_t> OverPage(const Frame& frame, uint32_t page_rgb);
 
 }  // namespace reference

@@ -243,7 +243,7 @@ std::optional<bool> ShowsAlike(const std::string& path, std::optional<uint32_t> 
       alike = false;
       return;
     }
-    const std::vector<uint32_t> want = reference::OverPage(browser->Frames[frame], page_rgb);
+    const std::vector<uint32_t> want = reference::OverPage(reference::ScreenOf(*browser, static_cast<size_t>(frame)), page_rgb);
     const memory::Pixels& got = play.Image();
     if (got.Data.size() != want.size()) {
       alike = false;

@@ -40,6 +40,7 @@ Comparison CompareWithBrowser(const gifwriter::Bytes& gif, const reference::Anim
     return result;
   }
   const int frames = static_cast<int>(browser.Frames.size());
+  reference::Compositor screens(browser);
   play.OnePass([&] {
     const int step = result.Steps++;
     const int frame = step < frames ? step : 0;
@@ -54,7 +55,7 @@ Comparison CompareWithBrowser(const gifwriter::Bytes& gif, const reference::Anim
       result.Problems.push_back("frame " + std::to_string(frame) + " stays " +
                                 std::to_string(play.Control().TimerInterval()) + " ms, not " +
                                 std::to_string(browser.Frames[static_cast<size_t>(frame)].ShownMs));
-    const std::vector<uint32_t> expected = reference::OverPage(browser.Frames[static_cast<size_t>(frame)], page);
+    const std::vector<uint32_t> expected = reference::OverPage(screens.Show(static_cast<size_t>(frame)), page);
     const memory::Pixels& shown = play.Image();
     long differing = 0;
     double error = 0;

@@ -70,7 +70,8 @@ Animation Read(const Bytes& bytes) {
 
 std::vector<std::string> ScreensOf(const Animation& a) {
   std::vector<std::string> screens;
-  for (const reference::Frame& f : a.Frames) screens.push_back(Letters(f.Screen, a.Width));
+  reference::Compositor compositor(a);
+  for (size_t i = 0; i < a.Frames.size(); ++i) screens.push_back(Letters(compositor.Show(i), a.Width));
   return screens;
 }
 
@@ -364,12 +365,14 @@ TEST(ReferenceView, MatchesImageMagickCoalesceOnFilesOfEverydayTools) {
     const std::vector<uint8_t> rgba((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t pixels = static_cast<size_t>(a->Width) * a->Height;
     ASSERT_EQ(rgba.size(), a->Frames.size() * pixels * 4) << "frame count or screen size differs";
+    reference::Compositor compositor(*a);
     for (size_t f = 0; f < a->Frames.size(); ++f) {
+      const std::vector<Rgba>& screen = compositor.Show(f);
       int differing = 0;
       std::string first;
       for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* p = &rgba[(f * pixels + i) * 4];
-        const Rgba ours = a->Frames[f].Screen[i];
+        const Rgba ours = screen[i];
         // Where nothing is drawn, ImageMagick keeps some colour at alpha 0:
         // only alpha counts there.
         const Rgba theirs = p[3] == 0 ? reference::kTransparent

@@ -119,6 +119,11 @@ def image(left, top, width, height, data, min_code_size=2, interlaced=False):
 TRAILER = b";"
 
 
+def graphic_control(disposal=0, delay_cs=0, transparent=None):
+    flags = disposal << 2 | (1 if transparent is not None else 0)
+    return b"!\xf9\x04" + struct.pack("<BHB", flags, delay_cs, transparent or 0) + b"\x00"
+
+
 def bombs():
     """(file name, bytes, what it is) for each file."""
     out = [("tiny.gif", header(1, 2) + image(0, 0, 1, 2, lzw_encode([0, 1], 2)) + TRAILER,
@@ -155,6 +160,38 @@ def bombs():
 
     # Every byte at the top level other than 0, '!' and ',' is a frame that
     # meets no image and ends at once: the trailer byte a million times.
+    # 40 bytes: a 6727 x 65351 screen (440 million pixels) and one frame that
+    # declares all of it, its data ending after a few codes.
+    short, _ = zero_runs(16)
+    screen_file = header(6727, 65351, 0) + image(0, 0, 6727, 65351, short, min_code_size=2) + TRAILER
+    out.append(("huge-screen-40-bytes.gif", screen_file,
+                "a 6727 x 65351 screen and one frame of all of it whose data end after a few codes"))
+
+    # 1,200 frames over a full-HD screen, each a 1920 x 40 strip of one index
+    # (about 430 bytes of codes): every frame a browser composites is a
+    # full-HD screen.
+    strips = [lzw_encode([k] * (1920 * 40), 2) for k in (1, 2)]
+    frames = bytearray()
+    for i in range(1200):
+        frames += graphic_control(1, 4) + image(0, i % 27 * 40, 1920, 40, strips[i % 2])
+    out.append(("many-full-hd-frames.gif", header(1920, 1080) + bytes(frames) + TRAILER,
+                "a 1920 x 1080 screen and 1,200 frames of 1920 x 40 strips"))
+
+    # Under 400 bytes each: a few one-pixel frames over a large screen, each
+    # cleared (disposal 2) or restored (disposal 3) after it, so that every
+    # frame composites to a whole screen of its own.
+    dot = lzw_encode([1], 2)
+    frames = bytearray()
+    for i in range(15):
+        frames += graphic_control(2, 5) + image(i * 500, i * 500, 1, 1, dot)
+    out.append(("cleared-dots-8192.gif", header(8192, 8192) + bytes(frames) + TRAILER,
+                "an 8192 x 8192 screen and 15 one-pixel frames, each cleared after it"))
+    frames = bytearray()
+    for i in range(15):
+        frames += graphic_control(3, 5) + image(i * 400, 6000 - i * 400, 1, 1, dot)
+    out.append(("restored-dots-6000.gif", header(6000, 6000) + bytes(frames) + TRAILER,
+                "a 6000 x 6000 screen and 15 one-pixel frames, the screen before each restored after it"))
+
     out.append(("million-one-byte-frames.gif", header(1, 1, 0) + TRAILER * 1000000,
                 "a 1 x 1 screen and a million trailer bytes, each a frame of one byte"))
     return out

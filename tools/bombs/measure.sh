@@ -2,6 +2,7 @@
 # Wall time and peak memory of loading each hostile file, natively through
 # gifinfo and in the stand-in host under Wine (see README.md here).
 #   tools/bombs/measure.sh NATIVE_BUILD [WIN32_BUILD]
+#   tools/bombs/measure.sh --tools NATIVE_BUILD
 # NATIVE_BUILD holds tools/gifinfo/gifinfo ("-" skips the native runs),
 # WIN32_BUILD gifstage.u32 and standin.exe. Files go to $BOMBS (default
 # /tmp/bombs); each run is cut after $LIMIT seconds (default 120, 300 under
@@ -9,6 +10,36 @@
 # (default 3).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "${1:-}" = --tools ]; then
+  # Each file through each tool that reads it by the reference view, and
+  # gifinfo's plain summary: seconds and peak KB, each run cut after $LIMIT
+  # seconds (default 60; status 124) and held to $MEMORY bytes of address
+  # space (default 12,000,000,000), so that the machine survives the runs.
+  native=$(realpath "$2")
+  bombs=${BOMBS:-/tmp/bombs}
+  python3 "$here/make_bombs.py" "$bombs" >/dev/null
+  out=$(mktemp -d)
+  echo "file	bytes	tool	status	seconds	peak KB"
+  for f in "$bombs"/*.gif "$here"/../../tests/fuzz/regressions/*.gif; do
+    for tool in summary check sheet gifprep; do
+      case $tool in
+        summary) cmd=("$native/tools/gifinfo/gifinfo" "$f") ;;
+        check) cmd=("$native/tools/gifinfo/gifinfo" --check "$f") ;;
+        sheet) cmd=("$native/tools/gifinfo/gifinfo" --sheet "$out/sheet.png" "$f") ;;
+        gifprep) cmd=("$native/tools/gifprep/gifprep" "$f" "$out/prepared.gif") ;;
+      esac
+      /usr/bin/time -o "$out/time" -f "%e %M" timeout "${LIMIT:-60}" \
+        prlimit --as="${MEMORY:-12000000000}" "${cmd[@]}" >/dev/null 2>&1
+      status=$?
+      read -r seconds peak < <(tail -1 "$out/time")
+      printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$(basename "$f")" "$(stat -c %s "$f")" "$tool" "$status" \
+        "$seconds" "$peak"
+      rm -f "$out"/sheet*.png "$out/prepared.gif"
+    done
+  done
+  rm -rf "$out"
+  exit 0
+fi
 native=$1
 [ "$native" = - ] || native=$(realpath "$native")
 win32=${2:+$(realpath "$2")}

@@ -116,8 +116,8 @@ class Analysis {
         if (x >= x0 && x < x1 && y >= y0 && y < y1) {
           const uint8_t index = held[static_cast<size_t>(y - y0) * frame.BufferColumns() + (x - x0)];
           const bool key_colored = ControlColor(control, frame, index) == key;
-          if (!shown.Complete && x - shown.Left < shown.Width && y - shown.Top < shown.Height &&
-              !shown.Decoded[static_cast<size_t>(y - shown.Top) * shown.Width + (x - shown.Left)]) {
+          if (!shown.Complete && x - shown.Left < shown.ShownWidth && y - shown.Top < shown.ShownHeight &&
+              !shown.Decoded[static_cast<size_t>(y - shown.Top) * shown.ShownWidth + (x - shown.Left)]) {
             why = Cause::BrokenOff;
           } else if (keyed && index == transparent) {
             why = key_colored ? Cause::BuildsOnBelow : Cause::KeyColor;
@@ -269,12 +269,13 @@ void PixelFindings(CheckReport& r, const reference::Animation& a, const std::vec
 
 // The browser frames the pass never reached: how much of the picture each
 // would have changed from what stays on screen.
-Finding Unshown(const CheckReport& r, const reference::Animation& a, const memory::Pixels& last, int first) {
+Finding Unshown(const CheckReport& r, const reference::Animation& a, reference::Compositor& screens,
+                const memory::Pixels& last, int first) {
   Finding f;
   const double pixels = std::max(1.0, static_cast<double>(r.Width) * r.Height);
   for (int j = first; j < static_cast<int>(a.Frames.size()); ++j) {
     f.Frames.push_back(j);
-    f.Share = std::max(f.Share, Differing(last, reference::OverPage(a.Frames[j], r.Page)) / pixels);
+    f.Share = std::max(f.Share, Differing(last, reference::OverPage(screens.Show(static_cast<size_t>(j)), r.Page)) / pixels);
   }
   return f;
 }
@@ -370,8 +371,15 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
 
   std::string error;
   const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error);
-  Play play({.Color = background});
   r.Page = RgbOf(ColorToRGB(background));
+  if (!a && reference::BudgetError(error)) {
+    // Past the budget: the control, which keeps the same one, is not
+    // loaded to learn it again.
+    r.ReferenceError = error;
+    r.Status = 1;
+    return r;
+  }
+  Play play({.Color = background});
   play.Load(file);
   r.ControlError = play.Error();
   r.ControlFrames = play.Control().FrameCount();
@@ -400,6 +408,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
 
   TAnimatedGif& control = play.Control();
   Analysis analysis(r.Width, r.Height, r.Page);
+  reference::Compositor screens(*a);
   std::vector<StepRecord> records;
   std::vector<Shown> shown;
   memory::Pixels last;
@@ -425,7 +434,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
       s.Step.Differing = r.Width * r.Height;
       s.Counts[static_cast<int>(Cause::FrameCount)] = s.Step.Differing;
     } else {
-      const std::vector<uint32_t> browser = reference::OverPage(a->Frames[s.Step.Frame], r.Page);
+      const std::vector<uint32_t> browser = reference::OverPage(screens.Show(static_cast<size_t>(s.Step.Frame)), r.Page);
       s.Counts = analysis.Step(control, *control.GetFrame(s.Step.Frame), a->Frames[s.Step.Frame], image, browser,
                                s.Step.Again);
       s.Step.Differing = Differing(image, browser);
@@ -441,7 +450,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   int furthest = -1;
   for (const StepRecord& s : records) furthest = std::max(furthest, s.Step.Frame);
   if (furthest + 1 < r.BrowserFrames) {
-    Finding f = Unshown(r, *a, last, furthest + 1);
+    Finding f = Unshown(r, *a, screens, last, furthest + 1);
     const int stop = records.empty() ? 0 : records.back().Step.Frame;
     const std::string never = Frames(f.Frames) + " never " + Verb(f.Frames, "show") + " (up to " + Percent(f.Share) + " of the picture): ";
     if (furthest + 1 < r.ControlFrames && control.GetFrame(stop)->Delay == 0) {

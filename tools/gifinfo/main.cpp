@@ -2,6 +2,7 @@
 // reports it, or plays it and writes what the control shows, or compares
 // that with what a browser shows.
 #include <CLI/CLI.hpp>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <iostream>
@@ -34,6 +35,13 @@ int main(int argc, char** argv) {
       ->type_name("CODE")
       ->check(CLI::Range(1, 16));
   if (const auto status = ParseCommandLine(app, argc, argv)) return *status;
+  // A FIFO or a device would be read for ever, a directory not at all; a
+  // missing file is the control's to report.
+  struct stat st {};
+  if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::cerr << "gifinfo: " << file << " is not a regular file\n";
+    return 1;
+  }
 
   if (check || !sheet_path.empty()) {
     if (!render_dir.empty()) {

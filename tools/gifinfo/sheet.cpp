@@ -143,10 +143,28 @@ SheetLayout SheetLayout::For(int screen_width, int screen_height, int rows, int 
     l.CellHeight = (screen_height + l.Shrink - 1) / l.Shrink * l.Zoom;
     l.Width = std::min(std::max({kMinWidth, min_width, 3 * l.CellWidth + 4 * kMargin}),
                        std::max(kLargestSide, 3 * l.CellWidth + 4 * kMargin));
-    l.Height = kHeader + rows * (kLabel + l.CellHeight + kMargin) + kMargin;
-    if ((l.Width <= kLargestSide && l.Height <= kLargestSide) || l.CellHeight <= 1) return l;
+    // The rows a page holds within both limits.
+    const long band = kLabel + l.CellHeight + kMargin;
+    const long tallest = std::min<long>(kLargestSide, kPagePixels / std::max(1, l.Width));
+    const long fit = (tallest - kHeader - kMargin) / band;
+    const bool all_fit = l.Width <= kLargestSide && fit >= std::max(rows, 1);
+    const int next_longer = std::max(l.CellWidth, l.CellHeight) * l.Shrink / (l.Shrink + 1);
+    const bool one_fits = l.Width <= kLargestSide && fit >= 1;
+    if (all_fit || (one_fits && next_longer < kSmallestCell) || l.CellHeight <= 1) {
+      l.RowsPerPage = static_cast<int>(std::clamp<long>(fit, 1, std::max(rows, 1)));
+      l.Pages = std::max(1, (rows + l.RowsPerPage - 1) / l.RowsPerPage);
+      l.Height = kHeader + std::min(rows, l.RowsPerPage) * static_cast<int>(band) + kMargin;
+      return l;
+    }
     ++l.Shrink;
   }
+}
+
+std::string SheetPage(const std::string& out_png, int page) {
+  if (page == 0) return out_png;
+  const size_t dot = out_png.size() >= 4 && out_png.compare(out_png.size() - 4, 4, ".png") == 0 ? out_png.size() - 4
+                                                                                              : out_png.size();
+  return out_png.substr(0, dot) + "-" + std::to_string(page + 1) + out_png.substr(dot);
 }
 
 SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_code, const std::string& out_png) {
@@ -193,9 +211,31 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   for (const std::string& label : labels) text_width = std::max(text_width, TextWidth(label));
   result.Layout = SheetLayout::For(w, h, rows, text_width + 2 * SheetLayout::kMargin);
   const SheetLayout& layout = result.Layout;
-  Canvas canvas(layout);
-  if (!canvas.Ok()) {
-    result.Message = "cannot make a sheet of " + std::to_string(layout.Width) + " x " + std::to_string(layout.Height);
+  // One page at a time: the words go on when its rows are drawn.
+  std::unique_ptr<Canvas> canvas;
+  std::string failure;
+  auto start_page = [&](int page) {
+    SheetLayout sized = layout;
+    sized.Height = SheetLayout::kHeader +
+                   std::min(layout.RowsPerPage, rows - page * layout.RowsPerPage) *
+                       (SheetLayout::kLabel + layout.CellHeight + SheetLayout::kMargin) +
+                   SheetLayout::kMargin;
+    canvas = std::make_unique<Canvas>(sized);
+    if (!canvas->Ok() && failure.empty())
+      failure = "cannot make a sheet of " + std::to_string(sized.Width) + " x " + std::to_string(sized.Height);
+  };
+  auto finish_page = [&](int page) {
+    if (!failure.empty()) return;
+    canvas->Text(SheetLayout::kMargin, 16, header);
+    const char* titles[3] = {"browser", "control", "differences (magenta)"};
+    for (int c = 0; c < 3; ++c) canvas->Text(layout.CellLeft(c), SheetLayout::kHeader - 8, titles[c], 11);
+    for (int i = page * layout.RowsPerPage; i < std::min(rows, (page + 1) * layout.RowsPerPage); ++i)
+      canvas->Text(SheetLayout::kMargin, layout.CellTop(i) - 5, labels[i]);
+    if (!canvas->WritePng(SheetPage(out_png, page))) failure = "cannot write " + SheetPage(out_png, page);
+  };
+  start_page(0);
+  if (!failure.empty()) {
+    result.Message = failure;
     return result;
   }
 
@@ -205,10 +245,15 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   const bool refused = report.ControlError.has_value();
   auto draw_row = [&](const std::function<uint32_t(int, int)>& browser_at,
                       const std::function<uint32_t(int, int)>& control_at) {
-    canvas.Cell(row, 0, w, h, browser_at);
-    canvas.Cell(row, 1, w, h, control_at);
-    canvas.Cell(row, 2, w, h, browser_at,
-                [&](int x, int y) { return refused || control_at(x, y) != browser_at(x, y); });
+    if (row > 0 && layout.PageOf(row) != layout.PageOf(row - 1)) {
+      finish_page(layout.PageOf(row - 1));
+      start_page(layout.PageOf(row));
+    }
+    if (!failure.empty() || row >= rows) return;
+    canvas->Cell(row, 0, w, h, browser_at);
+    canvas->Cell(row, 1, w, h, control_at);
+    canvas->Cell(row, 2, w, h, browser_at,
+                 [&](int x, int y) { return refused || control_at(x, y) != browser_at(x, y); });
     ++row;
   };
   CheckFile(file, color_code, [&](const CheckStep&, const memory::Pixels& control, const std::vector<uint32_t>& browser) {
@@ -218,23 +263,26 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
     for (size_t i = 0; i < last.size(); ++i) last[i] = RgbOf(control.Data[i]);
   });
   if (last.empty()) last.assign(static_cast<size_t>(w) * h, kNothingShown);
+  std::optional<reference::Compositor> screens;
+  if (browser_frames) screens.emplace(*browser_frames);
   for (int j = first_unshown; browser_frames && j < report.BrowserFrames; ++j) {
-    const std::vector<uint32_t> browser = reference::OverPage(browser_frames->Frames[j], report.Page);
+    const std::vector<uint32_t> browser = reference::OverPage(screens->Show(static_cast<size_t>(j)), report.Page);
     draw_row([&](int x, int y) { return browser[static_cast<size_t>(y) * w + x]; },
              [&](int x, int y) { return last[static_cast<size_t>(y) * w + x]; });
   }
 
-  canvas.Text(SheetLayout::kMargin, 16, header);
-  const char* titles[3] = {"browser", "control", "differences (magenta)"};
-  for (int c = 0; c < 3; ++c) canvas.Text(layout.CellLeft(c), SheetLayout::kHeader - 8, titles[c], 11);
-  for (int i = 0; i < rows; ++i) canvas.Text(SheetLayout::kMargin, layout.CellTop(i) - 5, labels[i]);
-  if (!canvas.WritePng(out_png)) {
-    result.Message = "cannot write " + out_png;
+  finish_page(layout.Pages - 1);
+  if (!failure.empty()) {
+    result.Message = failure;
     return result;
   }
   result.Written = true;
   result.Message = "wrote " + out_png + ": " + std::to_string(rows) + (rows == 1 ? " row" : " rows") + ", " +
                    std::to_string(layout.Width) + " x " + std::to_string(layout.Height) +
-                   (layout.Shrink > 1 ? ", frames at 1/" + std::to_string(layout.Shrink) + " of their size" : "");
+                   (layout.Shrink > 1 ? ", frames at 1/" + std::to_string(layout.Shrink) + " of their size" : "") +
+                   (layout.Pages > 1 ? "; " + std::to_string(layout.Pages) + " pages of " +
+                                           std::to_string(layout.RowsPerPage) + " rows, the last " +
+                                           SheetPage(out_png, layout.Pages - 1)
+                                     : "");
   return result;
 }

@@ -8,23 +8,30 @@
 #include <string>
 
 // Where things lie on a sheet. Cells show the screen enlarged Zoom times, or
-// reduced Shrink times where the sheet would grow past what PNG writers take.
+// reduced Shrink times where the sheet would grow past what PNG writers take
+// or past kPagePixels. Rows that still do not fit go on further pages of
+// RowsPerPage rows each: OUT.png, then OUT-2.png, OUT-3.png, ...
 struct SheetLayout {
   static constexpr int kMargin = 8;
   static constexpr int kHeader = 44;  // two lines: the file, the column titles
   static constexpr int kLabel = 18;   // a row's line: frame, delay, share
   static constexpr int kMinWidth = 480;
   static constexpr uint32_t kMarked = 0xFF00FF;  // differing pixels, 0xRRGGBB
+  static constexpr long kPagePixels = 16l << 20;
+  // Cells are shrunk to fit more rows on a page down to this longer side.
+  static constexpr int kSmallestCell = 120;
 
   int Zoom = 1, Shrink = 1;
   int CellWidth = 0, CellHeight = 0;
   int Rows = 0;
-  int Width = 0, Height = 0;
+  int RowsPerPage = 0, Pages = 1;
+  int Width = 0, Height = 0;  // of the first page
 
   // The top-left corner of a row's cell; column 0 the browser, 1 the
   // control, 2 the differences.
   int CellLeft(int column) const { return kMargin + column * (CellWidth + kMargin); }
-  int CellTop(int row) const { return kHeader + row * (kLabel + CellHeight + kMargin) + kLabel; }
+  int CellTop(int row) const { return kHeader + row % RowsPerPage * (kLabel + CellHeight + kMargin) + kLabel; }
+  int PageOf(int row) const { return row / RowsPerPage; }
 
   // Small screens are enlarged to about 120 pixels on their longer side;
   // min_width makes room for the longest line of text.
@@ -39,4 +46,7 @@ struct SheetResult {
 
 // Writes the sheet of file over the colour code's colour (the button face
 // without one) to out_png.
+// The file of page (0 first) of a sheet written to out_png.
+std::string SheetPage(const std::string& out_png, int page);
+
 SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_code, const std::string& out_png);

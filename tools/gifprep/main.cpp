@@ -3,7 +3,6 @@
 //   gifprep [--color CODE] IN OUT
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -32,10 +31,8 @@ int main(int argc, char** argv) {
   try {
     const gifprep::Prepared prepared = gifprep::PrepareFile(in, out, options);
     for (const std::string& w : prepared.Warnings) std::cerr << "gifprep: warning: " << w << "\n";
-    std::error_code ec;
-    const auto in_size = std::filesystem::file_size(in, ec);
     std::cout << "wrote " << out << ": " << prepared.Frames << (prepared.Frames == 1 ? " frame, " : " frames, ")
-              << prepared.Gif.size() << " bytes (" << in << ": " << (ec ? 0 : in_size) << " bytes)\n";
+              << prepared.Gif.size() << " bytes (" << in << ": " << prepared.InputBytes << " bytes)\n";
   } catch (const std::exception& e) {
     std::cerr << "gifprep: " << e.what() << "\n";
     return 1;

@@ -16,6 +16,9 @@ namespace {
 
 using reference::Rgba;
 
+// The tools keep the control's budget.
+static_assert(reference::kBudget == TAnimatedGif::kPixelBudget);
+
 constexpr bool IsPage(Rgba p) { return (p >> 24) == 0; }
 constexpr uint32_t RgbOf(Rgba p) { return p & 0xFFFFFFu; }
 constexpr Rgba OpaqueRgb(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFFu); }
@@ -47,9 +50,9 @@ struct Plan {
 
 // The reference screen as the file must show it: over the page colour when
 // there is one, otherwise with every page pixel 0.
-void Target(const reference::Frame& frame, const Options& options, Screen& out) {
+void Target(const std::vector<Rgba>& screen, const Options& options, Screen& out) {
   for (size_t i = 0; i < out.Pixels.size(); ++i) {
-    const Rgba p = frame.Screen[i];
+    const Rgba p = screen[i];
     if (options.PageRgb)
       out.Pixels[i] = IsPage(p) ? OpaqueRgb(*options.PageRgb) : OpaqueRgb(p);
     else
@@ -217,8 +220,17 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
   if (width <= 0 || height <= 0) throw PrepError("the logical screen is empty: nothing to show");
   if (animation.Frames.empty()) throw PrepError("the file holds no image");
   const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+  // Beside what the animation takes: three screens here, each frame's
+  // pixels as it will be written, and the indices of one of them.
+  size_t used = animation.BudgetUsed;
+  auto take = [&](size_t bytes) {
+    if (bytes > reference::kBudget - used) throw PrepError(reference::BudgetMessage());
+    used += bytes;
+  };
+  take(3 * sizeof(Rgba) * size + size);
 
   Prepared prepared;
+  reference::Compositor screens(animation);
   Screen target{width, height, std::vector<Rgba>(size)};
   Screen previous{width, height, std::vector<Rgba>(size)};
   Screen first{};
@@ -226,8 +238,9 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
   std::vector<int> no_key;
   for (size_t f = 0; f < animation.Frames.size(); ++f) {
     const reference::Frame& frame = animation.Frames[f];
-    if (frame.Screen.size() != size) throw PrepError("frame " + std::to_string(f) + " does not cover the screen");
-    Target(frame, options, target);
+    if (!frame.Screen.empty() && frame.Screen.size() != size)
+      throw PrepError("frame " + std::to_string(f) + " does not cover the screen");
+    Target(screens.Show(f), options, target);
     Plan plan;
     // The first frame covers the screen: outside it the control would show
     // its parent, not the page colour. The others hold what changed; the
@@ -244,6 +257,7 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
     plan.DelayCs = frame.DelayCs <= 1 ? 10 : frame.DelayCs;
 
     const Area& a = plan.Place;
+    take(sizeof(Plan) + sizeof(Rgba) * static_cast<size_t>(a.Width()) * a.Height());
     plan.Pixels.reserve(static_cast<size_t>(a.Width()) * a.Height());
     for (int y = a.Top; y < a.Bottom; ++y)
       for (int x = a.Left; x < a.Right; ++x) plan.Pixels.push_back(target.At(x, y));

@@ -35,6 +35,8 @@ class PrepError : public std::runtime_error {
 struct Prepared {
   gifwriter::Bytes Gif;
   int Frames = 0;
+  // The size of the input file as it was read (PrepareFile).
+  size_t InputBytes = 0;
   // What the control will still show otherwise than a browser.
   std::vector<std::string> Warnings;
   // Frames whose changed area held more colours than one table and were
@@ -46,6 +48,8 @@ struct Prepared {
 Prepared Prepare(const reference::Animation& animation, const Options& options);
 
 // Reads in through the reference view, prepares it and writes out whole.
+// Both must be regular files (out may not exist yet); out may be in itself,
+// by the same path or another, and then replaces it whole.
 Prepared PrepareFile(const std::string& in, const std::string& out, const Options& options);
 
 // Writes bytes to a temporary file beside path and renames it into place,
