@@ -14,7 +14,7 @@ TWindowHandle HostWindow = 0;
 TMainForm* HostingForm = nullptr;
 uint8_t ObjectShown = 0;
 TRegistrationRecord RegistrationRecord = {};
-char ModulePath[256] = {};
+std::string ModulePath;
 
 namespace {
 
@@ -78,10 +78,10 @@ int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int
   TAnimatedGif& gif = form->AnimatedGif();
   form->Panel().SetBounds(left, top, gif.Width(), gif.Height());
 
-  GetModulePath(ModulePath, sizeof ModulePath);
+  ModulePath = ModuleFileName();
   TRegistrationRecord& r = RegistrationRecord;
   r.RecordSize = sizeof(TRegistrationRecord);
-  r.LibraryPath = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ModulePath));
+  r.LibraryPath = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ModulePath.c_str()));
   r.CallbackName = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kCallbackName));
   const TRect bounds = form->Panel().BoundsRect();
   r.Left = bounds.Left;

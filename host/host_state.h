@@ -56,4 +56,4 @@ extern TWindowHandle HostWindow;
 extern TMainForm* HostingForm;
 extern uint8_t ObjectShown;
 extern TRegistrationRecord RegistrationRecord;
-extern char ModulePath[256];
+extern std::string ModulePath;

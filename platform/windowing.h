@@ -1,5 +1,6 @@
 // Real windows of the hosting form: the form's own window, the panel that
-// holds the control, messages to other windows and the module's own path.
+// holds the control, messages to other windows, the module's own path, and
+// (files.h) files by name.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/control_host.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 
 using TWindowHandle = uintptr_t;
@@ -78,12 +80,11 @@ std::unique_ptr<TPanelWindow> CreatePanelWindow(TWindowHandle parent, TColor col
 // Sends a message to a window and waits for its answer.
 intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
-// The full path of the module that holds this code, cut to size - 1
-// characters and NUL-terminated.
-void GetModulePath(char* buffer, size_t size);
-
-// Whether a file (not a directory) of that name exists.
-bool FileExists(const std::string& name);
+// The whole path of the module that holds this code, in the code page of
+// the system's ANSI file calls, whatever its length. Raises Exception when
+// the path cannot be had whole (characters that code page lacks): a path
+// cut or altered would name another file.
+std::string ModuleFileName();
 
 // Unregisters the window classes this module registered; the library calls
 // it when it is unloaded, after its windows are gone.

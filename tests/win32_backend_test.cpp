@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "platform/application.h"
 #include "platform/windowing.h"
 #include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/win32/file_names.h"
 #include "tests/test_support.h"
 #include "tests/win32_message_boxes.h"
 
@@ -180,15 +185,138 @@ TEST(Win32Backend, FileExistsAcceptsFilesOnly) {
   EXPECT_FALSE(FileExists(""));
 }
 
-TEST(Win32Backend, ModulePathIsCutToTheBufferAndTerminated) {
-  char full[256];
-  GetModulePath(full, sizeof full);
-  EXPECT_NE(std::strstr(full, "win32_tests.exe"), nullptr) << full;
-  char cut[8];
-  std::memset(cut, 'x', sizeof cut);
-  GetModulePath(cut, sizeof cut);
-  EXPECT_EQ(std::strlen(cut), 7u);
-  EXPECT_EQ(std::strncmp(cut, full, 7), 0);
+TEST(Win32Backend, ModuleFileNameIsTheWholePath) {
+  wchar_t wide[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, wide, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  const std::string path = ModuleFileName();
+  EXPECT_EQ(CodePageFileName(std::wstring(wide, n)), path);
+  EXPECT_GE(path.size(), std::strlen("win32_tests.exe"));
+  EXPECT_EQ(path.substr(path.size() - std::strlen("win32_tests.exe")), "win32_tests.exe") << path;
+}
+
+// A path of the given length: prefix, then folders of 40 characters, then
+// a file name that makes up the rest.
+std::string PathOfLength(const std::string& prefix, size_t length) {
+  std::string path = prefix;
+  while (path.size() + 41 + 8 < length) path += std::string(40, 'd') + "\\";
+  path += std::string(length - path.size() - 4, 'f') + ".gif";
+  return path;
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::wstring CurrentDirectory() {
+  wchar_t buffer[MAX_PATH] = {};
+  const DWORD n = GetCurrentDirectoryW(MAX_PATH, buffer);
+  std::wstring dir(buffer, n);
+  if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+  return dir;
+}
+
+TEST(Win32FileNames, LongNamesTakeTheUnlimitedForm) {
+  const std::string long_path = PathOfLength("C:\\", 300);
+  std::string slashes = long_path;
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  const std::string rest = long_path.substr(3);
+  const std::string relative = PathOfLength("", 300);
+  // The full path's length decides: 259 characters and a NUL fit MAX_PATH.
+  const std::string fits = PathOfLength("C:\\", MAX_PATH - 1), just_over = PathOfLength("C:\\", MAX_PATH);
+  struct Case {
+    std::string name;
+    std::wstring expected;
+  } cases[] = {
+      {"", L""},
+      {"C:\\pieces\\a.gif", L"C:\\pieces\\a.gif"},
+      {"C:/pieces/../a.gif", L"C:/pieces/../a.gif"},  // short: the system resolves it as before
+      {"a.gif", L"a.gif"},
+      {"NUL", L"NUL"},
+      {fits, Wide(fits)},
+      {just_over, L"\\\\?\\" + Wide(just_over)},
+      {long_path, L"\\\\?\\" + Wide(long_path)},
+      {slashes, L"\\\\?\\" + Wide(long_path)},
+      {"C:\\x\\.\\y\\..\\..\\" + rest, L"\\\\?\\" + Wide(long_path)},
+      {"\\\\server\\share\\" + rest, L"\\\\?\\UNC\\server\\share\\" + Wide(rest)},
+      {"//server/share/" + rest.substr(0, 40) + "/" + rest.substr(41),
+       L"\\\\?\\UNC\\server\\share\\" + Wide(rest)},
+      {relative, L"\\\\?\\" + CurrentDirectory() + Wide(relative)},
+      {"\\\\?\\" + slashes + "\\..", L"\\\\?\\" + Wide(slashes) + L"\\.."},  // taken literally
+      {"\\\\.\\pipe\\" + rest, L"\\\\.\\pipe\\" + Wide(rest)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(WideFileName(c.name) == c.expected);
+  }
+}
+
+TEST(Win32FileNames, CodePageNamesReadBackOrAreRefused) {
+  EXPECT_EQ(CodePageFileName(L"C:\\pieces\\a.gif"), std::string("C:\\pieces\\a.gif"));
+  EXPECT_EQ(CodePageFileName(L""), std::string());
+  // Letters of four scripts: no code page but UTF-8 holds them all.
+  if (GetACP() != CP_UTF8) {
+    EXPECT_EQ(CodePageFileName(L"C:\\\u4e2d\u0416\u00e9\u05d0.gif"), std::nullopt);
+  }
+  // A character of the code page comes back as the byte the host passed.
+  if (!IsDBCSLeadByte(0xE9)) {
+    const std::string name = "C:\\caf\xe9.gif";
+    EXPECT_EQ(CodePageFileName(WideFileName(name)), name);
+  }
+}
+
+// A folder of TempDir whose path has about that many characters, made
+// through the unlimited form, and a file in it.
+std::string MakeFileAtLength(size_t length, const std::vector<uint8_t>& bytes) {
+  std::string dir = ::testing::TempDir();
+  if (dir.back() != '\\') dir += '\\';
+  std::string path = PathOfLength(dir, length);
+  for (size_t slash = path.find('\\', dir.size()); slash != std::string::npos; slash = path.find('\\', slash + 1))
+    CreateDirectoryW((L"\\\\?\\" + Wide(path.substr(0, slash))).c_str(), nullptr);
+  const HANDLE file = CreateFileW((L"\\\\?\\" + Wide(path)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return path;
+}
+
+TEST(Win32FileNames, FilesOfAnyLengthExistAndRead) {
+  const std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 0, 255};
+  for (size_t length : {size_t{300}, size_t{1000}, size_t{4000}}) {
+    SCOPED_TRACE(length);
+    const std::string path = MakeFileAtLength(length, bytes);
+    EXPECT_EQ(path.size(), length);
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_EQ(ReadWholeFile(path), bytes);
+    EXPECT_TRUE(FileExists("\\\\?\\" + path));
+    EXPECT_EQ(ReadWholeFile("\\\\?\\" + path), bytes);
+    EXPECT_FALSE(FileExists(path + ".missing"));
+    EXPECT_FALSE(FileExists(path.substr(0, path.rfind('\\'))));  // its folder
+  }
+}
+
+TEST(Win32FileNames, WhatExistsButCannotBeReadIsACannotOpenError) {
+  const std::string file = testsupport::WriteFixture({1, 2, 3}, "held.gif");
+  const std::string dir = file.substr(0, file.rfind('\\'));
+  // Held by a writer that shares it: read as it stands.
+  HANDLE writer = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadWholeFile(file), (std::vector<uint8_t>{1, 2, 3}));
+  CloseHandle(writer);
+  // Held without sharing, a device, a folder.
+  HANDLE holder = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  for (const std::string& name : {file, std::string("NUL"), dir}) {
+    SCOPED_TRACE(name);
+    try {
+      ReadWholeFile(name);
+      ADD_FAILURE() << "read";
+    } catch (const EFOpenError& error) {
+      EXPECT_EQ(error.Message(), "Cannot open file " + name);
+    }
+  }
+  CloseHandle(holder);
 }
 
 }  // namespace

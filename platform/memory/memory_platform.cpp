@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/application.h"
 #include "platform/exceptions.h"
@@ -424,18 +423,7 @@ intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, 
   return memory::System::Instance().SendToWindow(window, message, wparam, lparam);
 }
 
-void GetModulePath(char* buffer, size_t size) {
-  if (size == 0) return;
-  const std::string& path = memory::System::Instance().ModulePath;
-  const size_t n = std::min(path.size(), size - 1);
-  std::memcpy(buffer, path.data(), n);
-  buffer[n] = '\0';
-}
-
-bool FileExists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
+std::string ModuleFileName() { return memory::System::Instance().ModulePath; }
 
 void UnregisterWindowClasses() {}
 

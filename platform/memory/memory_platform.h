@@ -187,7 +187,7 @@ class System final : public TApplication {
   void PostToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
   // Every message sent to a window, in order.
   std::vector<SentMessage> Sent;
-  // What GetModulePath answers.
+  // What ModuleFileName answers.
   std::string ModulePath;
 
   void AddPanel(Panel* panel) { panels_.push_back(panel); }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/application.h"
@@ -13,6 +15,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/windowing.h"
+#include "platform/win32/file_names.h"
 #include "platform/win32/gdi_ledger.h"
 
 namespace {
@@ -326,17 +329,25 @@ intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, 
   return SendMessageA(reinterpret_cast<HWND>(window), message, wparam, lparam);
 }
 
-void GetModulePath(char* buffer, size_t size) {
-  const DWORD n = GetModuleFileNameA(ThisModule(), buffer, static_cast<DWORD>(size));
-  // A path cut short is not terminated on every Windows version.
-  buffer[n < size ? n : size - 1] = '\0';
+std::string ModuleFileName() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(ThisModule(), path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) throw Exception("Cannot find the path of the library's own file");
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    // Cut to the buffer: again with twice the room (no path has 32768
+    // characters).
+    if (path.size() >= 65536) throw Exception("Cannot find the path of the library's own file");
+    path.resize(path.size() * 2);
+  }
+  if (std::optional<std::string> text = CodePageFileName(path)) return *text;
+  throw Exception("The path of the library's own file has characters the system code page cannot show");
 }
 
 void UnregisterWindowClasses() {
   for (const char* name : {kUtilityClass, kFormClass, kPanelClass}) UnregisterClassA(name, ThisModule());
 }
 
-bool FileExists(const std::string& name) {
-  const DWORD attributes = GetFileAttributesA(name.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}

@@ -146,6 +146,15 @@ LRESULT CALLBACK PresentationProc(HWND window, UINT message, WPARAM wparam, LPAR
           reinterpret_cast<const char*>(static_cast<uintptr_t>(callback)),
           reinterpret_cast<const char*>(static_cast<uintptr_t>(path)), res2, static_cast<unsigned long>(res28),
           static_cast<unsigned long>(res32), res36, res38, static_cast<unsigned long>(res40));
+      // As a host does: load the library the record names, find the callback in it.
+      if (HMODULE named = LoadLibraryA(reinterpret_cast<const char*>(static_cast<uintptr_t>(path)))) {
+        const bool found = GetProcAddress(named, reinterpret_cast<const char*>(static_cast<uintptr_t>(callback)));
+        Log("record library %s, callback %s", named == g_library ? "is the loaded one" : "is another one",
+            found ? "found" : "missing");
+        FreeLibrary(named);
+      } else {
+        Log("record library cannot load (error %lu)", static_cast<unsigned long>(GetLastError()));
+      }
       return g_answer;
     }
     case UCDM_NOTIFYDONE:

@@ -1,0 +1,18 @@
+// Files by name, as the backend reaches them: whether one exists, and its
+// whole contents for the memory stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// No file larger than this can be held beside its pixels in a 32-bit host.
+constexpr size_t kMaxFileBytes = size_t{1} << 30;
+
+// Whether a file (not a directory) of that name exists.
+bool FileExists(const std::string& name);
+
+// The whole file. Raises EFOpenError when it cannot be opened or read (a
+// directory or a device included), EOutOfMemory past kMaxFileBytes.
+std::vector<uint8_t> ReadWholeFile(const std::string& name);
