@@ -249,7 +249,20 @@ std::string BudgetMessage() {
          " MiB the control allows an animation";
 }
 
-bool BudgetError(const std::string& error) { return error == BudgetMessage(); }
+bool WithinScreenWork(size_t frames, int width, int height) {
+  const size_t screen = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+  return screen == 0 || frames <= kScreenWork / screen;
+}
+
+std::string ScreenWorkMessage(size_t frames, int width, int height) {
+  return "Too much to go through: " + std::to_string(frames) + " frames of a " + std::to_string(width) + " x " +
+         std::to_string(height) + " screen, more than the " + std::to_string(kScreenWork >> 20) +
+         " Mi screen pixels the tools go through for a file";
+}
+
+bool BudgetError(const std::string& error) {
+  return error == BudgetMessage() || error.rfind("Too much to go through: ", 0) == 0;
+}
 
 int ShownMs(int delay_cs) {
   // Browsers raise delays of 0 and 1 hundredths: such files were made for

@@ -26,9 +26,17 @@ namespace reference {
 // the next ones.
 constexpr size_t kBudget = size_t{512} << 20;
 
-// Why a file goes past kBudget, in words for the author; BudgetError tells
-// such an error from libgif's.
+// The most screen pixels a tool goes through for one file, frame after
+// frame: a whole screen composited, compared or written for each frame
+// costs its size every time, however small the frames are.
+constexpr size_t kScreenWork = size_t{512} << 20;
+// Whether going through frames screens of width x height stays within it.
+bool WithinScreenWork(size_t frames, int width, int height);
+
+// Why a file goes past kBudget or kScreenWork, in words for the author;
+// BudgetError tells such an error from libgif's.
 std::string BudgetMessage();
+std::string ScreenWorkMessage(size_t frames, int width, int height);
 bool BudgetError(const std::string& error);
 
 // A screen pixel: 0xAARRGGBB with alpha 0 (nothing drawn, the page shows

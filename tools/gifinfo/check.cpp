@@ -372,7 +372,14 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   std::string error;
   const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error);
   r.Page = RgbOf(ColorToRGB(background));
-  if (!a && reference::BudgetError(error)) {
+  // Beside the reference view, a step holds the browser's screen over the
+  // page, the control's image and the last one, the analysis' labels and
+  // the in-memory backend's surfaces: about this much a screen pixel.
+  constexpr size_t kStepBytesPerPixel = 16;
+  if (a && kStepBytesPerPixel * static_cast<size_t>(a->Width) * static_cast<size_t>(a->Height) >
+               reference::kBudget - std::min(a->BudgetUsed, reference::kBudget))
+    error = reference::BudgetMessage();
+  if ((!a || error == reference::BudgetMessage()) && reference::BudgetError(error)) {
     // Past the budget: the control, which keeps the same one, is not
     // loaded to learn it again.
     r.ReferenceError = error;
@@ -406,6 +413,13 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
     return r;
   }
 
+  // A pass of steps, each compared over the whole screen.
+  const size_t steps = static_cast<size_t>(std::max(r.ControlFrames, r.BrowserFrames)) + 1;
+  if (!reference::WithinScreenWork(steps, r.Width, r.Height)) {
+    r.ReferenceError = reference::ScreenWorkMessage(steps, r.Width, r.Height);
+    r.Status = 1;
+    return r;
+  }
   TAnimatedGif& control = play.Control();
   Analysis analysis(r.Width, r.Height, r.Page);
   reference::Compositor screens(*a);
@@ -489,6 +503,10 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
 std::string CheckText(const CheckReport& r) {
   std::ostringstream out;
   out << r.File << " over " << r.PageName << " (" << Hex(r.Page) << "):\n";
+  if (r.Status == 1 && reference::BudgetError(r.ReferenceError.value_or(""))) {
+    out << "  " << *r.ReferenceError << "\n";
+    return out.str();
+  }
   if (r.Status == 1) {
     out << "  libgif cannot read it" << (r.ControlError ? " either" : "") << ": " << r.ReferenceError.value_or("")
         << "\n";

@@ -173,7 +173,8 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   // frame is kept, however long the animation.
   const CheckReport report = CheckFile(file, color_code);
   if (report.Status == 1) {
-    result.Message = "libgif cannot read " + file + ": " + report.ReferenceError.value_or("");
+    const std::string why = report.ReferenceError.value_or("");
+    result.Message = reference::BudgetError(why) ? why + " (" + file + ")" : "libgif cannot read " + file + ": " + why;
     return result;
   }
   const int w = report.Width, h = report.Height;

@@ -228,6 +228,8 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
     used += bytes;
   };
   take(3 * sizeof(Rgba) * size + size);
+  if (!reference::WithinScreenWork(animation.Frames.size(), width, height))
+    throw PrepError(reference::ScreenWorkMessage(animation.Frames.size(), width, height));
 
   Prepared prepared;
   reference::Compositor screens(animation);
