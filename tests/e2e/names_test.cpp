@@ -185,4 +185,29 @@ TEST(Names, TheRegistrationCarriesThePluginsWholePath) {
   }
 }
 
+TEST(Names, APluginPathTheCodePageCannotShowFailsTheDisplayWithAMessage) {
+  // Letters of three scripts: no ANSI code page but UTF-8 holds them all.
+  // Cut or altered to fit, the path would name a library that does not
+  // exist; the display fails instead, and leaves nothing.
+  const std::string folder = testsupport::ScratchPath("\xe5\x90\x8d\xe5\x89\x8d-\xd0\x98\xd0\xbc\xd1\x8f-\xc3\xa9");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(GIFSTAGE_U32, folder + "/gifstage.u32");
+  std::filesystem::copy_file(STANDIN_EXE, folder + "/standin.exe");
+  const std::string gif = Quote(WinePath(Pattern(8, 8).WriteTo(testsupport::ScratchPath("small.gif"))));
+  const Log log = Standin("display " + gif + " 0 0 1 wait 100 panels", "gifstage.u32", folder + "/standin.exe");
+  ASSERT_TRUE(log.Has("done")) << log.Text();
+  if (log.Count("msg UCDM_REGISTEROBJECT") == 1) {
+    // A system whose code page is UTF-8 holds the path whole.
+    EXPECT_NE(log.First("msg UCDM_REGISTEROBJECT").find(" path=" + WinePath(folder) + "\\gifstage.u32 "),
+              std::string::npos) << log.Text();
+  } else {
+    EXPECT_TRUE(log.Has("< DisplayAnimatedGif 0")) << log.Text();
+    EXPECT_NE(log.First("messagebox ").find("The path of the library's own file has characters the system code "
+                                            "page cannot show"),
+              std::string::npos) << log.Text();
+    EXPECT_TRUE(log.Has("panels 0"));
+  }
+}
+
 }  // namespace
