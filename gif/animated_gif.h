@@ -41,11 +41,11 @@ TDibHeader& DibHeader();
 
 class TAnimatedGif : public TGraphicControl {
  public:
-  // Together, the frames of one load (their pixel buffers, image data and
-  // the frames themselves) may take at most this many bytes; a frame that
-  // would go past it fails as an allocation does. The host is a 32-bit
-  // process that shares its 2 GB with Authorware: a quarter of that is what
-  // one animation may take.
+  // Together, the frames of one load (their records and list entries,
+  // colour tables, image data and pixel buffers) may take at most this many
+  // bytes; a frame that would go past it fails as an allocation does. The
+  // host is a 32-bit process that shares its 2 GB with Authorware: a quarter
+  // of that is what one animation may take.
   static constexpr size_t kPixelBudget = size_t{512} << 20;
 
   TAnimatedGif();
@@ -70,7 +70,8 @@ class TAnimatedGif : public TGraphicControl {
     }
     return *table;
   }
-  // Where the frames of a load keep their pixels and image data.
+  // Where the frames of a load keep their records, colour tables, pixels and
+  // image data.
   TFrameMemory& FrameMemory() { return FrameMemory_; }
   // The run a frame held whole is decoded into before its rows are filled
   // (the fast paths): bytes of it, made for the largest such frame of a load

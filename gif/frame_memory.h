@@ -1,8 +1,8 @@
-// The memory of one load's frames: their pixel buffers and image data, carved
-// out of a few large blocks and freed together when the frames go. A file of
-// hundreds of small frames would otherwise make two or three heap blocks a
-// frame, and a heap call costs more than decoding a small frame (about a
-// microsecond a kilobyte under Wine).
+// The memory of one load's frames: their records, colour tables, pixel
+// buffers and image data, carved out of a few large blocks and freed together
+// when the frames go. A file of hundreds of small frames would otherwise make
+// three or four heap blocks a frame, and a heap call costs more than decoding
+// a small frame (about a microsecond a kilobyte under Wine).
 #pragma once
 
 #include <cstddef>
