@@ -20,6 +20,10 @@ class TDataBlocks {
   // end stays inside the buffer; they are zero and never used as data.
   static constexpr size_t kPadding = 8;
 
+  // What Reserve takes of the frame memory for size bytes in count sub-blocks.
+  static constexpr size_t Footprint(size_t size, size_t count) {
+    return sizeof(Run) + size + kPadding + count * sizeof(size_t);
+  }
   // Room for up to size bytes in up to count sub-blocks, from memory; out of
   // memory raises the allocation error.
   void Reserve(TFrameMemory& memory, size_t size, size_t count) {

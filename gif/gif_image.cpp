@@ -190,7 +190,7 @@ void TGifImage::ReadImageData() {
     total += data.Data()[at];
     ++count;
   }
-  Reserve(total);
+  Reserve(TDataBlocks::Footprint(total, count));
   DataBlocks.Reserve(Owner.FrameMemory(), total, count);
   for (uint8_t length = Owner.ReadByte(); length != 0; length = Owner.ReadByte()) {
     // A sub-block cut short by the end of the data keeps only what is there.
