@@ -9,6 +9,7 @@
 #include "host/color_codes.h"
 #include "host/main_form.h"
 #include "platform/application.h"
+#include "platform/exceptions.h"
 
 TWindowHandle HostWindow = 0;
 TMainForm* HostingForm = nullptr;
@@ -20,11 +21,22 @@ namespace {
 
 const char kCallbackName[] = "ObjNotifications";
 
+// The form whose control is loading, while a display runs its load. Only one
+// load runs at a time: a display that arrives during one (from a message
+// processed between interlace passes) is refused.
+TMainForm* LoadingForm = nullptr;
+// Displays begun since the library was loaded.
+uint32_t DisplaysBegun = 0;
+
 // Keeps a form's load marked for as long as the load runs, however it ends.
 class LoadingScope {
  public:
-  explicit LoadingScope(TMainForm& form) : form_(form) { form_.BeginLoading(); }
+  explicit LoadingScope(TMainForm& form) : form_(form) {
+    form_.BeginLoading();
+    LoadingForm = &form_;
+  }
   ~LoadingScope() {
+    LoadingForm = nullptr;
     try {
       form_.EndLoading();
     } catch (...) {
@@ -39,15 +51,17 @@ class LoadingScope {
 // A display that fails leaves the module as it found it: the form it made is
 // destroyed at once (its windows, palette and whatever its control loaded),
 // and HostWindow and HostingForm name what they named before, unless a
-// display that re-entered during the load has replaced them since.
+// display begun since (while the host handled the registration) has
+// replaced them.
 class FailedDisplayUndo {
  public:
-  FailedDisplayUndo() : window_(HostWindow), form_(HostingForm) {}
+  FailedDisplayUndo() : window_(HostWindow), form_(HostingForm), display_(++DisplaysBegun) {}
   ~FailedDisplayUndo() {
     if (made_ == nullptr) return;
-    if (HostingForm == made_) {
+    if (DisplaysBegun == display_) {
       HostWindow = window_;
-      HostingForm = form_;
+      // The earlier form may have gone meanwhile (released during the load).
+      HostingForm = TMainForm::IsLive(form_) ? form_ : nullptr;
     }
     if (TMainForm::IsLive(made_)) delete made_;
   }
@@ -57,16 +71,17 @@ class FailedDisplayUndo {
  private:
   TWindowHandle window_;
   TMainForm* form_;
+  uint32_t display_;
   TMainForm* made_ = nullptr;
 };
 
 int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int32_t top, uint32_t color) {
+  if (LoadingForm != nullptr) throw Exception("Another animated Gif is still loading");
   FailedDisplayUndo undo;
   HostWindow = window_handle;
-  // The form this call creates is the one it places and registers, even if
-  // a call that re-enters during the load replaces HostingForm.
+  // Until its load is done the new form is not the current one: what the
+  // host and the author call meanwhile speaks of the animation before it.
   TMainForm* form = new TMainForm();
-  HostingForm = form;
   undo.Made(form);
   const std::string name = file_name != nullptr ? file_name : "";
   if (!FileExists(name)) return 0;
@@ -75,8 +90,11 @@ int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int
     LoadingScope loading(*form);
     form->AnimatedGif().SetFileName(name);
   }
+  // Erased, closed or its window destroyed during the load: nothing to show.
+  if (form->LoadCancelled()) return 0;
   TAnimatedGif& gif = form->AnimatedGif();
   form->Panel().SetBounds(left, top, gif.Width(), gif.Height());
+  HostingForm = form;
 
   ModulePath = ModuleFileName();
   TRegistrationRecord& r = RegistrationRecord;
@@ -92,16 +110,29 @@ int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int
   r.Reserved32 = 0;
   r.Reserved36 = 0;
   r.Reserved40 = 0;
-  // From here the host has the object: whatever it answers, the form stays.
+  // The window this call was given, even if a display begun while the host
+  // handles the registration has replaced HostWindow since.
+  const auto answer = static_cast<int32_t>(SendToWindow(window_handle, UCDM_REGISTEROBJECT, 0,
+                                                        reinterpret_cast<intptr_t>(&RegistrationRecord)));
+  // A refused registration leaves nothing, as every failed display; nor is
+  // there anything to answer for when the host destroyed the form's window
+  // meanwhile.
+  if (answer == 0 || !TMainForm::IsLive(form)) return 0;
   undo.Succeeded();
-  // The window this call was given, even if a display that re-entered
-  // during the load has replaced HostWindow since.
-  return static_cast<int32_t>(SendToWindow(window_handle, UCDM_REGISTEROBJECT, 0,
-                                           reinterpret_cast<intptr_t>(&RegistrationRecord)));
+  return answer;
 }
 
+// A call that removes the current animation, made during a load, first
+// abandons that load: its display answers 0 and leaves nothing, and the
+// call then acts as if that display had never been made.
+void CancelLoadInProgress() {
+  if (LoadingForm != nullptr) LoadingForm->CancelLoad();
+}
+
+// The current animation goes whether or not the host has attached it.
 void ReleaseHostingForm() {
   if (TMainForm::IsLive(HostingForm)) HostingForm->Release();
+  ObjectShown = 0;
 }
 
 void NotifyDone(const TNotifyRecord& record) {
@@ -117,18 +148,14 @@ int32_t Notify(const TNotifyRecord* record, uint32_t code) {
       ObjectShown = 1;
       return 0;
     case ObjErase:
-      if (ObjectShown == 1) {
-        ReleaseHostingForm();
-        ObjectShown = 0;
-      }
+      CancelLoadInProgress();
+      ReleaseHostingForm();
       if (record != nullptr) NotifyDone(*record);
       return 0;
     case ObjClose:
-      if (ObjectShown == 1) {
-        if (TMainForm::IsLive(HostingForm)) HostingForm->UnloadFile();
-        ReleaseHostingForm();
-        ObjectShown = 0;
-      }
+      CancelLoadInProgress();
+      if (TMainForm::IsLive(HostingForm)) HostingForm->UnloadFile();
+      ReleaseHostingForm();
       if (record != nullptr) NotifyDone(*record);
       return 0;
     default:  // ObjQuery and codes without a meaning: 0, as on every path
@@ -152,10 +179,8 @@ int32_t GIFSTAGE_STDCALL DisplayAnimatedGif(uint32_t window_handle, const char* 
 
 int32_t GIFSTAGE_STDCALL EraseAnimatedGif() {
   try {
-    if (ObjectShown == 1) {
-      ReleaseHostingForm();
-      ObjectShown = 0;
-    }
+    CancelLoadInProgress();
+    ReleaseHostingForm();
   } catch (...) {
     HandleCurrentException();
   }

@@ -44,7 +44,9 @@ TMainForm::TMainForm()
     // Visible: the window is created with its parameters and shown, with
     // the panel and the control in it.
     window_ = CreateFormWindow(CreateParams(), [this](TMessage& m) { FormMessage(m); });
+    window_->OnWindowGone([this] { WindowGone(); });
     panel_ = CreatePanelWindow(window_->Handle(), clBtnFace);
+    panel_->OnWindowGone([this] { WindowGone(); });
     const TRect& p = kMainForm.PanelBounds;
     panel_->SetBounds(p.Left, p.Top, p.Width(), p.Height());
     animated_gif_ = std::make_unique<TAnimatedGif>();
@@ -65,8 +67,12 @@ TMainForm::~TMainForm() {
   auto it = std::find(Forms().begin(), Forms().end(), this);
   if (it != Forms().end()) Forms().erase(it);
   // What AnimatedGifExists speaks of is gone: however it went (a release
-  // that waited for a load, say), nothing of it is shown any more.
-  if (HostingForm == this) ObjectShown = 0;
+  // that waited for a load, say), nothing of it is shown any more, and no
+  // later call reaches it.
+  if (HostingForm == this) {
+    ObjectShown = 0;
+    HostingForm = nullptr;
+  }
   animated_gif_.reset();  // stops its timer, frees its frames
   panel_.reset();         // wherever ObjAttach has put its window
   window_.reset();
@@ -103,6 +109,15 @@ void TMainForm::FormMessage(TMessage& message) {
     return;
   }
   delete this;
+}
+
+void TMainForm::WindowGone() {
+  // Its timer and frames go at once, not when the library unloads. A form
+  // still loading is destroyed by its display once the load returns.
+  if (Loading())
+    CancelLoad();
+  else
+    delete this;
 }
 
 void TMainForm::UnloadFile() {

@@ -29,6 +29,10 @@ class TMainForm {
   bool Loading() const { return loading_ > 0; }
   // Empties the control's FileName now, or after the load when it is loading.
   void UnloadFile();
+  // Marks the load in progress as abandoned: the display that runs it then
+  // fails and destroys the form.
+  void CancelLoad() { load_cancelled_ = true; }
+  bool LoadCancelled() const { return load_cancelled_; }
 
   TPanelWindow& Panel() { return *panel_; }
   TAnimatedGif& AnimatedGif() { return *animated_gif_; }
@@ -44,6 +48,9 @@ class TMainForm {
   void FormCreate();
   TCreateParams CreateParams() const;
   void FormMessage(TMessage& message);
+  // The window system destroyed the form's window or the panel's (the
+  // host's window went, say): the animation goes with it.
+  void WindowGone();
 
   int left_, top_;
   int width_, height_;  // the outer size; FormCreate makes it 0
@@ -54,4 +61,5 @@ class TMainForm {
   int loading_ = 0;
   bool release_pending_ = false;
   bool unload_pending_ = false;
+  bool load_cancelled_ = false;
 };

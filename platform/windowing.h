@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,11 +54,17 @@ struct TCreateParams {
   TWindowHandle Parent = 0;
 };
 
+// Told when the window system destroys a window that its owner still holds
+// (its parent was destroyed, say). From then on the object has no window:
+// its calls do nothing, and its owner may destroy it inside the handler.
+using TWindowGoneHandler = std::function<void()>;
+
 // A top-level or child window whose messages go to its owner's handler.
 class TFormWindow {
  public:
   virtual ~TFormWindow() = default;
   virtual TWindowHandle Handle() const = 0;
+  virtual void OnWindowGone(TWindowGoneHandler handler) = 0;
   // Posts a message to the window; the message loop delivers it later.
   virtual void Post(uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
   virtual void SetBounds(int left, int top, int width, int height) = 0;
@@ -70,6 +77,7 @@ std::unique_ptr<TFormWindow> CreateFormWindow(const TCreateParams& params, TMess
 class TPanelWindow : public TControlHost {
  public:
   virtual TWindowHandle Handle() const = 0;
+  virtual void OnWindowGone(TWindowGoneHandler handler) = 0;
   virtual void SetBounds(int left, int top, int width, int height) = 0;
   virtual TRect BoundsRect() const = 0;
   virtual void SetParentWindow(TWindowHandle parent) = 0;

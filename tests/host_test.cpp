@@ -136,6 +136,12 @@ class HostScript {
         self->system_.OnProcessMessages = nullptr;  // destroys this closure
         self->Run(steps);
       };
+    } else if (verb == "destroy") {
+      // destroy WINDOW: the host destroys one of its windows, and with it
+      // every window inside it.
+      std::string window;
+      in >> window;
+      system_.DestroyWindow(windows_.at(window));
     } else if (verb == "unload") {
       TMainForm::DestroyAll();
     } else {
@@ -211,10 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"EraseThenLoopLeavesNoWindow", "display two 0 0 1; attach; erase; loop; exists",
                  {"register wparam=0 size=44 bounds=0,0,4,3", "display two = 1", "exists 0"},
                  "0 forms, 0 panels, 0 timer windows"},
-        // Erase before attach: nothing is shown, nothing is released.
-        HostCase{"EraseBeforeAttachKeepsTheForm", "display one 0 0 1; erase; loop",
-                 {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1"},
-                 "1 forms, 1 panels, 1 timer windows"},
+        // Erase, ObjErase and ObjClose remove the current animation whether
+        // or not the host has attached it.
+        HostCase{"EraseBeforeAttachRemovesTheForm", "display one 0 0 1; erase; loop; exists",
+                 {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1", "exists 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        HostCase{"NotificationsBeforeAttachRemoveTheForm", "display one 0 0 1; notify 1; loop; display two 0 0 1; notify 9; loop",
+                 {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1", kDone,
+                  "register wparam=0 size=44 bounds=0,0,4,3", "display two = 1", kDone},
+                 "0 forms, 0 panels, 0 timer windows"},
         // Notifications 1 and 9 release and acknowledge; 2 and unknown codes
         // only answer 0.
         HostCase{"ObjEraseReleasesAndAcknowledges", "display one 0 0 1; attach; notify 1; loop; exists",
@@ -242,27 +253,53 @@ INSTANTIATE_TEST_SUITE_P(
                  {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1", "display missing = 0",
                   "display bad = 0", "shown No global color map", "exists 1", "exists 0"},
                  "0 forms, 0 panels, 0 timer windows"},
-        // A display that re-enters during a load registers with its own
-        // window, and so does the display it interrupted.
-        HostCase{"EachDisplayRegistersWithTheWindowItWasGiven",
+        // A registration the host refuses leaves nothing, and the shown
+        // animation stays the one Erase and Exists speak of.
+        HostCase{"ARefusedRegistrationLeavesNothing",
+                 "display one 0 0 1; attach; answer 0; display two 0 0 1; exists; erase; loop; exists",
+                 {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1",
+                  "register wparam=0 size=44 bounds=0,0,4,3", "display two = 0", "exists 1", "exists 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        // Only one load at a time: a display that arrives during one is
+        // refused with a message, and the interrupted one goes on.
+        HostCase{"ADisplayDuringALoadIsRefused",
                  "during-load display-in other one 1 1 1; display interlaced 0 0 1",
-                 {"register in other wparam=0 size=44 bounds=1,1,4,3", "display one = 1",
+                 {"display one = 0", "shown Another animated Gif is still loading",
                   "register wparam=0 size=44 bounds=0,0,2,8", "display interlaced = 1"},
-                 "2 forms, 2 panels, 2 timer windows"},
-        // Erased and attached again during its load, the form goes once the
-        // load is done, and with it what Exists speaks of.
-        HostCase{"AFormReleasedAfterItsLoadIsNoLongerShown",
+                 "1 forms, 1 panels, 1 timer windows"},
+        // Erase during a load abandons it (its display answers 0 and leaves
+        // nothing), then erases what is shown, as if that display had never
+        // been made; an attach meanwhile speaks of the shown one too.
+        HostCase{"EraseDuringALoadCancelsItAndErasesTheShownOne",
+                 "display one 0 0 1; attach; during-load erase, exists; display interlaced 5 5 1; exists; loop",
+                 {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1", "exists 0",
+                  "display interlaced = 0", "exists 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        HostCase{"AttachDuringALoadReachesTheShownForm",
                  "display one 0 0 1; attach; during-load erase, attach; display interlaced 5 5 1; loop; exists",
-                 {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1",
-                  "register wparam=0 size=44 bounds=5,5,7,13", "display interlaced = 1", "exists 0"},
-                 "1 forms, 1 panels, 1 timer windows"},
-        // A release that arrives while the form's control loads waits for the
-        // load; the display still registers what it loaded.
-        HostCase{"ReleaseDuringALoadWaitsForTheLoad",
-                 "display one 0 0 1; attach; during-load erase; display interlaced 5 5 1; exists; loop",
-                 {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1",
-                  "register wparam=0 size=44 bounds=5,5,7,13", "display interlaced = 1", "exists 0"},
-                 "1 forms, 1 panels, 1 timer windows"},
+                 {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1", "display interlaced = 0",
+                  "exists 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        HostCase{"ObjCloseDuringALoadCancelsItAndClosesTheShownOne",
+                 "display one 0 0 1; attach; during-load notify 9; display interlaced 0 0 1; exists; loop",
+                 {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1", kDone,
+                  "display interlaced = 0", "exists 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        // The host's window destroyed: the animation in it goes then and
+        // there (timer and frames with it), and Exists says so; a load into
+        // it is abandoned, and an animation in another window stays current.
+        HostCase{"HostWindowDestroyedUnderAShownAnimation", "display two 0 0 1; attach; destroy presentation; exists",
+                 {"register wparam=0 size=44 bounds=0,0,4,3", "display two = 1", "exists 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        HostCase{"ObjectWindowDestroyedUnderTheAttachedPanel", "display two 0 0 1; attach; destroy object; exists",
+                 {"register wparam=0 size=44 bounds=0,0,4,3", "display two = 1", "exists 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        HostCase{"HostWindowDestroyedDuringALoad",
+                 "display-in other two 0 0 1; attach; during-load destroy presentation; display interlaced 0 0 1; "
+                 "exists; erase; loop",
+                 {"register in other wparam=0 size=44 bounds=0,0,4,3", "display two = 1",
+                  "display interlaced = 0", "exists 1"},
+                 "0 forms, 0 panels, 0 timer windows"},
         // Unloading the library destroys every form still alive.
         HostCase{"UnloadDestroysEveryForm", "display one 0 0 1; attach; display two 0 0 1; unload",
                  {"register wparam=0 size=44 bounds=0,0,3,2", "display one = 1",

@@ -125,16 +125,20 @@ Panel::~Panel() {
   System::Instance().DestroyWindowRecord(handle_);
 }
 
+void Panel::OnWindowGone(TWindowGoneHandler handler) { System::Instance().SetWindowGone(handle_, std::move(handler)); }
+
 void Panel::SetBounds(int left, int top, int width, int height) {
   left_ = left;
   top_ = top;
   if (width != pixels_.Width || height != pixels_.Height) Resize(width, height);
-  System::Instance().Window(handle_).Bounds = BoundsRect();
+  if (System::Instance().IsWindow(handle_)) System::Instance().Window(handle_).Bounds = BoundsRect();
 }
 
 TRect Panel::BoundsRect() const { return TRect{left_, top_, left_ + pixels_.Width, top_ + pixels_.Height}; }
 
-void Panel::SetParentWindow(TWindowHandle parent) { System::Instance().Window(handle_).Parent = parent; }
+void Panel::SetParentWindow(TWindowHandle parent) {
+  if (System::Instance().IsWindow(handle_)) System::Instance().Window(handle_).Parent = parent;
+}
 
 void Panel::Resize(int width, int height) {
   pixels_.Resize(width, height, 0);
@@ -243,11 +247,29 @@ void System::RemoveTimerWindow(UtilityWindow* window) {
 
 TWindowHandle System::CreateWindowRecord(const WindowInfo& info, TWindowProc procedure) {
   const TWindowHandle handle = next_handle_++;
-  windows_by_handle_[handle] = WindowRecord{info, std::move(procedure)};
+  windows_by_handle_[handle] = WindowRecord{info, std::move(procedure), nullptr};
   return handle;
 }
 
 void System::DestroyWindowRecord(TWindowHandle window) { windows_by_handle_.erase(window); }
+
+void System::SetWindowGone(TWindowHandle window, TWindowGoneHandler handler) {
+  auto it = windows_by_handle_.find(window);
+  if (it != windows_by_handle_.end()) it->second.Gone = std::move(handler);
+}
+
+void System::DestroyWindow(TWindowHandle window) {
+  std::vector<TWindowHandle> tree{window};
+  for (size_t i = 0; i < tree.size(); ++i)
+    for (TWindowHandle child : Children(tree[i])) tree.push_back(child);
+  for (TWindowHandle handle : tree) {
+    auto it = windows_by_handle_.find(handle);
+    if (it == windows_by_handle_.end()) continue;  // its owner destroyed it meanwhile
+    const TWindowGoneHandler gone = std::move(it->second.Gone);
+    windows_by_handle_.erase(it);
+    if (gone) gone();
+  }
+}
 
 WindowInfo& System::Window(TWindowHandle window) {
   auto it = windows_by_handle_.find(window);
@@ -308,15 +330,22 @@ FormWindow::FormWindow(const TCreateParams& p, TMessageHandler handler) : handle
 
 FormWindow::~FormWindow() { System::Instance().DestroyWindowRecord(handle_); }
 
+void FormWindow::OnWindowGone(TWindowGoneHandler handler) {
+  System::Instance().SetWindowGone(handle_, std::move(handler));
+}
+
 void FormWindow::Post(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   System::Instance().PostToWindow(handle_, message, wparam, lparam);
 }
 
 void FormWindow::SetBounds(int left, int top, int width, int height) {
-  System::Instance().Window(handle_).Bounds = TRect{left, top, left + width, top + height};
+  if (System::Instance().IsWindow(handle_))
+    System::Instance().Window(handle_).Bounds = TRect{left, top, left + width, top + height};
 }
 
-TRect FormWindow::BoundsRect() const { return System::Instance().Window(handle_).Bounds; }
+TRect FormWindow::BoundsRect() const {
+  return System::Instance().IsWindow(handle_) ? System::Instance().Window(handle_).Bounds : TRect{};
+}
 
 int64_t System::NextTick() const {
   int64_t next = -1;

@@ -72,6 +72,7 @@ class Panel final : public TPanelWindow {
 
   // TPanelWindow
   TWindowHandle Handle() const override { return handle_; }
+  void OnWindowGone(TWindowGoneHandler handler) override;
   void SetBounds(int left, int top, int width, int height) override;
   TRect BoundsRect() const override;
   void SetParentWindow(TWindowHandle parent) override;
@@ -172,6 +173,11 @@ class System final : public TApplication {
   using TWindowProc = std::function<intptr_t(uint32_t, uintptr_t, intptr_t)>;
   TWindowHandle CreateWindowRecord(const WindowInfo& info, TWindowProc procedure = nullptr);
   void DestroyWindowRecord(TWindowHandle window);
+  // Who is told when the window system destroys the window under its owner.
+  void SetWindowGone(TWindowHandle window, TWindowGoneHandler handler);
+  // Destroys a window as the window system does, with every window inside
+  // it, parents first; an owner still holding one of them is told.
+  void DestroyWindow(TWindowHandle window);
   bool IsWindow(TWindowHandle window) const { return windows_by_handle_.count(window) != 0; }
   WindowInfo& Window(TWindowHandle window);
   // Live windows of a kind (all kinds when none is given), in creation order.
@@ -200,6 +206,7 @@ class System final : public TApplication {
   struct WindowRecord {
     WindowInfo Info;
     TWindowProc Procedure;
+    TWindowGoneHandler Gone;
   };
   void PaintPending();
   std::vector<std::function<void()>> posted_;
@@ -217,6 +224,7 @@ class FormWindow final : public TFormWindow {
   FormWindow(const TCreateParams& params, TMessageHandler handler);
   ~FormWindow() override;
   TWindowHandle Handle() const override { return handle_; }
+  void OnWindowGone(TWindowGoneHandler handler) override;
   void Post(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void SetBounds(int left, int top, int width, int height) override;
   TRect BoundsRect() const override;

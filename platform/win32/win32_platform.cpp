@@ -76,6 +76,17 @@ void DestroyOwnedWindow(HWND window) {
   DestroyWindow(window);
 }
 
+// A window the system destroys while its owner still holds it (its parent
+// went): the owner forgets it at the first message of its destruction, so
+// that nothing of it is touched again, and is told. The handler may destroy
+// the owner; nothing here reads the owner after calling it.
+void ForgetDestroyedWindow(HWND window, HWND& held, TWindowGoneHandler& gone) {
+  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+  held = nullptr;
+  const TWindowGoneHandler handler = std::move(gone);
+  if (handler) handler();
+}
+
 class Win32Palette final : public TPalette {
  public:
   explicit Win32Palette(const PaletteEntry (&entries)[256]) {
@@ -119,10 +130,11 @@ class DcSurface final : public TSurface {
   void Attach(HDC dc) { dc_ = dc; }
   HDC Dc() const { return dc_; }
   void SelectPalette(TPalette& palette, bool realize) override {
-    static_cast<Win32Palette&>(palette).SelectInto(dc_, realize);
+    if (dc_ != nullptr) static_cast<Win32Palette&>(palette).SelectInto(dc_, realize);
   }
   void TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y, int width,
                        int height) override {
+    if (dc_ == nullptr) return;
     SetDIBitsToDevice(dc_, x, y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
                       static_cast<UINT>(height), bits, reinterpret_cast<const BITMAPINFO*>(&header),
                       DIB_PAL_COLORS);
@@ -175,13 +187,14 @@ class Win32FormWindow final : public TFormWindow {
     DestroyOwnedWindow(window_);
   }
   TWindowHandle Handle() const override { return reinterpret_cast<TWindowHandle>(window_); }
+  void OnWindowGone(TWindowGoneHandler handler) override { gone_ = std::move(handler); }
   void Post(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
-    PostMessageA(window_, message, wparam, lparam);
+    if (window_ != nullptr) PostMessageA(window_, message, wparam, lparam);
   }
   void SetBounds(int left, int top, int width, int height) override {
-    MoveWindow(window_, left, top, width, height, TRUE);
+    if (window_ != nullptr) MoveWindow(window_, left, top, width, height, TRUE);
   }
-  TRect BoundsRect() const override { return Bounds(window_); }
+  TRect BoundsRect() const override { return window_ != nullptr ? Bounds(window_) : TRect{}; }
 
   static TRect Bounds(HWND window) {
     RECT r{};
@@ -193,11 +206,16 @@ class Win32FormWindow final : public TFormWindow {
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = OwnerOf<Win32FormWindow>(window, message, lparam);
+    if (self != nullptr && message == WM_DESTROY) {
+      ForgetDestroyedWindow(window, self->window_, self->gone_);
+      return 0;
+    }
     if (self == nullptr || message < WM_USER) return DefWindowProcA(window, message, wparam, lparam);
     return DeliverMessage(self->handler_, message, wparam, lparam);
   }
   HWND window_ = nullptr;
   TMessageHandler handler_;
+  TWindowGoneHandler gone_;
 };
 
 class Win32PanelWindow final : public TPanelWindow {
@@ -214,23 +232,36 @@ class Win32PanelWindow final : public TPanelWindow {
     DestroyOwnedWindow(window_);
   }
   TWindowHandle Handle() const override { return reinterpret_cast<TWindowHandle>(window_); }
+  void OnWindowGone(TWindowGoneHandler handler) override { gone_ = std::move(handler); }
+  // Without a window (the system destroyed it) every call does nothing: a
+  // null window would mean the whole screen to several of these calls.
   void SetBounds(int left, int top, int width, int height) override {
-    MoveWindow(window_, left, top, width, height, TRUE);
+    if (window_ != nullptr) MoveWindow(window_, left, top, width, height, TRUE);
   }
-  TRect BoundsRect() const override { return Win32FormWindow::Bounds(window_); }
-  void SetParentWindow(TWindowHandle parent) override { SetParent(window_, reinterpret_cast<HWND>(parent)); }
+  TRect BoundsRect() const override { return window_ != nullptr ? Win32FormWindow::Bounds(window_) : TRect{}; }
+  void SetParentWindow(TWindowHandle parent) override {
+    if (window_ != nullptr) SetParent(window_, reinterpret_cast<HWND>(parent));
+  }
 
   void InvalidateRect(const TRect& area) override {
+    if (window_ == nullptr) return;
     RECT r{area.Left, area.Top, area.Right, area.Bottom};
     ::InvalidateRect(window_, &r, TRUE);
   }
-  void Update() override { UpdateWindow(window_); }
-  void ValidateClient() override { ValidateRect(window_, nullptr); }
+  void Update() override {
+    if (window_ != nullptr) UpdateWindow(window_);
+  }
+  void ValidateClient() override {
+    if (window_ != nullptr) ValidateRect(window_, nullptr);
+  }
   TSurface& ControlCanvas(TGraphicControl& control) override {
-    HDC dc = GetDC(window_);  // the window's own: no release needed
-    SetViewportOrgEx(dc, control.Left(), control.Top(), nullptr);
-    SelectClipRgn(dc, nullptr);
-    IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
+    // Without a window, a surface that draws nowhere.
+    HDC dc = window_ != nullptr ? GetDC(window_) : nullptr;  // the window's own: no release needed
+    if (dc != nullptr) {
+      SetViewportOrgEx(dc, control.Left(), control.Top(), nullptr);
+      SelectClipRgn(dc, nullptr);
+      IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
+    }
     canvas_.Attach(dc);
     return canvas_;
   }
@@ -255,6 +286,10 @@ class Win32PanelWindow final : public TPanelWindow {
       self->PaintWindow();
       return 0;
     }
+    if (self != nullptr && message == WM_DESTROY) {
+      ForgetDestroyedWindow(window, self->window_, self->gone_);
+      return 0;
+    }
     if (message == WM_ERASEBKGND) return 1;  // the paint fills the background itself
     return DefWindowProcA(window, message, wparam, lparam);
   }
@@ -262,6 +297,7 @@ class Win32PanelWindow final : public TPanelWindow {
   HWND window_ = nullptr;
   TColor color_;
   DcSurface canvas_;
+  TWindowGoneHandler gone_;
 };
 
 class Win32Application final : public TApplication {

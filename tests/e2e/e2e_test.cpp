@@ -267,37 +267,107 @@ TEST(EndToEnd, TwoDisplaysLeaveTwoLiveFormsAndEraseReleasesTheSecond) {
   EXPECT_TRUE(log.Has("done"));
 }
 
-TEST(EndToEnd, ReleaseRequestedDuringAnInterlacedLoadIsDeferred) {
-  // The first display is attached; during the second, interlaced load the
-  // host closes the object, which is now the form being loaded.
-  std::vector<uint8_t> p(64 * 64);
+// An interlaced file: its load processes messages after each pass, so the
+// host's requests posted before it run in the middle of the load.
+GifBuilder Interlaced(uint16_t w, uint16_t h, int frames = 1) {
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
   for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i % 4);
-  GifBuilder interlaced;
-  interlaced.Header().Screen(64, 64, 1).Image(0, 0, 64, 64, p, 2, 0x40).Trailer();
+  GifBuilder b;
+  b.Header().Screen(w, h, 1);
+  for (int f = 0; f < frames; ++f) b.GraphicControl(0, 10).Image(0, 0, w, h, p, 2, 0x40);
+  return std::move(b.Trailer());
+}
+
+std::vector<std::string> Lines(const Log& log, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& l : log.lines)
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  return out;
+}
+
+TEST(EndToEnd, HostRemovalDuringALoadCancelsItAndRemovesTheShownOne) {
+  // The first display is attached; during the second, interlaced load the
+  // host closes or erases its object. The load is abandoned (its display
+  // answers 0, nothing of it stays) and the call then removes the first.
+  const std::string interlaced = Quote(Fixture(Interlaced(64, 64), "interlaced.gif"));
   for (const char* code : {"9", "1"}) {
     SCOPED_TRACE(code);
     const Log log = Standin("display " + Quote(Fixture(Solid(8, 8))) + " 0 0 1 attach later " + code +
-                            " display " + Quote(Fixture(interlaced, "interlaced.gif")) +
-                            " 10 10 1 panels wait 300 panels");
+                            " display " + interlaced + " 10 10 1 exists panels wait 300 panels");
     const int second = log.Find("> DisplayAnimatedGif Z:");
     const int delivered = log.Find("later request delivered");
-    const int registered = log.Find("msg UCDM_REGISTEROBJECT");
-    const int last_register = static_cast<int>(log.lines.size()) - 1 -
-                              static_cast<int>(std::find_if(log.lines.rbegin(), log.lines.rend(), [](const std::string& l) {
-                                                 return l.rfind("msg UCDM_REGISTEROBJECT", 0) == 0;
-                                               }) - log.lines.rbegin());
     ASSERT_GE(delivered, 0) << log.Text();
     EXPECT_GT(delivered, second);
-    EXPECT_LT(delivered, last_register);  // during the second load
-    EXPECT_NE(registered, last_register);  // both displays registered
-    EXPECT_NE(log.lines[static_cast<size_t>(last_register)].find("bounds=10,10,74,74"), std::string::npos);
-    EXPECT_TRUE(log.Has("< DisplayAnimatedGif 1"));
-    std::vector<std::string> counts;
-    for (const std::string& l : log.lines)
-      if (l.rfind("panels ", 0) == 0) counts.push_back(l);
-    // The released second form goes once the loop runs; the first stays.
-    EXPECT_EQ(counts, (std::vector<std::string>{"panels 2", "panels 1"}));
+    EXPECT_EQ(Lines(log, "msg UCDM_REGISTEROBJECT").size(), 1u) << log.Text();  // the first only
+    EXPECT_EQ(Lines(log, "< DisplayAnimatedGif"),
+              (std::vector<std::string>{"< DisplayAnimatedGif 1", "< DisplayAnimatedGif 0"}));
+    EXPECT_TRUE(log.Has("msg UCDM_NOTIFYDONE wparam=0 lparam=0x1234abcd"));
+    EXPECT_TRUE(log.Has("< AnimatedGifExists 0"));
+    EXPECT_EQ(Lines(log, "panels "), (std::vector<std::string>{"panels 0", "panels 0"})) << log.Text();
     EXPECT_TRUE(log.Has("done"));
+  }
+}
+
+// "count inside N top-level M private-kb K" as three numbers.
+struct Counts {
+  int inside = -1, top_level = -1;
+  long private_kb = -1;
+};
+std::vector<Counts> CountsOf(const Log& log) {
+  std::vector<Counts> out;
+  for (const std::string& l : Lines(log, "count ")) {
+    Counts c;
+    if (std::sscanf(l.c_str(), "count inside %d top-level %d private-kb %ld", &c.inside, &c.top_level,
+                    &c.private_kb) == 3)
+      out.push_back(c);
+  }
+  return out;
+}
+
+// Every host sequence that once stranded an animation, on the real window
+// system: the windows inside the presentation window and at the top level,
+// and the process's private bytes, come back to where they were, and the
+// answers agree with what is on screen.
+TEST(EndToEnd, NoHostSequenceStrandsAnAnimation) {
+  // 16 frames of 1000 x 1000: 16 MB of frames, well above what the heap's
+  // own bookkeeping moves.
+  const std::string big = Quote(Fixture(Interlaced(1000, 1000, 16), "big-interlaced.gif"));
+  const std::string small = Quote(Fixture(Solid(8, 8), "small.gif"));
+  struct Sequence {
+    const char* name;
+    std::string commands;
+    std::vector<std::string> answers;  // the display and exists answers, in order
+  };
+  const std::vector<Sequence> sequences = {
+      {"refused registration", "answer 0 display " + big + " 0 0 1 exists", {"< DisplayAnimatedGif 0", "< AnimatedGifExists 0"}},
+      {"never attached, erased", "display " + big + " 0 0 1 erase exists",
+       {"< DisplayAnimatedGif 1", "< AnimatedGifExists 0"}},
+      {"host window destroyed while shown", "display " + big + " 0 0 1 attach wait 50 destroy exists",
+       {"< DisplayAnimatedGif 1", "< AnimatedGifExists 0"}},
+      {"host window destroyed while loading", "later-destroy display " + big + " 0 0 1 exists",
+       {"< DisplayAnimatedGif 0", "< AnimatedGifExists 0"}},
+      {"erase during a load", "display " + small + " 0 0 1 attach later-erase display " + big + " 0 0 1 exists",
+       {"< DisplayAnimatedGif 1", "< DisplayAnimatedGif 0", "< AnimatedGifExists 0"}},
+      {"display during a load", "later-display " + small + " 0 0 1 display " + big +
+                                     " 0 0 1 attach exists erase",
+       {"< DisplayAnimatedGif 0", "< DisplayAnimatedGif 1", "< AnimatedGifExists 1"}},
+  };
+  for (const Sequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    const Log log = Standin("wait 50 count " + sequence.commands + " wait 300 count");
+    std::vector<std::string> answers = Lines(log, "< DisplayAnimatedGif");
+    for (const std::string& l : Lines(log, "< AnimatedGifExists")) answers.push_back(l);
+    std::vector<std::string> expected = sequence.answers;
+    std::stable_partition(expected.begin(), expected.end(),
+                          [](const std::string& l) { return l.rfind("< DisplayAnimatedGif", 0) == 0; });
+    EXPECT_EQ(answers, expected) << log.Text();
+    const std::vector<Counts> counts = CountsOf(log);
+    ASSERT_EQ(counts.size(), 2u) << log.Text();
+    EXPECT_EQ(counts[1].inside, counts[0].inside) << log.Text();
+    EXPECT_EQ(counts[1].top_level, counts[0].top_level) << log.Text();
+    // A stranded animation keeps its 16 MB; the heap may keep a little.
+    EXPECT_LT(counts[1].private_kb - counts[0].private_kb, 4 * 1024) << log.Text();
+    EXPECT_TRUE(log.Has("done")) << log.Text();
   }
 }
 

@@ -21,10 +21,8 @@ class Sequence {
  public:
   Sequence(const uint8_t* steps, size_t count, std::string file)
       : steps_(steps, steps + count), file_(std::move(file)), system_(memory::System::Instance()) {
-    presentation_ = system_.CreateHostWindow([](uint32_t message, uintptr_t, intptr_t) -> intptr_t {
-      return message == UCDM_REGISTEROBJECT ? 1 : 0;
-    });
-    object_ = system_.CreateHostWindow([](uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; });
+    presentation_ = NewPresentationWindow();
+    object_ = NewObjectWindow();
   }
 
   void Run() {
@@ -48,11 +46,40 @@ class Sequence {
   }
 
  private:
+  TWindowHandle NewPresentationWindow() {
+    return system_.CreateHostWindow([this](uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+      return message == UCDM_REGISTEROBJECT ? answer_ : 0;
+    });
+  }
+  TWindowHandle NewObjectWindow() {
+    return system_.CreateHostWindow([](uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; });
+  }
+
+  // What the library answers must agree with what is there.
+  static void CheckAnswers(int32_t displayed) {
+    if (displayed != 0 && !TMainForm::IsLive(HostingForm)) std::abort();
+    if (AnimatedGifExists() == 1 && !TMainForm::IsLive(HostingForm)) std::abort();
+  }
+
   void Do(uint8_t what, uint8_t argument) {
+    if (what >= 200) {
+      // The host's own moves: refuse registrations or accept them again,
+      // destroy its presentation or object window (and open a new one).
+      switch ((what - 200) % 3) {
+        case 0: answer_ = argument % 2; break;
+        case 1: system_.DestroyWindow(presentation_), presentation_ = NewPresentationWindow(); break;
+        default: system_.DestroyWindow(object_), object_ = NewObjectWindow(); break;
+      }
+      CheckAnswers(0);
+      return;
+    }
     const TNotifyRecord record{0, 0x5EED, 0, static_cast<uint32_t>(object_)};
     const auto presentation = static_cast<uint32_t>(presentation_);
+    int32_t displayed = 0;
     switch (what % 10) {
-      case 0: DisplayAnimatedGif(presentation, file_.c_str(), argument % 7, argument / 7 % 5, argument % 18); break;
+      case 0:
+        displayed = DisplayAnimatedGif(presentation, file_.c_str(), argument % 7, argument / 7 % 5, argument % 18);
+        break;
       case 1: DisplayAnimatedGif(presentation, (file_ + ".missing").c_str(), 0, 0, 1); break;
       case 2: ObjNotifications(&record, ObjAttach); break;
       // Codes whose high 16 bits are set too: only the low 16 bits count.
@@ -65,12 +92,14 @@ class Sequence {
       case 7: system_.AdvanceClock(4 * int64_t{argument}); break;
       default: ObjNotifications(nullptr, argument % 12); break;
     }
+    CheckAnswers(displayed);
   }
 
   std::vector<uint8_t> steps_;
   std::string file_;
   memory::System& system_;
   TWindowHandle presentation_ = 0, object_ = 0;
+  intptr_t answer_ = 1;
 };
 
 void ResetModule() {

@@ -11,7 +11,10 @@
 // the file, display a missing file, attach, notify with a code, erase,
 // exists, run the message loop, let the clock run (argument x 4 ms), run the
 // next step inside the next message processing (during a load, say), notify
-// with no record.
-// Afterwards everything is erased, the loop run and the library unloaded:
+// with no record. A what of 200 or more is the host's own move ((what - 200)
+// mod 3): refuse registrations (odd argument: accept again), destroy the
+// presentation window, destroy the object window (each replaced by a new one).
+// After each step, a display's 1 and AnimatedGifExists' 1 must speak of a live
+// form. Afterwards everything is erased, the loop run and the library unloaded:
 // no window may be left. Aborts when one is.
 void PlayHostSequence(const uint8_t* data, size_t size);

@@ -12,6 +12,13 @@
 //                                 ObjNotifications with code 0, 1, 2, 9 or CODE
 //   later CODE                    posts itself a request to call ObjNotifications with CODE
 //                                 when the message loop next runs (during a load, say)
+//   later-erase | later-destroy | later-display FILE LEFT TOP COLOR
+//                                 the same for EraseAnimatedGif, destroying the presentation
+//                                 window, or DisplayAnimatedGif
+//   destroy                       destroys the presentation window (and every window in
+//                                 it), then opens a new one for the commands after it
+//   count                         windows in the presentation window and the thread's
+//                                 top-level windows, and the process's private bytes
 //   erase | exists                EraseAnimatedGif, AnimatedGifExists
 //   wait MS                       runs the message loop for MS milliseconds
 //   panels                        counts the library's panel windows in the presentation window
@@ -33,6 +40,9 @@ namespace {
 constexpr UINT UCDM_REGISTEROBJECT = 0x6000;
 constexpr UINT UCDM_NOTIFYDONE = 0x6001;
 constexpr UINT WM_LATER_NOTIFY = WM_APP + 1;
+constexpr UINT WM_LATER_ERASE = WM_APP + 2;
+constexpr UINT WM_LATER_DISPLAY = WM_APP + 3;
+constexpr UINT WM_LATER_DESTROY = WM_APP + 4;
 constexpr UINT_PTR kDialogWatch = 1;
 
 using DisplayFn = int32_t(__stdcall*)(uint32_t, const char*, int32_t, int32_t, uint32_t);
@@ -50,6 +60,13 @@ struct NotifyRecord {
   uint32_t unused0, reply_param, unused8, object_window;
 };
 NotifyRecord g_record{0, 0x1234ABCD, 0, 0};
+// The display a later-display request makes.
+std::string g_later_file;
+int32_t g_later_left = 0, g_later_top = 0;
+uint32_t g_later_color = 0;
+// Set while the presentation window is destroyed on purpose: the stand-in
+// goes on with a new one instead of quitting.
+bool g_replacing = false;
 
 void Log(const char* format, ...) {
   va_list args;
@@ -110,6 +127,58 @@ void CallNotify(uint32_t code) {
   Log("< ObjNotifications %ld", static_cast<long>(result));
 }
 
+void CallDisplay(const char* file, int32_t left, int32_t top, uint32_t color) {
+  Log("> DisplayAnimatedGif %s %ld %ld %lu", file ? file : "(null)", static_cast<long>(left),
+      static_cast<long>(top), static_cast<unsigned long>(color));
+  const int32_t result =
+      g_display(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window)), file, left, top, color);
+  Log("< DisplayAnimatedGif %ld", static_cast<long>(result));
+}
+
+void CallErase() {
+  Log("> EraseAnimatedGif");
+  Log("< EraseAnimatedGif %ld", static_cast<long>(g_erase()));
+}
+
+HWND OpenPresentationWindow();
+
+// Destroys the presentation window with everything in it, as a host closing
+// its window does, and opens a new one.
+void ReplacePresentationWindow() {
+  Log("> DestroyWindow presentation");
+  g_replacing = true;
+  DestroyWindow(g_window);
+  g_replacing = false;
+  g_window = OpenPresentationWindow();
+  Log("< DestroyWindow presentation");
+}
+
+BOOL CALLBACK CountWindow(HWND, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+// The process's private committed memory, region by region (Wine leaves
+// the counters of GetProcessMemoryInfo empty).
+size_t PrivateBytes() {
+  size_t total = 0;
+  MEMORY_BASIC_INFORMATION region{};
+  for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
+       at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    if (region.RegionSize == 0) break;
+  }
+  return total;
+}
+
+void CountWindowsAndMemory() {
+  int inside = 0, top_level = 0;
+  EnumChildWindows(g_window, CountWindow, reinterpret_cast<LPARAM>(&inside));
+  EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&top_level));
+  Log("count inside %d top-level %d private-kb %lu", inside, top_level,
+      static_cast<unsigned long>(PrivateBytes() / 1024));
+}
+
 BOOL CALLBACK CloseMessageBox(HWND window, LPARAM) {
   char cls[64] = {};
   GetClassNameA(window, cls, sizeof cls);
@@ -165,11 +234,23 @@ LRESULT CALLBACK PresentationProc(HWND window, UINT message, WPARAM wparam, LPAR
       Log("later request delivered");
       CallNotify(static_cast<uint32_t>(wparam));
       return 0;
+    case WM_LATER_ERASE:
+      Log("later request delivered");
+      CallErase();
+      return 0;
+    case WM_LATER_DISPLAY:
+      Log("later request delivered");
+      CallDisplay(g_later_file.c_str(), g_later_left, g_later_top, g_later_color);
+      return 0;
+    case WM_LATER_DESTROY:
+      Log("later request delivered");
+      ReplacePresentationWindow();
+      return 0;
     case WM_TIMER:
       if (wparam == kDialogWatch) EnumThreadWindows(GetCurrentThreadId(), CloseMessageBox, 0);
       return 0;
     case WM_DESTROY:
-      PostQuitMessage(0);
+      if (!g_replacing) PostQuitMessage(0);
       return 0;
     default:
       return DefWindowProcA(window, message, wparam, lparam);
@@ -250,6 +331,29 @@ bool Capture(const char* file, int x, int y, int w, int h) {
   return ok;
 }
 
+HWND OpenPresentationWindow() {
+  static const char* const kClass = "StandinPresentation";
+  WNDCLASSA existing;
+  if (!GetClassInfoA(GetModuleHandleA(nullptr), kClass, &existing)) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PresentationProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = kClass;
+    RegisterClassA(&wc);
+  }
+  RECT frame{0, 0, 640, 480};
+  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+  HWND window = CreateWindowExA(0, kClass, "gifstage stand-in host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  SetTimer(window, kDialogWatch, 30, nullptr);
+  return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,21 +361,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: standin DLL COMMAND...\n");
     return 2;
   }
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = PresentationProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = "StandinPresentation";
-  RegisterClassA(&wc);
-  RECT frame{0, 0, 640, 480};
-  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-  g_window = CreateWindowExA(0, wc.lpszClassName, "gifstage stand-in host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                             0, 0, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                             wc.hInstance, nullptr);
-  ShowWindow(g_window, SW_SHOW);
-  UpdateWindow(g_window);
-  SetTimer(g_window, kDialogWatch, 30, nullptr);
+  g_window = OpenPresentationWindow();
   Log("presentation window 0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g_window)));
   Log("button face 0x%06lx", static_cast<unsigned long>(GetSysColor(COLOR_BTNFACE)));
 
@@ -305,12 +395,23 @@ int main(int argc, char** argv) {
       i += 1;
     } else if (command == "display") {
       const char* file = std::strcmp(arg(1), "-") == 0 ? nullptr : arg(1);
-      Log("> DisplayAnimatedGif %s %s %s %s", file ? file : "(null)", arg(2), arg(3), arg(4));
-      const int32_t result = g_display(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window)), file,
-                                       std::atol(arg(2)), std::atol(arg(3)),
-                                       static_cast<uint32_t>(std::strtoul(arg(4), nullptr, 0)));
-      Log("< DisplayAnimatedGif %ld", static_cast<long>(result));
+      CallDisplay(file, std::atol(arg(2)), std::atol(arg(3)), static_cast<uint32_t>(std::strtoul(arg(4), nullptr, 0)));
       i += 4;
+    } else if (command == "later-display") {
+      g_later_file = arg(1);
+      g_later_left = std::atol(arg(2));
+      g_later_top = std::atol(arg(3));
+      g_later_color = static_cast<uint32_t>(std::strtoul(arg(4), nullptr, 0));
+      PostMessageA(g_window, WM_LATER_DISPLAY, 0, 0);
+      i += 4;
+    } else if (command == "later-erase") {
+      PostMessageA(g_window, WM_LATER_ERASE, 0, 0);
+    } else if (command == "later-destroy") {
+      PostMessageA(g_window, WM_LATER_DESTROY, 0, 0);
+    } else if (command == "destroy") {
+      ReplacePresentationWindow();
+    } else if (command == "count") {
+      CountWindowsAndMemory();
     } else if (command == "attach") {
       CallNotify(0);
     } else if (command == "erase-object") {
@@ -326,8 +427,7 @@ int main(int argc, char** argv) {
       PostMessageA(g_window, WM_LATER_NOTIFY, std::strtoul(arg(1), nullptr, 0), 0);
       i += 1;
     } else if (command == "erase") {
-      Log("> EraseAnimatedGif");
-      Log("< EraseAnimatedGif %ld", static_cast<long>(g_erase()));
+      CallErase();
     } else if (command == "exists") {
       Log("> AnimatedGifExists");
       Log("< AnimatedGifExists %ld", static_cast<long>(g_exists()));
