@@ -60,7 +60,6 @@ bool SkipSubBlocks(MemorySource& source) {
 struct RawImage {
   Frame Info;
   std::vector<int> RowOrder;  // the rows in the order the data fill them
-  bool Complete = true;       // every row on the screen decoded
 };
 
 struct RawFile {
@@ -221,7 +220,6 @@ RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<ui
         std::copy_n(line.begin(), f.ShownWidth, f.Indices.begin() + static_cast<ptrdiff_t>(y) * f.ShownWidth);
       if (failed) {
         file.BrokenRow = static_cast<int>(r);
-        image.Complete = false;
         broken = true;
         break;
       }
