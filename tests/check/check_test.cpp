@@ -338,6 +338,47 @@ TEST(Sheet, ShowsBothViewsAndMarksWhereTheyDiffer) {
       }
 }
 
+// More rows than a page holds: the rows go on, in order, on further pages,
+// none past the page's pixel budget, the cells not shrunk below their limit.
+TEST(Sheet, ManyFramesGoOnPagesWithinThePixelBudget) {
+  constexpr int kSide = 200, kFrames = 150;
+  gifwriter::GifBuilder b;
+  b.Header().Screen(kSide, kSide, 1, 0, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}});
+  for (int f = 0; f < kFrames; ++f)
+    b.GraphicControl(0x04, 10).Image(0, 0, kSide, kSide, std::vector<uint8_t>(kSide * kSide, static_cast<uint8_t>(f % 4)));
+  const std::string gif = testsupport::WriteFixture(b.Trailer().bytes(), "pages.gif");
+  const std::string png = testsupport::ScratchPath("pages.png");
+  const std::string second = png.substr(0, png.size() - 4) + "-2.png", third = png.substr(0, png.size() - 4) + "-3.png";
+  std::filesystem::remove(second);
+  std::filesystem::remove(third);
+  const CommandResult r = Gifinfo("--sheet " + Quote(png) + " --color 13 " + Quote(gif));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const Png first = ReadPng(png), next = ReadPng(second);
+  ASSERT_GT(first.width, 0);
+  ASSERT_GT(next.width, 0);
+  EXPECT_FALSE(std::filesystem::exists(third));
+  for (const Png* page : {&first, &next})
+    EXPECT_LE(static_cast<long>(page->width) * page->height, SheetLayout::kPagePixels);
+
+  // A row a frame of the pass (frame 0 again, where the control rests, is
+  // not compared); the page as wide as its longest line makes it.
+  const SheetLayout layout = SheetLayout::For(kSide, kSide, kFrames, first.width);
+  EXPECT_EQ(layout.Width, first.width);
+  ASSERT_EQ(layout.Pages, 2);
+  ASSERT_LT(layout.RowsPerPage, kFrames);
+  EXPECT_EQ(layout.Shrink, 1);
+  EXPECT_EQ(first.height, layout.Height);
+  EXPECT_LT(next.height, first.height);
+  const uint32_t colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  // The middle of the browser's cell of each row, on its page.
+  for (int row = 0; row < kFrames; ++row) {
+    const Png& page = layout.PageOf(row) == 0 ? first : next;
+    const int y = layout.CellTop(row) + layout.CellHeight / 2;
+    ASSERT_LT(y, page.height) << row;
+    EXPECT_EQ(page.At(layout.CellLeft(0) + layout.CellWidth / 2, y), colours[row % 4]) << row;
+  }
+}
+
 TEST(Sheet, NothingIsWrittenForAFileNeitherReads) {
   const std::string png = testsupport::ScratchPath("none.png");
   const std::string gif = testsupport::WriteFixture(Screen4x2().Trailer().bytes());
