@@ -386,3 +386,92 @@ TEST(ReferenceView, MatchesImageMagickCoalesceOnFilesOfEverydayTools) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame far larger than the screen keeps only its part on the screen, and
+// only the lines that reach the screen are decoded: the data of the rest are
+// stepped over, and what they hold does not matter.
+TEST(ReferenceBounds, AFrameLargerThanTheScreenKeepsItsPartOnTheScreen) {
+  GifBuilder b;
+  b.Header().Screen(4, 2, 1, 0, kColors);
+  // Two lines of 65535 indices of 1, then the data end: the image declares
+  // 65535 x 65535.
+  b.Descriptor(1, 0, 65535, 65535).ImageData(2, gifwriter::LzwEncode(std::vector<uint8_t>(2 * 65535, 1), 2));
+  const Animation a = Read(b.Trailer().bytes());
+  ASSERT_EQ(a.Frames.size(), 1u);
+  const reference::Frame& f = a.Frames[0];
+  EXPECT_EQ(f.ShownWidth, 3);
+  EXPECT_EQ(f.ShownHeight, 2);
+  EXPECT_EQ(f.Indices, std::vector<uint8_t>(6, 1));
+  EXPECT_TRUE(f.Complete);
+  EXPECT_LT(a.BudgetUsed, size_t{1} << 20);
+  EXPECT_EQ(ScreensOf(a), std::vector<std::string>{".GGG/.GGG"});
+}
+
+// Off the screen entirely: nothing kept, nothing drawn, the next frame read.
+TEST(ReferenceBounds, AFrameOffTheScreenIsNotDecoded) {
+  GifBuilder b;
+  b.Header().Screen(2, 1, 1, 0, kColors);
+  b.Descriptor(5, 0, 3, 1).ImageData(2, {0xFF, 0xFF, 0xFF});  // not even valid codes
+  b.Image(0, 0, 2, 1, {2, 1});
+  const Animation a = Read(b.Trailer().bytes());
+  ASSERT_EQ(a.Frames.size(), 2u);
+  EXPECT_EQ(a.Frames[0].ShownWidth, 0);
+  EXPECT_TRUE(a.Frames[0].Indices.empty());
+  EXPECT_EQ(ScreensOf(a), (std::vector<std::string>{"..", "BG"}));
+}
+
+// The compositor goes forwards frame by frame and starts over to go back;
+// every screen it shows is the one composited from frame 0.
+TEST(ReferenceBounds, TheCompositorShowsAnyFrameInAnyOrder) {
+  const Animation a = Read(ThreeFrames(Flags(Disposal::Keep), Flags(Disposal::Previous)));
+  const std::vector<std::string> in_order = ScreensOf(a);
+  ASSERT_EQ(in_order, (std::vector<std::string>{"RRRR/RRRR", "RGGR/RRRR", "RRRR/BRRR"}));
+  reference::Compositor c(a);
+  for (const size_t i : {2u, 0u, 1u, 1u, 2u, 0u})
+    EXPECT_EQ(Letters(c.Show(i), a.Width), in_order[i]) << i;
+}
+
+// What a file takes is held to the control's budget: the canvas, the one
+// kept for restoring, the frames' indices.
+TEST(ReferenceBounds, AFilePastTheBudgetIsRefusedWithTheLimit) {
+  struct Case {
+    const char* name;
+    uint16_t width, height;
+    Disposal dispose;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"a canvas of 268 MB", 8192, 8192, Disposal::Keep, true},
+      {"a canvas of 576 MB", 12000, 12000, Disposal::Keep, false},
+      {"a canvas and the one kept for restoring, 2 x 268 MB", 8192, 8192, Disposal::Previous, false},
+      {"the 40-byte screen of 440 million pixels", 6727, 65351, Disposal::Keep, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GifBuilder b;
+    b.Header().Screen(c.width, c.height, 1, 0, kColors).GraphicControl(Flags(c.dispose), 10).Image(0, 0, 1, 1, {1});
+    const Bytes bytes = b.Trailer().bytes();
+    std::string error;
+    const std::optional<Animation> a = reference::ReadAnimation(bytes.data(), bytes.size(), &error);
+    EXPECT_EQ(a.has_value(), c.fits) << error;
+    if (a) {
+      EXPECT_GE(a->BudgetUsed, size_t{4} * c.width * c.height);
+    } else {
+      EXPECT_EQ(error, reference::BudgetMessage());
+      EXPECT_TRUE(reference::BudgetError(error));
+      EXPECT_NE(error.find("512 MiB"), std::string::npos);
+    }
+  }
+}
+
+TEST(ReferenceBounds, OnlyRegularFilesAreRead) {
+  std::string error;
+  EXPECT_FALSE(reference::ReadAnimation(std::string("/dev/zero"), &error));
+  EXPECT_EQ(error, "/dev/zero is not a regular file");
+  EXPECT_FALSE(reference::ReadAnimation(::testing::TempDir(), &error));
+  EXPECT_NE(error.find("is not a regular file"), std::string::npos);
+}
+
+}  // namespace
