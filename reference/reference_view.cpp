@@ -44,8 +44,10 @@ int ReadFromMemory(GifFileType* gif, GifByteType* into, int wanted) {
 
 // Steps over an image's remaining data sub-blocks without decoding them.
 // libgif reads sub-blocks whole, so the source stands at one's size byte.
-// False when the file ends first.
-bool SkipSubBlocks(MemorySource& source) {
+// False when the file ends first, or when an image of pixels that was not
+// decoded at all (no_data_fails) has no data: libgif fails on that at once.
+bool SkipSubBlocks(MemorySource& source, bool no_data_fails) {
+  if (no_data_fails && source.at < source.size && source.data[source.at] == 0) return false;
   while (source.at < source.size) {
     const size_t n = source.data[source.at++];
     if (n == 0) return true;
@@ -59,7 +61,6 @@ bool SkipSubBlocks(MemorySource& source) {
 // One image as the file holds it, before compositing.
 struct RawImage {
   Frame Info;
-  std::vector<int> RowOrder;  // the rows in the order the data fill them
 };
 
 struct RawFile {
@@ -201,21 +202,24 @@ RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<ui
     if (!take(sizeof(Frame) + (f.LocalColorTable ? f.Colors->size() * sizeof(Rgba) : 0) +
               (decoding ? shown : 0)))
       break;
-    image.RowOrder = RowsInStreamOrder(f.Height, f.Interlaced);
-    if (decoding) f.Indices.assign(shown, fill);
-
     // The lines to decode: up to the last one on the screen in stream order.
+    // (The order is made for a frame on the screen alone: a file of many
+    // tall frames off it would otherwise hold one for each.)
+    std::vector<int> order;
     size_t rows = 0;
-    if (decoding && shown > 0)
-      for (size_t r = 0; r < image.RowOrder.size(); ++r)
-        if (image.RowOrder[r] < f.ShownHeight) rows = r + 1;
-    line.resize(static_cast<size_t>(f.Width));
+    if (decoding && shown > 0) {
+      f.Indices.assign(shown, fill);
+      order = RowsInStreamOrder(f.Height, f.Interlaced);
+      for (size_t r = 0; r < order.size(); ++r)
+        if (order[r] < f.ShownHeight) rows = r + 1;
+      line.resize(static_cast<size_t>(f.Width));
+    }
     for (size_t r = 0; r < rows; ++r) {
       // libgif writes every index of a line, those off the screen too.
-      if (!take(static_cast<size_t>(f.Width) - (image.RowOrder[r] < f.ShownHeight ? f.ShownWidth : 0))) break;
+      if (!take(static_cast<size_t>(f.Width) - (order[r] < f.ShownHeight ? f.ShownWidth : 0))) break;
       std::fill(line.begin(), line.end(), fill);
       const bool failed = DGifGetLine(gif, line.data(), f.Width) == GIF_ERROR;
-      const int y = image.RowOrder[r];
+      const int y = order[r];
       if (y < f.ShownHeight)
         std::copy_n(line.begin(), f.ShownWidth, f.Indices.begin() + static_cast<ptrdiff_t>(y) * f.ShownWidth);
       if (failed) {
@@ -226,8 +230,8 @@ RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<ui
     }
     if (file.OverBudget) break;
     // Once the lines are all asked for, libgif has passed the data itself.
-    const bool passed = rows > 0 && rows == image.RowOrder.size();
-    if (!broken && !passed && !SkipSubBlocks(source)) broken = true;
+    const bool passed = rows > 0 && rows == order.size();
+    if (!broken && !passed && !SkipSubBlocks(source, rows == 0 && f.Width > 0 && f.Height > 0)) broken = true;
     file.Images.push_back(std::move(image));
   }
   DGifCloseFile(gif, &error);
@@ -286,8 +290,8 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
     // The image the data broke off in, read twice more, past the break with
     // different fills and paddings: the pixels that the file's own bytes
     // decode come first and read the same in both, the rest do not.
-    RawImage& last = file.Images.back();
-    Frame& f = last.Info;
+    Frame& f = file.Images.back().Info;
+    const std::vector<int> order = RowsInStreamOrder(f.Height, f.Interlaced);
     const int k = static_cast<int>(file.Images.size()) - 1;
     const RawFile low = ReadRaw(data, size, 0x00, 0x00, k);
     const RawFile high = ReadRaw(data, size, 0xFF, 0xFF, k);
@@ -296,7 +300,7 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
       const std::vector<uint8_t>& a = low.Images[k].Info.Indices;
       const std::vector<uint8_t>& b = high.Images[k].Info.Indices;
       const size_t width = static_cast<size_t>(f.ShownWidth);
-      for (const int y : last.RowOrder) {
+      for (const int y : order) {
         if (y >= f.ShownHeight) continue;
         const size_t row = static_cast<size_t>(y) * width;
         size_t x = 0;
@@ -308,8 +312,8 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
     } else {
       // Without the two reads: the lines before the break.
       for (int r = 0; r < file.BrokenRow; ++r)
-        if (last.RowOrder[r] < f.ShownHeight)
-          std::fill_n(f.Decoded.begin() + static_cast<ptrdiff_t>(last.RowOrder[r]) * f.ShownWidth, f.ShownWidth, 1);
+        if (order[r] < f.ShownHeight)
+          std::fill_n(f.Decoded.begin() + static_cast<ptrdiff_t>(order[r]) * f.ShownWidth, f.ShownWidth, 1);
     }
     f.Complete = std::all_of(f.Decoded.begin(), f.Decoded.end(), [](uint8_t d) { return d != 0; });
     if (f.Complete) f.Decoded.clear();
@@ -371,7 +375,7 @@ const std::vector<Rgba>& Compositor::Show(size_t i) {
 // Paints the decoded pixels of the frame's part on the screen.
 void Compositor::Draw(const Frame& f) {
   if (!f.Screen.empty()) {
-    canvas_ = f.Screen;
+    if (f.Screen.size() == canvas_.size()) canvas_ = f.Screen;
     return;
   }
   const int w = animation_.Width;

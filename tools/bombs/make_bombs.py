@@ -192,6 +192,17 @@ def bombs():
     out.append(("restored-dots-6000.gif", header(6000, 6000) + bytes(frames) + TRAILER,
                 "a 6000 x 6000 screen and 15 one-pixel frames, the screen before each restored after it"))
 
+    # 100,000 frames of 1 x 65535 just right of a 16 x 16 screen, each with
+    # no data at all: 12 bytes a frame that shows nothing.
+    tall = image(16, 0, 1, 65535, b"")
+    out.append(("tall-frames-off-screen.gif", header(16, 16) + tall * 100000 + TRAILER,
+                "a 16 x 16 screen and 100,000 frames of 1 x 65535 beside it, without data"))
+
+    # 100,000 whole frames of one pixel: each compared, each a row of a sheet.
+    pixel = graphic_control(1, 2) + image(0, 0, 1, 1, lzw_encode([1], 2))
+    out.append(("many-one-pixel-frames.gif", header(1, 1) + pixel * 100000 + TRAILER,
+                "a 1 x 1 screen and 100,000 frames of it"))
+
     out.append(("million-one-byte-frames.gif", header(1, 1, 0) + TRAILER * 1000000,
                 "a 1 x 1 screen and a million trailer bytes, each a frame of one byte"))
     return out

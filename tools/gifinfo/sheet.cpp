@@ -212,6 +212,12 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   for (const std::string& label : labels) text_width = std::max(text_width, TextWidth(label));
   result.Layout = SheetLayout::For(w, h, rows, text_width + 2 * SheetLayout::kMargin);
   const SheetLayout& layout = result.Layout;
+  if (static_cast<long>(layout.Pages) * layout.Width * layout.Height > SheetLayout::kSheetPixels) {
+    result.Message = "the sheet of " + file + " would take " + std::to_string(layout.Pages) + " pages of " +
+                     std::to_string(layout.Width) + " x " + std::to_string(layout.Height) + ", more than the " +
+                     std::to_string(SheetLayout::kSheetPixels >> 20) + " Mi pixels a sheet may hold";
+    return result;
+  }
   // One page at a time: the words go on when its rows are drawn.
   std::unique_ptr<Canvas> canvas;
   std::string failure;

@@ -18,6 +18,8 @@ struct SheetLayout {
   static constexpr int kMinWidth = 480;
   static constexpr uint32_t kMarked = 0xFF00FF;  // differing pixels, 0xRRGGBB
   static constexpr long kPagePixels = 16l << 20;
+  // All the pages together: a sheet that would take more is not written.
+  static constexpr long kSheetPixels = 128l << 20;
   // Cells are shrunk to fit more rows on a page down to this longer side.
   static constexpr int kSmallestCell = 120;
 
