@@ -239,6 +239,7 @@ RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<ui
 }
 
 void ClearRect(const Frame& f, int screen_width, std::vector<Rgba>& screen) {
+  if (f.ShownWidth <= 0) return;  // no row to point into (a screen 0 wide, say)
   for (int y = 0; y < f.ShownHeight; ++y)
     std::fill_n(screen.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(f.Top + y) * screen_width + f.Left),
                 f.ShownWidth, kTransparent);
@@ -378,6 +379,9 @@ void Compositor::Draw(const Frame& f) {
     if (f.Screen.size() == canvas_.size()) canvas_ = f.Screen;
     return;
   }
+  // Nothing of it on the screen (a screen 0 wide, say): nothing to paint,
+  // and no row to point into.
+  if (f.ShownWidth <= 0 || f.ShownHeight <= 0) return;
   const int w = animation_.Width;
   static const std::vector<Rgba> kNoColors;
   const std::vector<Rgba>& colors = f.Colors ? *f.Colors : kNoColors;

@@ -3,6 +3,9 @@
 # for SECONDS (default 60) from its seeds and kept finds:
 #   load_fuzzer  the loader, painting and ticks (seeds: the corpus, regressions/)
 #   host_fuzzer  sequences of host calls (seeds and finds: host-regressions/)
+#   prep_fuzzer  the tools' path: reference view, gifprep, the control playing
+#                gifprep's output (seeds: the corpus, the browser fixtures,
+#                prep-regressions/)
 #   scripts/fuzz.sh [SECONDS] [JOBS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +16,7 @@ seconds=${1:-60}
 jobs=${2:-1}
 shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(load_fuzzer host_fuzzer)
+[ ${#targets[@]} -eq 0 ] && targets=(load_fuzzer host_fuzzer prep_fuzzer)
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target "${targets[@]}"
 root=$(pwd)
@@ -30,6 +33,9 @@ for target in "${targets[@]}"; do
       seeds=("$root/tests/fuzz/regressions")
       [ -d "$corpus" ] && seeds+=("$corpus") ;;
     host_fuzzer) seeds=("$root/tests/fuzz/host-regressions") ;;
+    prep_fuzzer)
+      seeds=("$root/tests/fuzz/prep-regressions" "$root/tests/fixtures/browser")
+      [ -d "$corpus" ] && seeds+=("$corpus") ;;
   esac
   # The loader's budget is small in the target: a gigabyte of memory is never
   # needed; the limits catch what would still grow.

@@ -11,6 +11,7 @@
 
 #include "tests/fuzz/host_harness.h"
 #include "tests/fuzz/load_harness.h"
+#include "tests/fuzz/prep_harness.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ namespace {
 void ReplayEach(const std::string& dir, void (*harness)(const uint8_t*, size_t)) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() != ".md" && entry.path().extension() != ".rgba" &&
+        entry.path().extension() != ".py")
+      files.push_back(entry.path());
   ASSERT_FALSE(files.empty()) << "no inputs in " << dir;
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
@@ -37,4 +40,10 @@ TEST(FuzzRegressions, EveryKeptLoaderFindPlaysThroughTheHarness) {
 
 TEST(FuzzRegressions, EveryKeptHostSequencePlaysThroughTheHarness) {
   ReplayEach(GIFSTAGE_HOST_REGRESSIONS_DIR, PlayHostSequence);
+}
+
+// The tools' path: the kept finds, and the browser fixtures it starts from.
+TEST(FuzzRegressions, EveryKeptPrepInputPlaysThroughTheHarness) {
+  ReplayEach(GIFSTAGE_PREP_REGRESSIONS_DIR, PlayPrepInput);
+  ReplayEach(GIFSTAGE_BROWSER_FIXTURES, PlayPrepInput);
 }

@@ -3,8 +3,6 @@
 // log of every call and message, and its screen captures.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -15,62 +13,20 @@
 
 #include "host/color_codes.h"
 #include "platform/memory/memory_platform.h"
+#include "tests/e2e/standin_run.h"
 #include "tests/memory_control_test.h"
 #include "tools/gifprep/prep.h"
 #include "tools/imageio/bmp_reader.h"
 #include "tools/play/play.h"
 
+using e2e::Log;
+using e2e::Quote;
+using e2e::Standin;
+using e2e::WinePath;
 using gifwriter::GifBuilder;
 using gifwriter::Rgb;
 
 namespace {
-
-// The path as Wine sees it.
-std::string WinePath(const std::string& path) {
-  std::string out = "Z:" + path;
-  std::replace(out.begin(), out.end(), '/', '\\');
-  return out;
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-struct Log {
-  std::vector<std::string> lines;
-  int status = -1;
-  bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-  int Count(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-  }
-  // Index of the first line that starts with prefix, or -1.
-  int Find(const std::string& prefix) const {
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
-    return -1;
-  }
-  std::string Text() const {
-    std::string out;
-    for (const std::string& l : lines) out += l + "\n";
-    return out;
-  }
-};
-
-Log Standin(const std::string& commands) {
-  const std::string command = "wine " + Quote(STANDIN_EXE) + " " + Quote(WinePath(GIFSTAGE_U32)) + " " +
-                              commands + " 2>/dev/null";
-  Log log;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return log;
-  char line[8192];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::string l = line;
-    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-    log.lines.push_back(l);
-  }
-  const int status = pclose(pipe);
-  log.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return log;
-}
 
 std::string Fixture(const GifBuilder& b, const std::string& name = "e2e.gif") {
   return WinePath(b.WriteTo(testsupport::ScratchPath(name)));
@@ -278,13 +234,6 @@ GifBuilder Interlaced(uint16_t w, uint16_t h, int frames = 1) {
   return std::move(b.Trailer());
 }
 
-std::vector<std::string> Lines(const Log& log, const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const std::string& l : log.lines)
-    if (l.rfind(prefix, 0) == 0) out.push_back(l);
-  return out;
-}
-
 TEST(EndToEnd, HostRemovalDuringALoadCancelsItAndRemovesTheShownOne) {
   // The first display is attached; during the second, interlaced load the
   // host closes or erases its object. The load is abandoned (its display
@@ -298,12 +247,12 @@ TEST(EndToEnd, HostRemovalDuringALoadCancelsItAndRemovesTheShownOne) {
     const int delivered = log.Find("later request delivered");
     ASSERT_GE(delivered, 0) << log.Text();
     EXPECT_GT(delivered, second);
-    EXPECT_EQ(Lines(log, "msg UCDM_REGISTEROBJECT").size(), 1u) << log.Text();  // the first only
-    EXPECT_EQ(Lines(log, "< DisplayAnimatedGif"),
+    EXPECT_EQ(log.Lines("msg UCDM_REGISTEROBJECT").size(), 1u) << log.Text();  // the first only
+    EXPECT_EQ(log.Lines("< DisplayAnimatedGif"),
               (std::vector<std::string>{"< DisplayAnimatedGif 1", "< DisplayAnimatedGif 0"}));
     EXPECT_TRUE(log.Has("msg UCDM_NOTIFYDONE wparam=0 lparam=0x1234abcd"));
     EXPECT_TRUE(log.Has("< AnimatedGifExists 0"));
-    EXPECT_EQ(Lines(log, "panels "), (std::vector<std::string>{"panels 0", "panels 0"})) << log.Text();
+    EXPECT_EQ(log.Lines("panels "), (std::vector<std::string>{"panels 0", "panels 0"})) << log.Text();
     EXPECT_TRUE(log.Has("done"));
   }
 }
@@ -315,7 +264,7 @@ struct Counts {
 };
 std::vector<Counts> CountsOf(const Log& log) {
   std::vector<Counts> out;
-  for (const std::string& l : Lines(log, "count ")) {
+  for (const std::string& l : log.Lines("count ")) {
     Counts c;
     if (std::sscanf(l.c_str(), "count inside %d top-level %d private-kb %ld", &c.inside, &c.top_level,
                     &c.private_kb) == 3)
@@ -355,8 +304,8 @@ TEST(EndToEnd, NoHostSequenceStrandsAnAnimation) {
   for (const Sequence& sequence : sequences) {
     SCOPED_TRACE(sequence.name);
     const Log log = Standin("wait 50 count " + sequence.commands + " wait 300 count");
-    std::vector<std::string> answers = Lines(log, "< DisplayAnimatedGif");
-    for (const std::string& l : Lines(log, "< AnimatedGifExists")) answers.push_back(l);
+    std::vector<std::string> answers = log.Lines("< DisplayAnimatedGif");
+    for (const std::string& l : log.Lines("< AnimatedGifExists")) answers.push_back(l);
     std::vector<std::string> expected = sequence.answers;
     std::stable_partition(expected.begin(), expected.end(),
                           [](const std::string& l) { return l.rfind("< DisplayAnimatedGif", 0) == 0; });

@@ -3,8 +3,6 @@
 // stand-in's log and captures are read as in e2e_test.cpp.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,59 +11,18 @@
 
 #include "host/color_codes.h"
 #include "platform/memory/memory_platform.h"
+#include "tests/e2e/standin_run.h"
 #include "tests/test_support.h"
 #include "tools/imageio/bmp_reader.h"
 #include "tools/play/play.h"
 
+using e2e::Log;
+using e2e::Quote;
+using e2e::Standin;
+using e2e::WinePath;
 using gifwriter::GifBuilder;
 
 namespace {
-
-// The path as Wine sees it.
-std::string WinePath(const std::string& path) {
-  std::string out = "Z:" + path;
-  std::replace(out.begin(), out.end(), '/', '\\');
-  return out;
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-struct Log {
-  std::vector<std::string> lines;
-  bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-  int Count(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-  }
-  // The first line that starts with prefix, or "".
-  std::string First(const std::string& prefix) const {
-    for (const std::string& l : lines)
-      if (l.rfind(prefix, 0) == 0) return l;
-    return "";
-  }
-  std::string Text() const {
-    std::string out;
-    for (const std::string& l : lines) out += l + "\n";
-    return out;
-  }
-};
-
-// Runs a stand-in (the build's, or a copy) with the library named as given.
-Log Standin(const std::string& commands, const std::string& library = WinePath(GIFSTAGE_U32),
-            const std::string& standin = STANDIN_EXE) {
-  const std::string command = "wine " + Quote(standin) + " " + Quote(library) + " " + commands + " 2>/dev/null";
-  Log log;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return log;
-  std::vector<char> line(65536);
-  while (std::fgets(line.data(), static_cast<int>(line.size()), pipe) != nullptr) {
-    std::string l = line.data();
-    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-    log.lines.push_back(l);
-  }
-  pclose(pipe);
-  return log;
-}
 
 // A folder under a fresh scratch folder such that folder + "/" + file_name
 // has exactly wine_length characters as Wine names it; made on disk. Its

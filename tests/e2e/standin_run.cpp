@@ -1,0 +1,62 @@
+#include "tests/e2e/standin_run.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace e2e {
+
+std::string WinePath(const std::string& path) {
+  std::string out = "Z:" + path;
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+bool Log::Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+
+int Log::Count(const std::string& prefix) const { return static_cast<int>(Lines(prefix).size()); }
+
+int Log::Find(const std::string& prefix) const {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+std::string Log::First(const std::string& prefix) const {
+  const int i = Find(prefix);
+  return i < 0 ? "" : lines[static_cast<size_t>(i)];
+}
+
+std::vector<std::string> Log::Lines(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  return out;
+}
+
+std::string Log::Text() const {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+Log Standin(const std::string& commands, const std::string& library, const std::string& standin) {
+  const std::string command = "wine " + Quote(standin) + " " + Quote(library) + " " + commands + " 2>/dev/null";
+  Log log;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return log;
+  std::vector<char> line(65536);
+  while (std::fgets(line.data(), static_cast<int>(line.size()), pipe) != nullptr) {
+    std::string l = line.data();
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    log.lines.push_back(l);
+  }
+  const int status = pclose(pipe);
+  log.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return log;
+}
+
+}  // namespace e2e
