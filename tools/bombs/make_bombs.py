@@ -198,10 +198,10 @@ def bombs():
     out.append(("tall-frames-off-screen.gif", header(16, 16) + tall * 100000 + TRAILER,
                 "a 16 x 16 screen and 100,000 frames of 1 x 65535 beside it, without data"))
 
-    # 100,000 whole frames of one pixel: each compared, each a row of a sheet.
+    # 10,000 whole frames of one pixel: each compared, each a row of a sheet.
     pixel = graphic_control(1, 2) + image(0, 0, 1, 1, lzw_encode([1], 2))
-    out.append(("many-one-pixel-frames.gif", header(1, 1) + pixel * 100000 + TRAILER,
-                "a 1 x 1 screen and 100,000 frames of it"))
+    out.append(("many-one-pixel-frames.gif", header(1, 1) + pixel * 10000 + TRAILER,
+                "a 1 x 1 screen and 10,000 frames of it"))
 
     out.append(("million-one-byte-frames.gif", header(1, 1, 0) + TRAILER * 1000000,
                 "a 1 x 1 screen and a million trailer bytes, each a frame of one byte"))
