@@ -26,7 +26,7 @@ struct SheetLayout {
   int Zoom = 1, Shrink = 1;
   int CellWidth = 0, CellHeight = 0;
   int Rows = 0;
-  int RowsPerPage = 0, Pages = 1;
+  int RowsPerPage = 1, Pages = 1;
   int Width = 0, Height = 0;  // of the first page
 
   // The top-left corner of a row's cell; column 0 the browser, 1 the
