@@ -13,7 +13,7 @@
 
 #include "host/color_codes.h"
 #include "platform/memory/memory_platform.h"
-#include "tests/e2e/standin_run.h"
+#include "tests/e2e/e2e_support.h"
 #include "tests/memory_control_test.h"
 #include "tools/gifprep/prep.h"
 #include "tools/imageio/bmp_reader.h"
@@ -46,14 +46,7 @@ TColor ButtonFace(const Log& log) {
   return i < 0 ? 0 : static_cast<TColor>(std::stoul(log.lines[static_cast<size_t>(i)].substr(12), nullptr, 16));
 }
 
-GifBuilder Solid(uint16_t w, uint16_t h) {
-  GifBuilder b;
-  b.Header().Screen(w, h, 1, 0, {{10, 20, 30}, {200, 100, 0}, {0, 90, 180}, {250, 250, 250}});
-  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>((i % w + i / w) / 4 % 3);
-  b.Image(0, 0, w, h, p).Trailer();
-  return b;
-}
+GifBuilder Solid(uint16_t w, uint16_t h) { return e2e::Diagonals(w, h, 4, 3); }
 
 TEST(EndToEnd, CatalogueAndExportTable) {
   const Log log = Standin("catalogue");

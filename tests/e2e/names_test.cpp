@@ -11,7 +11,7 @@
 
 #include "host/color_codes.h"
 #include "platform/memory/memory_platform.h"
-#include "tests/e2e/standin_run.h"
+#include "tests/e2e/e2e_support.h"
 #include "tests/test_support.h"
 #include "tools/imageio/bmp_reader.h"
 #include "tools/play/play.h"
@@ -40,14 +40,7 @@ std::string FolderFor(size_t wine_length, const std::string& file_name) {
   return folder;
 }
 
-GifBuilder Pattern(uint16_t w, uint16_t h) {
-  GifBuilder b;
-  b.Header().Screen(w, h, 1, 0, {{10, 20, 30}, {200, 100, 0}, {0, 90, 180}, {250, 250, 250}});
-  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>((i % w + i / w) / 3 % 4);
-  b.Image(0, 0, w, h, p).Trailer();
-  return b;
-}
+GifBuilder Pattern(uint16_t w, uint16_t h) { return e2e::Diagonals(w, h, 3, 4); }
 
 // What the in-memory backend paints for the file over colour code 13.
 memory::Pixels PaintedInMemory(const std::string& native_path) {

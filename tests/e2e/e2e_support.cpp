@@ -1,4 +1,4 @@
-#include "tests/e2e/standin_run.h"
+#include "tests/e2e/e2e_support.h"
 
 #include <sys/wait.h>
 
@@ -57,6 +57,15 @@ Log Standin(const std::string& commands, const std::string& library, const std::
   const int status = pclose(pipe);
   log.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return log;
+}
+
+gifwriter::GifBuilder Diagonals(uint16_t w, uint16_t h, int band, int colors) {
+  gifwriter::GifBuilder b;
+  b.Header().Screen(w, h, 1, 0, {{10, 20, 30}, {200, 100, 0}, {0, 90, 180}, {250, 250, 250}});
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>((i % w + i / w) / band % colors);
+  b.Image(0, 0, w, h, p).Trailer();
+  return b;
 }
 
 }  // namespace e2e

@@ -1,9 +1,12 @@
-// Runs the stand-in host under Wine with a list of commands and reads its
-// log, for the end-to-end tests.
+// What the end-to-end tests share: the stand-in host run under Wine with a
+// list of commands, its log, and the patterned files they display.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/gifwriter/gif_writer.h"
 
 namespace e2e {
 
@@ -29,5 +32,9 @@ struct Log {
 // Runs a stand-in (the build's, or a copy) with the library named as given.
 Log Standin(const std::string& commands, const std::string& library = WinePath(GIFSTAGE_U32),
             const std::string& standin = STANDIN_EXE);
+
+// One frame of w x h in diagonal bands band pixels wide, over the first
+// colours of a four-colour table: a picture in which a misplaced pixel shows.
+gifwriter::GifBuilder Diagonals(uint16_t w, uint16_t h, int band, int colors);
 
 }  // namespace e2e
