@@ -14,6 +14,7 @@
 TWindowHandle HostWindow = 0;
 TMainForm* HostingForm = nullptr;
 uint8_t ObjectShown = 0;
+TMainForm* AttachedForm = nullptr;
 TRegistrationRecord RegistrationRecord = {};
 std::string ModulePath;
 
@@ -133,6 +134,7 @@ void CancelLoadInProgress() {
 void ReleaseHostingForm() {
   if (TMainForm::IsLive(HostingForm)) HostingForm->Release();
   ObjectShown = 0;
+  AttachedForm = nullptr;
 }
 
 void NotifyDone(const TNotifyRecord& record) {
@@ -146,6 +148,7 @@ int32_t Notify(const TNotifyRecord* record, uint32_t code) {
       if (record == nullptr || !TMainForm::IsLive(HostingForm)) return 0;
       HostingForm->Panel().SetParentWindow(record->ObjectWindow);
       ObjectShown = 1;
+      AttachedForm = HostingForm;
       return 0;
     case ObjErase:
       CancelLoadInProgress();

@@ -55,5 +55,8 @@ enum TNotification : uint16_t { ObjAttach = 0, ObjErase = 1, ObjQuery = 2, ObjCl
 extern TWindowHandle HostWindow;
 extern TMainForm* HostingForm;
 extern uint8_t ObjectShown;
+// The form the latest ObjAttach put on screen, while ObjectShown is 1: when
+// it goes, however it goes, nothing is shown any more.
+extern TMainForm* AttachedForm;
 extern TRegistrationRecord RegistrationRecord;
 extern std::string ModulePath;

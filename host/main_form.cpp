@@ -66,12 +66,13 @@ TMainForm::TMainForm()
 TMainForm::~TMainForm() {
   auto it = std::find(Forms().begin(), Forms().end(), this);
   if (it != Forms().end()) Forms().erase(it);
-  // What AnimatedGifExists speaks of is gone: however it went (a release
-  // that waited for a load, say), nothing of it is shown any more, and no
-  // later call reaches it.
-  if (HostingForm == this) {
+  // However it goes (a release that waited for a load, its window
+  // destroyed), no later call reaches it, and if it was what
+  // AnimatedGifExists speaks of, nothing is shown any more.
+  if (HostingForm == this) HostingForm = nullptr;
+  if (AttachedForm == this) {
+    AttachedForm = nullptr;
     ObjectShown = 0;
-    HostingForm = nullptr;
   }
   animated_gif_.reset();  // stops its timer, frees its frames
   panel_.reset();         // wherever ObjAttach has put its window

@@ -51,6 +51,7 @@ class HostScript {
     system_.ModulePath = "C:\\pieces\\gifstage.u32";
     HostWindow = 0;
     HostingForm = nullptr;
+    AttachedForm = nullptr;
     ObjectShown = 0;
     RegistrationRecord = {};
     for (const char* name : {"presentation", "other", "object"})
@@ -136,6 +137,11 @@ class HostScript {
         self->system_.OnProcessMessages = nullptr;  // destroys this closure
         self->Run(steps);
       };
+    } else if (verb == "during-register") {
+      // The rest of the step, its steps separated by ',', runs while the
+      // host handles the next registration, before it answers.
+      std::getline(in, during_register_);
+      std::replace(during_register_.begin(), during_register_.end(), ',', ';');
     } else if (verb == "destroy") {
       // destroy WINDOW: the host destroys one of its windows, and with it
       // every window inside it.
@@ -160,6 +166,9 @@ class HostScript {
       // a 64-bit test cannot follow: the path is compared where it is kept.
       EXPECT_EQ(std::string(ModulePath), system_.ModulePath);
       Transcript.push_back(line);
+      const std::string steps = std::move(during_register_);
+      during_register_.clear();
+      Run(steps);
       return answer_;
     }
     if (message == UCDM_NOTIFYDONE) {
@@ -177,6 +186,7 @@ class HostScript {
   TWindowHandle object_window_ = 0;
   size_t shown_ = 0;
   intptr_t answer_ = 1;
+  std::string during_register_;
 };
 
 }  // namespace
@@ -294,6 +304,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"ObjectWindowDestroyedUnderTheAttachedPanel", "display two 0 0 1; attach; destroy object; exists",
                  {"register wparam=0 size=44 bounds=0,0,4,3", "display two = 1", "exists 0"},
                  "0 forms, 0 panels, 0 timer windows"},
+        // The host's window destroyed while it handles the registration:
+        // whatever it answers, nothing is there to answer 1 for.
+        HostCase{"HostWindowDestroyedDuringTheRegistration",
+                 "display-in other one 0 0 1; attach; during-register destroy presentation; display two 0 0 1; exists",
+                 {"register in other wparam=0 size=44 bounds=0,0,3,2", "display one = 1",
+                  "register wparam=0 size=44 bounds=0,0,4,3", "display two = 0", "exists 1"},
+                 "1 forms, 1 panels, 1 timer windows"},
         HostCase{"HostWindowDestroyedDuringALoad",
                  "display-in other two 0 0 1; attach; during-load destroy presentation; display interlaced 0 0 1; "
                  "exists; erase; loop",

@@ -58,7 +58,7 @@ class Sequence {
   // What the library answers must agree with what is there.
   static void CheckAnswers(int32_t displayed) {
     if (displayed != 0 && !TMainForm::IsLive(HostingForm)) std::abort();
-    if (AnimatedGifExists() == 1 && !TMainForm::IsLive(HostingForm)) std::abort();
+    if (AnimatedGifExists() == 1 && !TMainForm::IsLive(AttachedForm)) std::abort();
   }
 
   void Do(uint8_t what, uint8_t argument) {
@@ -105,6 +105,7 @@ class Sequence {
 void ResetModule() {
   HostWindow = 0;
   HostingForm = nullptr;
+  AttachedForm = nullptr;
   ObjectShown = 0;
   RegistrationRecord = {};
 }

@@ -14,7 +14,7 @@
 // with no record. A what of 200 or more is the host's own move ((what - 200)
 // mod 3): refuse registrations (odd argument: accept again), destroy the
 // presentation window, destroy the object window (each replaced by a new one).
-// After each step, a display's 1 and AnimatedGifExists' 1 must speak of a live
-// form. Afterwards everything is erased, the loop run and the library unloaded:
+// After each step, a display's 1 must speak of a live form, and
+// AnimatedGifExists' 1 of a live attached one. Afterwards everything is erased, the loop run and the library unloaded:
 // no window may be left. Aborts when one is.
 void PlayHostSequence(const uint8_t* data, size_t size);
