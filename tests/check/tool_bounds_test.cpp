@@ -96,6 +96,8 @@ TEST(ToolBounds, EveryHostileFileThroughEveryToolWithinTimeAndMemory) {
   for (const fs::path& file : files) {
     const std::string f = file.string();
     const std::vector<std::pair<std::string, std::vector<std::string>>> tools = {
+        {"gifinfo", {kGifinfo, f}},
+        {"gifinfo --json", {kGifinfo, "--json", f}},
         {"gifinfo --check", {kGifinfo, "--check", f}},
         {"gifinfo --sheet", {kGifinfo, "--sheet", sheet, f}},
         {"gifprep", {kGifprep, f, prepared}},

@@ -8,52 +8,76 @@
 #include "gif/block_flags.h"
 
 std::string FrameCrc32(const TGifImage& frame) {
-  const std::vector<uint8_t> indices = frame.HeldIndices();
+  // The held indices top row first, as HeldIndices() gives them, read in
+  // place: a copy of a frame as large as the screen would double what the
+  // report takes.
   uLong crc = crc32(0L, Z_NULL, 0);
-  // zlib takes at most 4 GiB - 1 bytes per call; a frame buffer is smaller.
-  crc = crc32(crc, indices.data(), static_cast<uInt>(indices.size()));
+  if (frame.Pixels != nullptr)
+    for (int y = frame.BufferRows() - 1; y >= 0; --y)
+      crc = crc32(crc, frame.Pixels + size_t{frame.RowStride()} * static_cast<size_t>(y),
+                  static_cast<uInt>(frame.BufferColumns()));
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08lx", crc & 0xFFFFFFFFul);
   return hex;
 }
 
-nlohmann::ordered_json ReportJson(const TAnimatedGif& control, const std::optional<std::string>& error) {
-  nlohmann::ordered_json report;
-  report["version"] = control.Version();
-  report["width"] = control.ScreenInfo().ScreenWidth;
-  report["height"] = control.ScreenInfo().ScreenHeight;
-  report["background_index"] = control.ScreenInfo().BackgroundIndex;
-  report["global_colors"] = control.GlobalColorCount();
-  report["looping"] = control.Looping();
-  report["fallback_delay"] = control.FallbackDelay();
+namespace {
+
+std::string Dumped(const nlohmann::ordered_json& value) {
+  return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::ordered_json FrameJson(const TGifImage& f) {
+  nlohmann::ordered_json frame;
+  frame["left"] = f.ImageLeft;
+  frame["top"] = f.ImageTop;
+  frame["width"] = f.ImageWidth;
+  frame["height"] = f.ImageHeight;
+  frame["interlaced"] = f.Interlaced;
+  frame["delay"] = f.Delay;
+  frame["transparent"] = (f.ControlBlock.ControlFlags & kControlTransparent) != 0;
+  frame["transparent_index"] = f.ControlBlock.TransparentIndex;
+  frame["local_colors"] = f.LocalColorCount;
+  frame["uses_global_colors"] = f.UsesGlobalColors;
+  frame["crc32"] = FrameCrc32(f);
+  return frame;
+}
+
+}  // namespace
+
+void WriteReportJson(std::ostream& out, const TAnimatedGif& control, const std::optional<std::string>& error) {
+  nlohmann::ordered_json head;
+  head["version"] = control.Version();
+  head["width"] = control.ScreenInfo().ScreenWidth;
+  head["height"] = control.ScreenInfo().ScreenHeight;
+  head["background_index"] = control.ScreenInfo().BackgroundIndex;
+  head["global_colors"] = control.GlobalColorCount();
+  head["looping"] = control.Looping();
+  head["fallback_delay"] = control.FallbackDelay();
   nlohmann::ordered_json comments = nlohmann::ordered_json::array();
   for (const std::string& line : control.Comment().Lines())
     comments.push_back(line);
-  report["comments"] = comments;
-  nlohmann::ordered_json frames = nlohmann::ordered_json::array();
+  head["comments"] = comments;
+  // The object as one dump would write it, a frame at a time: a tree of a
+  // million frames would take gigabytes.
+  std::string text = Dumped(head);
+  text.resize(text.size() - 2);  // "\n}"
+  out << text << ",\n  \"frames\": [";
   for (int i = 0; i < control.FrameCount(); ++i) {
-    const TGifImage& f = *control.GetFrame(i);
-    nlohmann::ordered_json frame;
-    frame["left"] = f.ImageLeft;
-    frame["top"] = f.ImageTop;
-    frame["width"] = f.ImageWidth;
-    frame["height"] = f.ImageHeight;
-    frame["interlaced"] = f.Interlaced;
-    frame["delay"] = f.Delay;
-    frame["transparent"] = (f.ControlBlock.ControlFlags & kControlTransparent) != 0;
-    frame["transparent_index"] = f.ControlBlock.TransparentIndex;
-    frame["local_colors"] = f.LocalColorCount;
-    frame["uses_global_colors"] = f.UsesGlobalColors;
-    frame["crc32"] = FrameCrc32(f);
-    frames.push_back(frame);
+    std::string frame = Dumped(FrameJson(*control.GetFrame(i)));
+    std::string indented = "    ";
+    for (char c : frame) {
+      indented += c;
+      if (c == '\n') indented += "    ";
+    }
+    out << (i == 0 ? "\n" : ",\n") << indented;
   }
-  report["frames"] = frames;
-  if (error) report["error"] = *error;
-  return report;
+  out << (control.FrameCount() > 0 ? "\n  ]" : "]");
+  if (error) out << ",\n  \"error\": " << Dumped(*error);
+  out << "\n}";
 }
 
-std::string ReportText(const TAnimatedGif& control, const std::optional<std::string>& error) {
-  std::ostringstream out;
+void WriteReportText(std::ostream& out, const TAnimatedGif& control, const std::optional<std::string>& error) {
   const TScreenInfo& s = control.ScreenInfo();
   out << "version         GIF" << control.Version() << "\n"
       << "logical screen  " << s.ScreenWidth << " x " << s.ScreenHeight << ", background index "
@@ -76,5 +100,4 @@ std::string ReportText(const TAnimatedGif& control, const std::optional<std::str
     out << ", crc32 " << FrameCrc32(f) << "\n";
   }
   if (error) out << "error           " << *error << "\n";
-  return out.str();
 }

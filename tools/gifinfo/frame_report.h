@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 // first, as 8 lowercase hex digits.
 std::string FrameCrc32(const TGifImage& frame);
 
-// Versions and comments may hold any bytes: dump with the replacing error
-// handler, since JSON texts must be UTF-8.
-nlohmann::ordered_json ReportJson(const TAnimatedGif& control, const std::optional<std::string>& error);
-std::string ReportText(const TAnimatedGif& control, const std::optional<std::string>& error);
+// The report as one JSON object (indented by 2), written as it is made.
+// Versions and comments may hold any bytes: they are dumped with the
+// replacing error handler, since JSON texts must be UTF-8.
+void WriteReportJson(std::ostream& out, const TAnimatedGif& control, const std::optional<std::string>& error);
+// The readable summary, a line at a time.
+void WriteReportText(std::ostream& out, const TAnimatedGif& control, const std::optional<std::string>& error);

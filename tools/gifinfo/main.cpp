@@ -92,10 +92,11 @@ int main(int argc, char** argv) {
   Play play;
   play.Load(file);
   const std::optional<std::string>& error = play.Error();
-  if (json)
-    std::cout << ReportJson(play.Control(), error).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-              << "\n";
-  else
-    std::cout << ReportText(play.Control(), error);
+  if (json) {
+    WriteReportJson(std::cout, play.Control(), error);
+    std::cout << "\n";
+  } else {
+    WriteReportText(std::cout, play.Control(), error);
+  }
   return error ? 1 : 0;
 }
