@@ -305,6 +305,9 @@ TEST(EndToEnd, NoHostSequenceStrandsAnAnimation) {
     EXPECT_EQ(answers, expected) << log.Text();
     const std::vector<Counts> counts = CountsOf(log);
     ASSERT_EQ(counts.size(), 2u) << log.Text();
+    std::printf("%s: windows inside %d -> %d, top-level %d -> %d, private %ld -> %ld KB\n", sequence.name,
+                counts[0].inside, counts[1].inside, counts[0].top_level, counts[1].top_level, counts[0].private_kb,
+                counts[1].private_kb);
     EXPECT_EQ(counts[1].inside, counts[0].inside) << log.Text();
     EXPECT_EQ(counts[1].top_level, counts[0].top_level) << log.Text();
     // A stranded animation keeps its 16 MB; the heap may keep a little.
