@@ -27,20 +27,27 @@ std::string Dumped(const nlohmann::ordered_json& value) {
   return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-nlohmann::ordered_json FrameJson(const TGifImage& f) {
-  nlohmann::ordered_json frame;
-  frame["left"] = f.ImageLeft;
-  frame["top"] = f.ImageTop;
-  frame["width"] = f.ImageWidth;
-  frame["height"] = f.ImageHeight;
-  frame["interlaced"] = f.Interlaced;
-  frame["delay"] = f.Delay;
-  frame["transparent"] = (f.ControlBlock.ControlFlags & kControlTransparent) != 0;
-  frame["transparent_index"] = f.ControlBlock.TransparentIndex;
-  frame["local_colors"] = f.LocalColorCount;
-  frame["uses_global_colors"] = f.UsesGlobalColors;
-  frame["crc32"] = FrameCrc32(f);
-  return frame;
+// A frame's object as nlohmann's dump indents it inside the report's
+// "frames" array. Its values are numbers, booleans and hex digits, which
+// need no escaping; written by hand because a million frames through a
+// JSON tree each take most of the report's time.
+std::string FrameJsonText(const TGifImage& f) {
+  const auto boolean = [](bool b) { return b ? "true" : "false"; };
+  std::ostringstream out;
+  out << "    {\n"
+      << "      \"left\": " << f.ImageLeft << ",\n"
+      << "      \"top\": " << f.ImageTop << ",\n"
+      << "      \"width\": " << f.ImageWidth << ",\n"
+      << "      \"height\": " << f.ImageHeight << ",\n"
+      << "      \"interlaced\": " << boolean(f.Interlaced) << ",\n"
+      << "      \"delay\": " << f.Delay << ",\n"
+      << "      \"transparent\": " << boolean((f.ControlBlock.ControlFlags & kControlTransparent) != 0) << ",\n"
+      << "      \"transparent_index\": " << int{f.ControlBlock.TransparentIndex} << ",\n"
+      << "      \"local_colors\": " << f.LocalColorCount << ",\n"
+      << "      \"uses_global_colors\": " << boolean(f.UsesGlobalColors) << ",\n"
+      << "      \"crc32\": \"" << FrameCrc32(f) << "\"\n"
+      << "    }";
+  return out.str();
 }
 
 }  // namespace
@@ -63,15 +70,8 @@ void WriteReportJson(std::ostream& out, const TAnimatedGif& control, const std::
   std::string text = Dumped(head);
   text.resize(text.size() - 2);  // "\n}"
   out << text << ",\n  \"frames\": [";
-  for (int i = 0; i < control.FrameCount(); ++i) {
-    std::string frame = Dumped(FrameJson(*control.GetFrame(i)));
-    std::string indented = "    ";
-    for (char c : frame) {
-      indented += c;
-      if (c == '\n') indented += "    ";
-    }
-    out << (i == 0 ? "\n" : ",\n") << indented;
-  }
+  for (int i = 0; i < control.FrameCount(); ++i)
+    out << (i == 0 ? "\n" : ",\n") << FrameJsonText(*control.GetFrame(i));
   out << (control.FrameCount() > 0 ? "\n  ]" : "]");
   if (error) out << ",\n  \"error\": " << Dumped(*error);
   out << "\n}";
