@@ -10,13 +10,13 @@
 #include <string>
 #include <tuple>
 
+#include "base/exceptions.h"
+#include "base/lists.h"
+#include "base/memory_stream.h"
 #include "gif/frame_memory.h"
 #include "gif/lzw.h"
 #include "platform/drawing.h"
-#include "platform/exceptions.h"
 #include "platform/graphic_control.h"
-#include "platform/lists.h"
-#include "platform/memory_stream.h"
 #include "platform/messages.h"
 
 class TGifImage;

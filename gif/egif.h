@@ -1,7 +1,7 @@
 // The error raised on malformed GIF data. It carries one of four messages.
 #pragma once
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 class EGif : public Exception {
  public:

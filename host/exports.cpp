@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/exceptions.h"
 #include "host/color_codes.h"
 #include "host/main_form.h"
 #include "platform/application.h"
-#include "platform/exceptions.h"
 
 TWindowHandle HostWindow = 0;
 TMainForm* HostingForm = nullptr;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "gif/animated_gif.h"
+#include "gif/block_flags.h"
 #include "gif/egif.h"
 #include "gif/gif_image.h"
 #include "host/color_codes.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr int kCauses = static_cast<int>(Cause::Timing) + 1;
 using CauseCounts = std::array<int, kCauses>;
-
-// Bit 0 of the graphic control's flags: the control draws the frame keyed.
-constexpr uint8_t kTransparentFlag = 0x01;
 
 // "1-3, 5, 7": runs of frames; past a dozen runs, how many more frames.
 std::string FrameList(const std::vector<int>& frames) {
@@ -82,7 +80,7 @@ std::string RefusalReason(const std::string& message) {
 // the global one; entries the file does not fill are black.
 uint32_t ControlColor(const TAnimatedGif& control, const TGifImage& frame, uint8_t index) {
   const PaletteEntry& e = frame.UsesGlobalColors ? control.GlobalColors()[index] : frame.LocalColors[index];
-  return uint32_t{e.Red} << 16 | uint32_t{e.Green} << 8 | e.Blue;
+  return PackedRgb(e.Red, e.Green, e.Blue);
 }
 
 // Follows the pass step by step and names the cause of each differing pixel.
@@ -101,14 +99,14 @@ class Analysis {
     const int rows = frame.BufferRows();
     const int x1 = std::min(x0 + columns, width_), y1 = std::min(y0 + rows, height_);
     const std::vector<uint8_t> held = frame.HeldIndices();
-    const bool keyed = (frame.ControlBlock.ControlFlags & kTransparentFlag) != 0;
+    const bool keyed = (frame.ControlBlock.ControlFlags & kControlTransparent) != 0;
     const int transparent = frame.ControlBlock.TransparentIndex;
     // The key: the colour of the frame's bottom-left pixel.
     const uint32_t key = rows > 0 && columns > 0 ? ControlColor(control, frame, frame.KeyIndex()) : 0;
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x) {
         const size_t p = static_cast<size_t>(y) * width_ + x;
-        if (RgbOf(image.At(x, y)) == browser[p]) {
+        if (PackedRgb(image.At(x, y)) == browser[p]) {
           label_[p] = kNone;
           continue;
         }
@@ -157,7 +155,7 @@ class Analysis {
 int Differing(const memory::Pixels& image, const std::vector<uint32_t>& browser) {
   if (image.Data.size() != browser.size()) return static_cast<int>(browser.size());
   int n = 0;
-  for (size_t i = 0; i < browser.size(); ++i) n += RgbOf(image.Data[i]) != browser[i];
+  for (size_t i = 0; i < browser.size(); ++i) n += PackedRgb(image.Data[i]) != browser[i];
   return n;
 }
 
@@ -371,7 +369,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
 
   std::string error;
   const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error);
-  r.Page = RgbOf(ColorToRGB(background));
+  r.Page = PackedRgb(ColorToRGB(background));
   // Beside the reference view, a step holds the browser's screen over the
   // page, the control's image and the last one, the analysis' labels and
   // the in-memory backend's surfaces: about this much a screen pixel.

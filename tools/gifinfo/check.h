@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/colors.h"
+#include "base/colors.h"
 #include "platform/memory/memory_platform.h"
 
 // Why a frame shows otherwise in the control than in a browser.
@@ -78,6 +78,3 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
 
 std::string CheckText(const CheckReport& report);
 nlohmann::ordered_json CheckJson(const CheckReport& report);
-
-// 0xRRGGBB of a colour value (TColor keeps red in the low byte).
-constexpr uint32_t RgbOf(TColor c) { return (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu); }

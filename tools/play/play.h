@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "base/colors.h"
 #include "gif/animated_gif.h"
-#include "platform/colors.h"
 #include "platform/memory/memory_platform.h"
 
 class Play {

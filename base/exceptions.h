@@ -1,5 +1,7 @@
-// Failures of the platform layer, raised as C++ exceptions that carry the
-// message the user sees (the host shows it in the application's error box).
+// Failures, raised as C++ exceptions that carry the message the user sees
+// (the host shows it in the application's error box): the base every error
+// derives from, and the class library's errors of files, streams, lists and
+// memory.
 #pragma once
 
 #include <exception>
@@ -38,10 +40,4 @@ class EListError : public Exception {
 class EOutOfMemory : public Exception {
  public:
   EOutOfMemory() : Exception("Out of memory") {}
-};
-
-// A window the system would not create (a parent that is not a window, say).
-class EWindowError : public Exception {
- public:
-  EWindowError() : Exception("Error creating window") {}
 };
