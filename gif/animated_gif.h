@@ -54,10 +54,16 @@ class TAnimatedGif : public TGraphicControl {
   // The budget of this control's loads, kPixelBudget unless set (fuzzing
   // takes a small one, so that legal files stay small).
   void SetPixelBudget(size_t bytes) { PixelBudget_ = bytes; }
-  // The path its loads decode by, the fast one unless set (tests that
-  // compare the two paths, the benchmark).
+  // The word its loads' fast paths decode with, the build's own unless set
+  // (tests of both words).
   void SetDecoding(lzw::Path path) { Decoding_ = path; }
   lzw::Path Decoding() const { return Decoding_; }
+  // A decoding of each frame's image in place of the fast paths, none
+  // unless set: the tests and the benchmark run the straightforward rules
+  // through it (tests/oracles/).
+  using ImageDecoder = void (*)(TGifImage& frame);
+  void SetImageDecoder(ImageDecoder decoder) { ImageDecoder_ = decoder; }
+  ImageDecoder ReplacedDecoding() const { return ImageDecoder_; }
   // A fast path's string table (lzw::ChunkedTable of either word, or
   // lzw::HistoryTable), made once for all the frames of all the loads of
   // this control: each decoding sets up what it reads.
@@ -193,6 +199,7 @@ class TAnimatedGif : public TGraphicControl {
   size_t PixelBytes = 0;
   size_t PixelBudget_ = kPixelBudget;
   lzw::Path Decoding_ = lzw::Path::Fast;
+  ImageDecoder ImageDecoder_ = nullptr;
   std::tuple<std::unique_ptr<lzw::ChunkedTable<uint64_t>>, std::unique_ptr<lzw::ChunkedTable<uint32_t>>,
              std::unique_ptr<lzw::HistoryTable>>
       FastTables_;

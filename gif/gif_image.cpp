@@ -98,7 +98,7 @@ void TGifImage::ReadBlocks(uint8_t introducer) {
     } else if (b == kImageSeparator) {
       ReadImageDescriptor();
       ReadImageData();
-      DecodeImage(Owner.Decoding());
+      DecodeImage();
       return;
     } else {
       return;  // the trailer, or a byte that starts no block: consumed

@@ -101,6 +101,19 @@ struct Animation {
 std::optional<Animation> ReadAnimation(const std::string& path, std::string* error);
 std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error);
 
+// The frames as libgif decodes them, for holding a decoder to it: whole,
+// not clipped to the screen (ShownWidth x ShownHeight is the image's own
+// size), up to and with the one the data broke off in, which is not
+// Complete and has no Decoded map; not composited. Error is libgif's text
+// where it gave up (or why the file could not be read), "" when it read the
+// whole file.
+struct RawFrames {
+  int Width = 0, Height = 0;  // the logical screen
+  std::vector<Frame> Frames;
+  std::string Error;
+};
+RawFrames ReadRawFrames(const std::string& path);
+
 // The screens of an animation in turn, composited into one canvas (and one
 // kept for frames that restore what was before them).
 class Compositor {
