@@ -13,6 +13,7 @@
 #include "base/exceptions.h"
 #include "base/lists.h"
 #include "base/memory_stream.h"
+#include "gif/format/quirks.h"
 #include "gif/frame_memory.h"
 #include "gif/lzw.h"
 #include "platform/drawing.h"
@@ -64,6 +65,10 @@ class TAnimatedGif : public TGraphicControl {
   using ImageDecoder = void (*)(TGifImage& frame);
   void SetImageDecoder(ImageDecoder decoder) { ImageDecoder_ = decoder; }
   ImageDecoder ReplacedDecoding() const { return ImageDecoder_; }
+  // How its loads read what a general decoder reads otherwise: the
+  // control's own way (kControlQuirks) unless set.
+  void SetQuirks(const GifQuirks& quirks) { Quirks_ = quirks; }
+  const GifQuirks& Quirks() const { return Quirks_; }
   // A fast path's string table (lzw::ChunkedTable of either word, or
   // lzw::HistoryTable), made once for all the frames of all the loads of
   // this control: each decoding sets up what it reads.
@@ -200,6 +205,7 @@ class TAnimatedGif : public TGraphicControl {
   size_t PixelBudget_ = kPixelBudget;
   lzw::Path Decoding_ = lzw::Path::Fast;
   ImageDecoder ImageDecoder_ = nullptr;
+  GifQuirks Quirks_ = kControlQuirks;
   std::tuple<std::unique_ptr<lzw::ChunkedTable<uint64_t>>, std::unique_ptr<lzw::ChunkedTable<uint32_t>>,
              std::unique_ptr<lzw::HistoryTable>>
       FastTables_;

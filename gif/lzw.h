@@ -246,6 +246,12 @@ class HistoryDecoder {
     codes_.Clear();
     return true;
   }
+  // Decoding from the first code as after a Clear, where the stream does not
+  // start with one (and the caller lets it): the reader back at the start.
+  void StartWithoutClear() {
+    reader_ = WordBitReader<Word>(reader_.start_, static_cast<size_t>(reader_.end_ - reader_.start_));
+    codes_.Clear();
+  }
   // Reads one code and leaves it: the code after the last string a sink
   // took. Says why decoding stops there: DataEnd when the data end first,
   // EndCode for the end code, SinkDone for any other.

@@ -40,5 +40,6 @@ void TGifImage::CheckStreamPastTheTable() {
   uint64_t code = 0;
   for (uint32_t i = 0; i * 8 < bits; ++i) code |= uint64_t{DataBlocks.Data()[i]} << (8 * i);
   code &= (uint64_t{1} << bits) - 1;
-  if (width > 32 || code != (uint64_t{1} << MinCodeSize)) throw EGif(kFirstCodeNotClear);
+  if ((width > 32 || code != (uint64_t{1} << MinCodeSize)) && Owner.Quirks().FirstCodeMustBeClear)
+    throw EGif(GifError::FirstCodeNotClear);
 }

@@ -44,6 +44,15 @@ inline void CopyIndices(uint8_t* to, const uint8_t* from, size_t n) {
   for (; n > 0; --n) *to++ = *from++;
 }
 
+// Reads the first code, which must be the Clear code unless the quirks let
+// decoding start without one.
+template <class Word>
+void StartDecoding(lzw::HistoryDecoder<Word>& decoder, const GifQuirks& quirks) {
+  if (decoder.Start()) return;
+  if (quirks.FirstCodeMustBeClear) throw EGif(GifError::FirstCodeNotClear);
+  decoder.StartWithoutClear();
+}
+
 // A row's padding, 1 to 3 bytes, likewise (a loop would become a call).
 inline void FillPadding(uint8_t* to, uint8_t index, size_t n) {
   to[0] = index;
@@ -94,7 +103,7 @@ void TGifImage::DecodeInPlace() {
   uint8_t* const pixels = Pixels;
   lzw::HistoryDecoder<Word> decoder(Owner.FastTable<lzw::HistoryTable>(), MinCodeSize, DataBlocks.Data(),
                                     DataBlocks.Size(), pixels);
-  if (!decoder.Start()) throw EGif(kFirstCodeNotClear);
+  StartDecoding(decoder, Owner.Quirks());
   const size_t width = ImageWidth, height = ImageHeight, stride = RowStride_, area = width * height;
   lzw::Stop stopped;
   // The code after the image's last string is read, and stops decoding.
@@ -134,7 +143,7 @@ template <class Word>
 void TGifImage::DecodeHeld(uint8_t* run) {
   lzw::HistoryDecoder<Word> decoder(Owner.FastTable<lzw::HistoryTable>(), MinCodeSize, DataBlocks.Data(),
                                     DataBlocks.Size(), run);
-  if (!decoder.Start()) throw EGif(kFirstCodeNotClear);
+  StartDecoding(decoder, Owner.Quirks());
 
   // Placement lives in locals, written back whenever PutPixel takes over
   // and at the end. The frame has rows and columns, all held.
@@ -333,7 +342,10 @@ void TGifImage::DecodeClipped() {
   uint8_t* const scratch = tab.Scratch;
 
   uint32_t code = next();
-  if (code != codes.ClearCode) throw EGif(kFirstCodeNotClear);
+  if (code != codes.ClearCode) {
+    if (Owner.Quirks().FirstCodeMustBeClear) throw EGif(GifError::FirstCodeNotClear);
+    codes.Clear();  // the first code is decoded as after a Clear
+  }
   // The row test comes before every code: y == height (or a row of no
   // pixels) ends the image at the code just read.
   while (code != codes.EndCode && !complete()) {

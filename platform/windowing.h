@@ -19,7 +19,7 @@ using TWindowHandle = uintptr_t;
 // A window the system would not create (a parent that is not a window, say).
 class EWindowError : public Exception {
  public:
-  EWindowError() : Exception("Error creating window") {}
+  EWindowError() : Exception(ErrorKind::Window, MessageOf(ErrorKind::Window)) {}
 };
 
 // Window styles the hosting form's creation parameters are made of (the

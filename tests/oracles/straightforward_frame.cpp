@@ -63,7 +63,7 @@ void DecodeImageStraightforward(TGifImage& frame) {
   };
   const lzw::Stop stop = DecodeCodes(frame.MinCodeSize, *table, ByteWiseReader(frame.DataBlocks), Placement{frame});
   // Any other stop keeps what came before it, as when the data end early.
-  if (stop == lzw::Stop::FirstCodeNotClear) throw EGif(kFirstCodeNotClear);
+  if (stop == lzw::Stop::FirstCodeNotClear) throw EGif(GifError::FirstCodeNotClear);
 }
 
 void UseDecoding(TAnimatedGif& control, Decoding decoding) {

@@ -67,12 +67,15 @@ void AddOnce(std::vector<int>& frames, int frame) {
 }
 
 // Why the control refused the file, in an author's words.
-std::string RefusalReason(const std::string& message) {
-  if (message == kFirstCodeNotClear)
-    return "the first image's data do not start with a Clear code, which some encoders leave out";
-  if (message == kNoGlobalColorMap) return "the file has no global colour table (its frames bring their own)";
-  if (message == kInvalidControlBlock) return "a graphic control block is not 4 bytes long";
-  if (message == kNotAGifFile) return "the file does not start with GIF";
+std::string RefusalReason(std::optional<GifError> refusal) {
+  if (!refusal) return "the control could not read the file to its end";
+  switch (*refusal) {
+    case GifError::FirstCodeNotClear:
+      return "the first image's data do not start with a Clear code, which some encoders leave out";
+    case GifError::NoGlobalColorMap: return "the file has no global colour table (its frames bring their own)";
+    case GifError::InvalidControlBlock: return "a graphic control block is not 4 bytes long";
+    case GifError::NotAGifFile: return "the file does not start with GIF";
+  }
   return "the control could not read the file to its end";
 }
 
@@ -387,6 +390,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   Play play({.Color = background});
   play.Load(file);
   r.ControlError = play.Error();
+  r.ControlRefusal = play.GifErrorOf();
   r.ControlFrames = play.Control().FrameCount();
   if (!a) {
     r.ReferenceError = error;
@@ -402,7 +406,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
     f.Why = Cause::Refused;
     for (int j = 0; j < r.BrowserFrames; ++j) f.Frames.push_back(j);
     f.Share = 1;
-    f.Text = "the control refuses the file (\"" + *r.ControlError + "\"): " + RefusalReason(*r.ControlError) +
+    f.Text = "the control refuses the file (\"" + *r.ControlError + "\"): " + RefusalReason(r.ControlRefusal) +
              ". A browser shows its " + std::to_string(r.BrowserFrames) +
              (r.BrowserFrames == 1 ? " frame" : " frames");
     f.Fix = GifprepCommand(r) + " writes a copy the control loads";

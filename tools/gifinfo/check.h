@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/colors.h"
+#include "gif/egif.h"
 #include "platform/memory/memory_platform.h"
 
 // Why a frame shows otherwise in the control than in a browser.
@@ -58,6 +59,7 @@ struct CheckReport {
   // otherwise (or the control refuses the file); 1: libgif cannot read it.
   int Status = 0;
   std::optional<std::string> ControlError;
+  std::optional<GifError> ControlRefusal;  // the malformed data it names, if any
   std::optional<std::string> ReferenceError;
   int Width = 0, Height = 0;
   int BrowserFrames = 0, ControlFrames = 0;
