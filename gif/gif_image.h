@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gif/data_blocks.h"
+#include "gif/format/interlace.h"
 #include "gif/frame_memory.h"
 #include "platform/drawing.h"
 
@@ -30,11 +31,6 @@ struct TControlBlock {
   uint16_t DelayTime = 0;
   uint8_t TransparentIndex = 0;
 };
-
-// The four interlace passes of GIF: every 8th row from 0, every 8th from 4,
-// every 4th from 2, every 2nd from 1.
-constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
-constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
 
 class TGifImage {
  public:

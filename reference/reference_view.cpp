@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "gif/format/interlace.h"
+
 namespace reference {
 namespace {
 
@@ -84,19 +86,6 @@ std::shared_ptr<const std::vector<Rgba>> TableOf(const ColorMapObject* map) {
   for (int i = 0; i < map->ColorCount; ++i)
     colors->push_back(Opaque(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
   return colors;
-}
-
-std::vector<int> RowsInStreamOrder(int height, bool interlaced) {
-  std::vector<int> order;
-  order.reserve(static_cast<size_t>(height));
-  if (interlaced) {
-    const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-      for (int y = starts[pass]; y < height; y += steps[pass]) order.push_back(y);
-  } else {
-    for (int y = 0; y < height; ++y) order.push_back(y);
-  }
-  return order;
 }
 
 // The graphic control extension's 4 bytes: flags (bits 2-4 disposal, bit 0
