@@ -266,17 +266,15 @@ std::string ScreenWorkMessage(size_t frames, int width, int height) {
          " Mi screen pixels the tools go through for a file";
 }
 
-bool BudgetError(const std::string& error) {
-  return error == BudgetMessage() || error.rfind("Too much to go through: ", 0) == 0;
-}
-
 int ShownMs(int delay_cs) {
   // Browsers raise delays of 0 and 1 hundredths: such files were made for
   // viewers that could not go faster.
   return delay_cs <= 1 ? 100 : delay_cs * 10;
 }
 
-std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error) {
+std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error,
+                                       ReadFailure* failure) {
+  if (failure) *failure = ReadFailure::Unreadable;
   RawFile file = ReadRaw(data, size, {});
   if (!file.OpenError.empty()) {
     if (error) *error = file.OpenError;
@@ -284,6 +282,7 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
   }
   if (file.OverBudget) {
     if (error) *error = BudgetMessage();
+    if (failure) *failure = ReadFailure::OverBudget;
     return std::nullopt;
   }
   if (file.Images.empty()) {
@@ -357,10 +356,11 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::strin
 }
 }  // namespace
 
-std::optional<Animation> ReadAnimation(const std::string& path, std::string* error) {
+std::optional<Animation> ReadAnimation(const std::string& path, std::string* error, ReadFailure* failure) {
+  if (failure) *failure = ReadFailure::Unreadable;
   const std::optional<std::vector<uint8_t>> bytes = ReadFile(path, error);
   if (!bytes) return std::nullopt;
-  return ReadAnimation(bytes->data(), bytes->size(), error);
+  return ReadAnimation(bytes->data(), bytes->size(), error, failure);
 }
 
 RawFrames ReadRawFrames(const std::string& path) {

@@ -371,19 +371,25 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   }
 
   std::string error;
-  const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error);
+  reference::ReadFailure failure = reference::ReadFailure::Unreadable;
+  const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error, &failure);
   r.Page = PackedRgb(ColorToRGB(background));
   // Beside the reference view, a step holds the browser's screen over the
   // page, the control's image and the last one, the analysis' labels and
   // the in-memory backend's surfaces: about this much a screen pixel.
   constexpr size_t kStepBytesPerPixel = 16;
-  if (a && kStepBytesPerPixel * static_cast<size_t>(a->Width) * static_cast<size_t>(a->Height) >
-               reference::kBudget - std::min(a->BudgetUsed, reference::kBudget))
+  const bool steps_past_budget =
+      a && kStepBytesPerPixel * static_cast<size_t>(a->Width) * static_cast<size_t>(a->Height) >
+               reference::kBudget - std::min(a->BudgetUsed, reference::kBudget);
+  if (steps_past_budget) {
     error = reference::BudgetMessage();
-  if ((!a || error == reference::BudgetMessage()) && reference::BudgetError(error)) {
+    failure = reference::ReadFailure::OverBudget;
+  }
+  if ((!a || steps_past_budget) && failure == reference::ReadFailure::OverBudget) {
     // Past the budget: the control, which keeps the same one, is not
     // loaded to learn it again.
     r.ReferenceError = error;
+    r.ReferenceFailure = failure;
     r.Status = 1;
     return r;
   }
@@ -394,6 +400,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   r.ControlFrames = play.Control().FrameCount();
   if (!a) {
     r.ReferenceError = error;
+    r.ReferenceFailure = failure;
     r.Status = 1;
     return r;
   }
@@ -419,6 +426,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   const size_t steps = static_cast<size_t>(std::max(r.ControlFrames, r.BrowserFrames)) + 1;
   if (!reference::WithinScreenWork(steps, r.Width, r.Height)) {
     r.ReferenceError = reference::ScreenWorkMessage(steps, r.Width, r.Height);
+    r.ReferenceFailure = reference::ReadFailure::OverScreenWork;
     r.Status = 1;
     return r;
   }
@@ -505,7 +513,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
 std::string CheckText(const CheckReport& r) {
   std::ostringstream out;
   out << r.File << " over " << r.PageName << " (" << Hex(r.Page) << "):\n";
-  if (r.Status == 1 && reference::BudgetError(r.ReferenceError.value_or(""))) {
+  if (r.Status == 1 && r.StoppedAtBounds()) {
     out << "  " << *r.ReferenceError << "\n";
     return out.str();
   }

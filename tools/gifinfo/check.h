@@ -14,6 +14,7 @@
 #include "base/colors.h"
 #include "gif/egif.h"
 #include "platform/memory/memory_platform.h"
+#include "reference/reference_view.h"
 
 // Why a frame shows otherwise in the control than in a browser.
 enum class Cause {
@@ -61,6 +62,12 @@ struct CheckReport {
   std::optional<std::string> ControlError;
   std::optional<GifError> ControlRefusal;  // the malformed data it names, if any
   std::optional<std::string> ReferenceError;
+  // Which, when the reference view did not read the file.
+  std::optional<reference::ReadFailure> ReferenceFailure;
+  // Whether one of the tools' bounds stopped the reading, not libgif.
+  bool StoppedAtBounds() const {
+    return ReferenceFailure && *ReferenceFailure != reference::ReadFailure::Unreadable;
+  }
   int Width = 0, Height = 0;
   int BrowserFrames = 0, ControlFrames = 0;
   int BrowserPasses = 1;  // 0: forever

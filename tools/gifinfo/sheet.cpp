@@ -174,7 +174,7 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   const CheckReport report = CheckFile(file, color_code);
   if (report.Status == 1) {
     const std::string why = report.ReferenceError.value_or("");
-    result.Message = reference::BudgetError(why) ? why + " (" + file + ")" : "libgif cannot read " + file + ": " + why;
+    result.Message = report.StoppedAtBounds() ? why + " (" + file + ")" : "libgif cannot read " + file + ": " + why;
     return result;
   }
   const int w = report.Width, h = report.Height;
