@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "base/colors.h"
 #include "gif/animated_gif.h"
 #include "platform/application.h"
-#include "platform/colors.h"
 #include "platform/windowing.h"
 #include "tools/gifwriter/gif_writer.h"
 #include "tools/gifwriter/lzw_fast_encode.h"

@@ -87,10 +87,15 @@ void TAnimatedGif::ReadGifData() {
     }
   }
   // The trailer, and whatever else ends the data, leaves a frame that met no
-  // image; only the last one is dropped. No frame at all raises the list's
-  // index error here.
+  // image; only the last one is dropped (GifQuirks::DropOnlyLastEmptyFrame).
+  // No frame at all raises the list's index error here.
   TGifImage* last = GetFrame(FrameList.Count() - 1);
-  if (last->ImageHeight == 0) FrameList.Remove(last);
+  if (Quirks_.DropOnlyLastEmptyFrame) {
+    if (last->ImageHeight == 0) FrameList.Remove(last);
+  } else {
+    for (int i = FrameList.Count(); i-- > 0;)
+      if (GetFrame(i)->ImageHeight == 0) FrameList.Remove(GetFrame(i));
+  }
 
   Application().SetCursor(TCursor::crHourGlass);
   FrameIndex_ = 0;
@@ -121,7 +126,7 @@ void TAnimatedGif::ClearGif() {
 void TAnimatedGif::ReadHeader() {
   char header[6] = {};
   GifData.Read(header, sizeof header);
-  if (std::memcmp(header, "GIF", 3) != 0) throw EGif(kNotAGifFile);
+  if (std::memcmp(header, "GIF", 3) != 0) throw EGif(GifError::NotAGifFile);
   GifVersion.assign(header + 3, strnlen(header + 3, 3));
 }
 
@@ -140,7 +145,7 @@ void TAnimatedGif::ReadScreenDescriptor() {
   DibHeader().biWidth = Width();
   DibHeader().biHeight = Height();
 
-  if ((ScreenInfo_.ScreenFlags & kScreenGlobalColorTable) == 0) throw EGif(kNoGlobalColorMap);
+  if ((ScreenInfo_.ScreenFlags & kScreenGlobalColorTable) == 0) throw EGif(GifError::NoGlobalColorMap);
   GlobalColorCount_ = ColorTableEntries(ScreenInfo_.ScreenFlags, kScreenColorTableSize);
   ReadColorTable(GlobalColorCount_, GlobalColors_);
 }

@@ -10,13 +10,14 @@
 #include <string>
 #include <tuple>
 
+#include "base/exceptions.h"
+#include "base/lists.h"
+#include "base/memory_stream.h"
+#include "gif/format/quirks.h"
 #include "gif/frame_memory.h"
 #include "gif/lzw.h"
 #include "platform/drawing.h"
-#include "platform/exceptions.h"
 #include "platform/graphic_control.h"
-#include "platform/lists.h"
-#include "platform/memory_stream.h"
 #include "platform/messages.h"
 
 class TGifImage;
@@ -54,10 +55,20 @@ class TAnimatedGif : public TGraphicControl {
   // The budget of this control's loads, kPixelBudget unless set (fuzzing
   // takes a small one, so that legal files stay small).
   void SetPixelBudget(size_t bytes) { PixelBudget_ = bytes; }
-  // The path its loads decode by, the fast one unless set (tests that
-  // compare the two paths, the benchmark).
+  // The word its loads' fast paths decode with, the build's own unless set
+  // (tests of both words).
   void SetDecoding(lzw::Path path) { Decoding_ = path; }
   lzw::Path Decoding() const { return Decoding_; }
+  // A decoding of each frame's image in place of the fast paths, none
+  // unless set: the tests and the benchmark run the straightforward rules
+  // through it (tests/oracles/).
+  using ImageDecoder = void (*)(TGifImage& frame);
+  void SetImageDecoder(ImageDecoder decoder) { ImageDecoder_ = decoder; }
+  ImageDecoder ReplacedDecoding() const { return ImageDecoder_; }
+  // How its loads read what a general decoder reads otherwise: the
+  // control's own way (kControlQuirks) unless set.
+  void SetQuirks(const GifQuirks& quirks) { Quirks_ = quirks; }
+  const GifQuirks& Quirks() const { return Quirks_; }
   // A fast path's string table (lzw::ChunkedTable of either word, or
   // lzw::HistoryTable), made once for all the frames of all the loads of
   // this control: each decoding sets up what it reads.
@@ -193,6 +204,8 @@ class TAnimatedGif : public TGraphicControl {
   size_t PixelBytes = 0;
   size_t PixelBudget_ = kPixelBudget;
   lzw::Path Decoding_ = lzw::Path::Fast;
+  ImageDecoder ImageDecoder_ = nullptr;
+  GifQuirks Quirks_ = kControlQuirks;
   std::tuple<std::unique_ptr<lzw::ChunkedTable<uint64_t>>, std::unique_ptr<lzw::ChunkedTable<uint32_t>>,
              std::unique_ptr<lzw::HistoryTable>>
       FastTables_;

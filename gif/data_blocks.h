@@ -11,8 +11,8 @@
 #include <new>
 #include <string_view>
 
+#include "base/exceptions.h"
 #include "gif/frame_memory.h"
-#include "platform/exceptions.h"
 
 class TDataBlocks {
  public:

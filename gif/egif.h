@@ -1,14 +1,38 @@
-// The error raised on malformed GIF data. It carries one of four messages.
+// The error raised on malformed GIF data, by kind. Each kind has the
+// system's own message; whoever decides what to do with an error decides
+// by its kind (EGif::GifKind), not by the text.
 #pragma once
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
+
+enum class GifError {
+  NotAGifFile,          // the data do not start with "GIF"
+  NoGlobalColorMap,     // the logical screen has no global colour table
+  InvalidControlBlock,  // a graphic control extension's block size is not 4
+  FirstCodeNotClear,    // an image's first code is not the Clear code
+};
+
+constexpr const char* MessageOf(GifError kind) {
+  switch (kind) {
+    case GifError::NotAGifFile: return "Not a GIF File";
+    case GifError::NoGlobalColorMap: return "No global color map";
+    case GifError::InvalidControlBlock: return "Invalide Control Block";
+    case GifError::FirstCodeNotClear: return "FirstCode is not a ClearCode";
+  }
+  return "";
+}
 
 class EGif : public Exception {
  public:
-  using Exception::Exception;
+  explicit EGif(GifError kind) : Exception(ErrorKind::Gif, MessageOf(kind)), kind_(kind) {}
+  GifError GifKind() const noexcept { return kind_; }
+
+ private:
+  GifError kind_;
 };
 
-inline constexpr const char* kNotAGifFile = "Not a GIF File";
-inline constexpr const char* kNoGlobalColorMap = "No global color map";
-inline constexpr const char* kInvalidControlBlock = "Invalide Control Block";
-inline constexpr const char* kFirstCodeNotClear = "FirstCode is not a ClearCode";
+// The messages as text, for those that show or compare them.
+inline constexpr const char* kNotAGifFile = MessageOf(GifError::NotAGifFile);
+inline constexpr const char* kNoGlobalColorMap = MessageOf(GifError::NoGlobalColorMap);
+inline constexpr const char* kInvalidControlBlock = MessageOf(GifError::InvalidControlBlock);
+inline constexpr const char* kFirstCodeNotClear = MessageOf(GifError::FirstCodeNotClear);

@@ -98,7 +98,7 @@ void TGifImage::ReadBlocks(uint8_t introducer) {
     } else if (b == kImageSeparator) {
       ReadImageDescriptor();
       ReadImageData();
-      DecodeImage(Owner.Decoding());
+      DecodeImage();
       return;
     } else {
       return;  // the trailer, or a byte that starts no block: consumed
@@ -123,10 +123,13 @@ void TGifImage::ReadControlExtension() {
   ControlBlock.ControlFlags = raw[1];
   ControlBlock.DelayTime = static_cast<uint16_t>(raw[2] | raw[3] << 8);
   ControlBlock.TransparentIndex = raw[4];
-  if (ControlBlock.BlockSize != 4) throw EGif(kInvalidControlBlock);
+  if (ControlBlock.BlockSize != 4) throw EGif(GifError::InvalidControlBlock);
   Delay = ControlBlock.DelayTime * 10;
   uint8_t terminator;
-  Owner.GifStream().ReadBuffer(&terminator, 1);
+  if (Owner.Quirks().StrictControlTerminator)
+    Owner.GifStream().ReadBuffer(&terminator, 1);
+  else
+    Owner.GifStream().Read(&terminator, 1);
 }
 
 void TGifImage::ReadCommentExtension() {
@@ -144,12 +147,23 @@ void TGifImage::ReadApplicationExtension() {
     if (!identifier.empty()) SkipSubBlocks();
     return;
   }
-  // Usually: sub-block length 3, sub-block number 1, loop count (16 bits).
-  uint8_t data[4] = {};
-  Owner.GifStream().Read(data, sizeof data);
-  Owner.SetLooping(data[2]);  // the loop count's low byte, taken as ms
-  uint8_t terminator = 0;
-  Owner.GifStream().Read(&terminator, 1);
+  const GifQuirks& quirks = Owner.Quirks();
+  uint8_t count_low = 0;
+  if (quirks.FixedLoopingBlock) {
+    // Usually: sub-block length 3, sub-block number 1, loop count (16 bits).
+    uint8_t data[4] = {};
+    Owner.GifStream().Read(data, sizeof data);
+    count_low = data[2];
+    uint8_t terminator = 0;
+    Owner.GifStream().Read(&terminator, 1);
+  } else {
+    std::string block;
+    Owner.ReadSubBlock(block);
+    if (block.size() >= 3 && block[0] == 1) count_low = static_cast<uint8_t>(block[1]);
+    if (!block.empty()) SkipSubBlocks();
+  }
+  // The loop count's low byte, taken as ms.
+  Owner.SetLooping(quirks.LoopCountLowByteAsDelay ? count_low : 0);
 }
 
 void TGifImage::ReadImageDescriptor() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gif/data_blocks.h"
+#include "gif/format/interlace.h"
 #include "gif/frame_memory.h"
 #include "platform/drawing.h"
 
@@ -30,11 +31,6 @@ struct TControlBlock {
   uint16_t DelayTime = 0;
   uint8_t TransparentIndex = 0;
 };
-
-// The four interlace passes of GIF: every 8th row from 0, every 8th from 4,
-// every 4th from 2, every 2nd from 1.
-constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
-constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
 
 class TGifImage {
  public:
@@ -65,12 +61,6 @@ class TGifImage {
   // them. A frame without one points at 256 black entries shared by all.
   const PaletteEntry* LocalColors = kNoColors;
   TDataBlocks DataBlocks;
-  // The byte-wise LZW reader's state: the straightforward path reads with
-  // it, the fast path leaves it as that one would (SyncReader).
-  int32_t BlockIndex = 0;
-  uint8_t BitCount = 0;
-  uint8_t BitBuffer = 0;
-  uint8_t BytePos = 0;
   bool Interlaced = false;
   // Placement state.
   int32_t PixelX = 0;
@@ -115,6 +105,17 @@ class TGifImage {
   void PutPixel(uint8_t index);
   void StorePixel(int32_t column, int32_t row, uint8_t index);
 
+  // What every decoding of the image does, the fast paths' and one that
+  // replaces them (TAnimatedGif::SetImageDecoder). First: placement back at
+  // the start and the buffer made, with slack bytes past its rows for
+  // decoding in place; false when the minimum code size leaves the table no
+  // room, and the data are then only checked (CheckStreamPastTheTable).
+  bool BeginDecoding(size_t slack = 0);
+  void CheckStreamPastTheTable();
+  // Sets the buffer's first bytes (all of it by default) to the background.
+  void FillBackground(size_t bytes);
+  void FillBackground() { FillBackground(PixelBytes()); }
+
  private:
   void ReadBlocks(uint8_t introducer);
   void ReadControlExtension();
@@ -123,11 +124,7 @@ class TGifImage {
   void ReadImageDescriptor();
   void ReadImageData();
   void SkipSubBlocks();
-  void DecodeImage(lzw::Path path);
-  // slack: bytes the buffer holds past its rows, for decoding in place.
-  bool BeginDecoding(size_t slack = 0);
-  void CheckStreamPastTheTable();
-  void DecodeImageStraightforward();
+  void DecodeImage();
   void DecodeImageFast(lzw::Path path);
   template <class Word>
   void DecodePlaced(bool in_place, uint8_t* run);
@@ -138,10 +135,6 @@ class TGifImage {
   template <class Word>
   void DecodeInPlace();
   void FillUnplaced();
-  void SyncReader(size_t bits_consumed);
-  // False when the data end first; a partly read code is dropped.
-  bool ReadCode(uint32_t bits, uint32_t& code);
-  void NextByte();
   void FinishPass();
   void Reserve(size_t bytes);
   void AllocatePixels(size_t slack);
@@ -149,9 +142,6 @@ class TGifImage {
   // wider than the screen's row stride or taller than the screen.
   int HeldColumns() const;
   int HeldRows() const;
-  // Sets the buffer's first bytes (all of it by default) to the background.
-  void FillBackground(size_t bytes);
-  void FillBackground() { FillBackground(PixelBytes()); }
 
   static const PaletteEntry kNoColors[256];
 

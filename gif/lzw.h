@@ -1,8 +1,9 @@
 // LZW as GIF uses it, apart from any file or control: the table's sizes, the
-// rule by which codes add entries and grow wider, the bit reader, the two
-// string tables and a decoder from code bytes to an index sink. The frame's
-// two decoding paths (lzw_decoder.cpp, lzw_fast.cpp) are built from these
-// pieces; see README.md beside this file for the fast path's chunked strings.
+// rule by which codes add entries and grow wider, the bit reader, the fast
+// paths' two string tables and their decoder of runs. The frame's fast paths
+// (lzw_fast.cpp) are built from these pieces, and so are the straightforward
+// rules the tests hold them to (tests/oracles/); see README.md beside this
+// file for the chunked strings.
 //
 // Codes are read least significant bit first. With minimum code size m,
 // codes below ClearCode = 2^m stand for themselves (roots); ClearCode resets
@@ -15,10 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <span>
 #include <type_traits>
-#include <vector>
 
 namespace lzw {
 
@@ -38,14 +36,11 @@ constexpr uint32_t kMaxMinCodeSize = 11;
 // nothing.
 constexpr uint32_t kNoCode = kTableSize;
 
-// How a frame decodes: a fast path (chunked strings, a bit buffer of a
-// machine word, strings written end to end and copied into the rows in runs)
-// or the straightforward one (a code at a time through the byte-wise reader,
-// an index at a time through PutPixel). All give the same result; the
-// straightforward one is the reference the fast ones are checked against.
-// Fast is the build's own choice of word, Fast64 or Fast32; both are built
+// The word a frame's fast path decodes with (chunked strings, a bit buffer
+// of a machine word, strings written end to end and copied into the rows in
+// runs). Fast is the build's own choice, Fast64 or Fast32; both are built
 // everywhere so that either can be tested on any machine.
-enum class Path { Fast, Fast64, Fast32, Straightforward };
+enum class Path { Fast, Fast64, Fast32 };
 
 // The code width and the table's fill, and the rule that changes them.
 struct Codes {
@@ -149,45 +144,6 @@ class WordBitReader {
   Word bits_ = 0;
   unsigned count_ = 0;
 };
-using BitReader = WordBitReader<uint64_t>;
-
-// The straightforward path's table: each code's string is its prefix's
-// string followed by its suffix. Its length is kept so that the string can be
-// written out from its end without recursion, and its first index so that
-// the entry a code adds is known before its string is written.
-struct StringTable {
-  uint16_t Prefix[kTableSize + 1];
-  uint8_t Suffix[kTableSize + 1];
-  uint8_t FirstIndex[kTableSize + 1];
-  uint16_t Length[kTableSize + 1];
-  uint8_t Scratch[kTableSize];
-
-  void SetRoots(uint32_t clear_code) {
-    for (uint32_t c = 0; c < clear_code; ++c) {
-      Suffix[c] = FirstIndex[c] = static_cast<uint8_t>(c);
-      Length[c] = 1;
-    }
-  }
-  // Entry slot: the string of old followed by suffix.
-  void Add(uint32_t slot, uint32_t old, uint8_t suffix) {
-    Prefix[slot] = static_cast<uint16_t>(old);
-    Suffix[slot] = suffix;
-    FirstIndex[slot] = FirstIndex[old];
-    Length[slot] = static_cast<uint16_t>(Length[old] + 1);
-  }
-  uint8_t First(uint32_t code) const { return FirstIndex[code]; }
-  // Puts the string of code into sink, first index to last.
-  template <class Sink>
-  void Write(uint32_t code, Sink& sink) {
-    const uint32_t length = Length[code];
-    for (uint32_t i = length; i-- > 1;) {
-      Scratch[i] = Suffix[code];
-      code = Prefix[code];
-    }
-    Scratch[0] = static_cast<uint8_t>(code);
-    for (uint32_t i = 0; i < length; ++i) sink.Put(Scratch[i]);
-  }
-};
 
 // Room a string takes when written in chunks of Word: its length rounded up.
 template <class Word = uint64_t>
@@ -258,33 +214,6 @@ enum class Stop {
   MinCodeSizeTooLarge,  // past kMaxMinCodeSize: nothing is read
 };
 
-// Decodes codes from read into sink through table: the loop both the
-// straightforward path and Decode run. read(width, code) gives the next code
-// or false at the end of the data. The sink takes the indices, in order,
-// through Put(uint8_t); its Done() is asked before each code, the first
-// Clear's included, and true ends decoding there, as a frame does once its
-// last row is complete.
-template <class Table, class Source, class Sink>
-Stop DecodeCodes(uint32_t min_code_size, Table& table, Source&& read, Sink&& sink) {
-  if (min_code_size > kMaxMinCodeSize) return Stop::MinCodeSizeTooLarge;
-  Codes codes(min_code_size);
-  table.SetRoots(codes.ClearCode);
-  uint32_t code = 0;
-  if (!read(codes.Width, code) || code != codes.ClearCode) return Stop::FirstCodeNotClear;
-  for (;;) {
-    if (code == codes.EndCode) return Stop::EndCode;
-    if (sink.Done()) return Stop::SinkDone;
-    if (code == codes.ClearCode) {
-      codes.Clear();
-    } else {
-      if (codes.NamesNoString(code)) return Stop::NoString;
-      codes.AddAndGrow(table, code);
-      table.Write(code, sink);
-    }
-    if (!read(codes.Width, code)) return Stop::DataEnd;
-  }
-}
-
 // The table of a stream decoded whole into one run of indices. Each string
 // the table names is already in the run: an entry is the previous string
 // followed by the first index of the string after it, and those two lie end
@@ -316,6 +245,12 @@ class HistoryDecoder {
     if (!reader_.Read(codes_.Width, code) || code != codes_.ClearCode) return false;
     codes_.Clear();
     return true;
+  }
+  // Decoding from the first code as after a Clear, where the stream does not
+  // start with one (and the caller lets it): the reader back at the start.
+  void StartWithoutClear() {
+    reader_ = WordBitReader<Word>(reader_.start_, static_cast<size_t>(reader_.end_ - reader_.start_));
+    codes_.Clear();
   }
   // Reads one code and leaves it: the code after the last string a sink
   // took. Says why decoding stops there: DataEnd when the data end first,
@@ -462,63 +397,5 @@ class HistoryDecoder {
   size_t prev_start_ = 0;
   uint32_t prev_length_ = 0;
 };
-
-struct Result {
-  Stop Stopped;
-  size_t BitsRead;  // a dropped partial code's included
-};
-
-// Decodes through a HistoryDecoder into sink, whose Wanted() says how many
-// more indices it takes: each run stops at the string that reaches that
-// many, which is put whole, as the straightforward path puts it. The whole
-// stream stays in one run; when it runs out of room the stream is decoded
-// again into one twice the size, up to where it was.
-template <class Word, class Sink>
-Result DecodeRuns(uint32_t min_code_size, std::span<const uint8_t> data, Sink& sink) {
-  if (min_code_size > kMaxMinCodeSize) return {Stop::MinCodeSizeTooLarge, 0};
-  auto table = std::make_unique<HistoryTable>();
-  std::vector<uint8_t> run(size_t{1} << 16);
-  size_t put = 0;  // indices given to the sink
-  for (;;) {
-    HistoryDecoder<Word> decoder(*table, min_code_size, data.data(), data.size(), run.data());
-    if (!decoder.Start()) return {Stop::FirstCodeNotClear, decoder.BitsConsumed()};
-    Stop stopped = Stop::SinkDone;
-    if (put > 0) decoder.Run(put, stopped);  // back to where the smaller run ended
-    for (;;) {
-      const size_t wanted = sink.Wanted();
-      if (wanted == 0) {
-        // Done before the first code, or after the string that satisfied it.
-        const Stop last = put == 0 ? Stop::SinkDone : decoder.ReadLast();
-        return {last, decoder.BitsConsumed()};
-      }
-      const size_t room = run.size() - kRunSlack;
-      if (put >= room) break;
-      const bool reached = decoder.Run(put + (wanted < room - put ? wanted : room - put), stopped);
-      for (; put < decoder.Written(); ++put) sink.Put(run[put]);
-      if (!reached) return {stopped, decoder.BitsConsumed()};
-    }
-    run.resize(run.size() * 2);
-  }
-}
-
-// Decodes a code stream (the image data with its sub-blocks joined) into
-// sink, through the given path. The sink takes indices through Put(uint8_t)
-// and says through Wanted() how many more it takes (0: it is done).
-template <class Sink>
-Result Decode(uint32_t min_code_size, std::span<const uint8_t> data, Sink&& sink, Path path = Path::Fast) {
-  if (path == Path::Fast) path = sizeof(NativeWord) == 8 ? Path::Fast64 : Path::Fast32;
-  if (path == Path::Fast64) return DecodeRuns<uint64_t>(min_code_size, data, sink);
-  if (path == Path::Fast32) return DecodeRuns<uint32_t>(min_code_size, data, sink);
-  struct Adapter {
-    Sink& To;
-    void Put(uint8_t index) { To.Put(index); }
-    bool Done() const { return To.Wanted() == 0; }
-  };
-  BitReader reader(data.data(), data.size());
-  auto read = [&reader](uint32_t width, uint32_t& code) { return reader.Read(width, code); };
-  auto table = std::make_unique<StringTable>();
-  const Stop stop = DecodeCodes(min_code_size, *table, read, Adapter{sink});
-  return {stop, reader.BitsConsumed()};
-}
 
 }  // namespace lzw

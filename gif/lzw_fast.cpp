@@ -1,6 +1,6 @@
 // The fast paths of the LZW decoder. They decode exactly as the
-// straightforward path does (same codes, same table rule, same placement,
-// same repaints and message processing, same reader state), but:
+// straightforward rules do (tests/oracles/: same codes, same table rule,
+// same placement, same repaints and message processing), but:
 // - read the sub-blocks as one run of bytes through a bit buffer of a machine
 //   word (lzw::WordBitReader; 64 bits, or 32 in the i686 build);
 // - write a string 8 indices at a time, without recursion and without a
@@ -14,7 +14,7 @@
 //   the control's run buffer, and every so many indices the rows are filled
 //   from the run. A run stops at the end of an interlace pass, whose last
 //   index goes through PutPixel (it repaints and processes messages), so
-//   that everything a handler can see is as the straightforward path leaves
+//   that everything a handler can see is as the straightforward rules leave
 //   it;
 // - a frame that overhangs its buffer (wider than the screen's row stride,
 //   or taller than the screen), or too large for the run buffer, keeps its
@@ -42,6 +42,15 @@ inline void CopyIndices(uint8_t* to, const uint8_t* from, size_t n) {
   }
   for (; n >= 8; n -= 8, to += 8, from += 8) std::memcpy(to, from, 8);
   for (; n > 0; --n) *to++ = *from++;
+}
+
+// Reads the first code, which must be the Clear code unless the quirks let
+// decoding start without one.
+template <class Word>
+void StartDecoding(lzw::HistoryDecoder<Word>& decoder, const GifQuirks& quirks) {
+  if (decoder.Start()) return;
+  if (quirks.FirstCodeMustBeClear) throw EGif(GifError::FirstCodeNotClear);
+  decoder.StartWithoutClear();
 }
 
 // A row's padding, 1 to 3 bytes, likewise (a loop would become a call).
@@ -94,7 +103,7 @@ void TGifImage::DecodeInPlace() {
   uint8_t* const pixels = Pixels;
   lzw::HistoryDecoder<Word> decoder(Owner.FastTable<lzw::HistoryTable>(), MinCodeSize, DataBlocks.Data(),
                                     DataBlocks.Size(), pixels);
-  if (!decoder.Start()) throw EGif(kFirstCodeNotClear);
+  StartDecoding(decoder, Owner.Quirks());
   const size_t width = ImageWidth, height = ImageHeight, stride = RowStride_, area = width * height;
   lzw::Stop stopped;
   // The code after the image's last string is read, and stops decoding.
@@ -128,14 +137,13 @@ void TGifImage::DecodeInPlace() {
     CachedRow = static_cast<int32_t>((placed - 1) / width);
     CachedRowOffset = static_cast<int32_t>(stride * (height - 1 - static_cast<size_t>(CachedRow)));
   }
-  SyncReader(decoder.BitsConsumed());
 }
 
 template <class Word>
 void TGifImage::DecodeHeld(uint8_t* run) {
   lzw::HistoryDecoder<Word> decoder(Owner.FastTable<lzw::HistoryTable>(), MinCodeSize, DataBlocks.Data(),
                                     DataBlocks.Size(), run);
-  if (!decoder.Start()) throw EGif(kFirstCodeNotClear);
+  StartDecoding(decoder, Owner.Quirks());
 
   // Placement lives in locals, written back whenever PutPixel takes over
   // and at the end. The frame has rows and columns, all held.
@@ -160,7 +168,6 @@ void TGifImage::DecodeHeld(uint8_t* run) {
     PixelY = y;
     CachedRow = cached_row;
     CachedRowOffset = cached_offset;
-    SyncReader(decoder.BitsConsumed());  // handlers may look at the frame
     PutPixel(index);
     x = PixelX;
     y = PixelY;
@@ -238,7 +245,6 @@ void TGifImage::DecodeHeld(uint8_t* run) {
   PixelY = y;
   CachedRow = cached_row;
   CachedRowOffset = cached_offset;
-  SyncReader(decoder.BitsConsumed());
   if (!interlaced) FillUnplaced();
 }
 
@@ -336,7 +342,10 @@ void TGifImage::DecodeClipped() {
   uint8_t* const scratch = tab.Scratch;
 
   uint32_t code = next();
-  if (code != codes.ClearCode) throw EGif(kFirstCodeNotClear);
+  if (code != codes.ClearCode) {
+    if (Owner.Quirks().FirstCodeMustBeClear) throw EGif(GifError::FirstCodeNotClear);
+    codes.Clear();  // the first code is decoded as after a Clear
+  }
   // The row test comes before every code: y == height (or a row of no
   // pixels) ends the image at the code just read.
   while (code != codes.EndCode && !complete()) {
@@ -362,7 +371,6 @@ void TGifImage::DecodeClipped() {
       // that completes a row through PutPixel, which moves to the next row
       // or pass.
       tab.WriteChunks(code, scratch);
-      SyncReader(reader.BitsConsumed());  // handlers may look at the frame
       for (int32_t i = 0; i < length && !complete();) {
         if (skippable(1)) {
           const int32_t skip = width - 1 - x < length - i ? width - 1 - x : length - i;
@@ -405,17 +413,4 @@ void TGifImage::DecodeClipped() {
   if (y < buffer_rows && y == cached_row && x < row_limit)
     std::memset(pixels + cached_offset + x, Owner.ScreenInfo().BackgroundIndex,
                 static_cast<size_t>(row_limit - x < 8 ? row_limit - x : 8));
-  SyncReader(reader.BitsConsumed());
-}
-
-// Leaves the byte-wise reader's fields as the straightforward path would:
-// it fetches a byte only when it needs one of its bits. The position only
-// moves forward, so the search for its sub-block starts where it stands.
-void TGifImage::SyncReader(size_t bits_consumed) {
-  const size_t bytes = (bits_consumed + 7) / 8;
-  BitCount = static_cast<uint8_t>(bytes * 8 - bits_consumed);
-  BitBuffer = BitCount > 0 ? static_cast<uint8_t>(DataBlocks.Data()[bytes - 1] >> (8 - BitCount)) : 0;
-  if (bytes == 0) return;
-  while (BlockIndex + 1 < DataBlocks.Count() && DataBlocks.Start(BlockIndex + 1) < bytes) ++BlockIndex;
-  BytePos = static_cast<uint8_t>(bytes - DataBlocks.Start(BlockIndex));
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/colors.h"
+#include "base/colors.h"
 
 struct ColorCode {
   const char* CatalogueLine;

@@ -6,38 +6,27 @@
 #include <cstring>
 #include <string>
 
+#include "base/exceptions.h"
 #include "host/color_codes.h"
 #include "host/main_form.h"
 #include "platform/application.h"
-#include "platform/exceptions.h"
 
-TWindowHandle HostWindow = 0;
-TMainForm* HostingForm = nullptr;
-uint8_t ObjectShown = 0;
-TMainForm* AttachedForm = nullptr;
-TRegistrationRecord RegistrationRecord = {};
-std::string ModulePath;
+THostState HostState;
 
 namespace {
 
 const char kCallbackName[] = "ObjNotifications";
 
-// The form whose control is loading, while a display runs its load. Only one
-// load runs at a time: a display that arrives during one (from a message
-// processed between interlace passes) is refused.
-TMainForm* LoadingForm = nullptr;
-// Displays begun since the library was loaded.
-uint32_t DisplaysBegun = 0;
 
 // Keeps a form's load marked for as long as the load runs, however it ends.
 class LoadingScope {
  public:
   explicit LoadingScope(TMainForm& form) : form_(form) {
     form_.BeginLoading();
-    LoadingForm = &form_;
+    HostState.LoadingForm = &form_;
   }
   ~LoadingScope() {
-    LoadingForm = nullptr;
+    HostState.LoadingForm = nullptr;
     try {
       form_.EndLoading();
     } catch (...) {
@@ -56,13 +45,14 @@ class LoadingScope {
 // replaced them.
 class FailedDisplayUndo {
  public:
-  FailedDisplayUndo() : window_(HostWindow), form_(HostingForm), display_(++DisplaysBegun) {}
+  FailedDisplayUndo()
+      : window_(HostState.HostWindow), form_(HostState.HostingForm), display_(++HostState.DisplaysBegun) {}
   ~FailedDisplayUndo() {
     if (made_ == nullptr) return;
-    if (DisplaysBegun == display_) {
-      HostWindow = window_;
+    if (HostState.DisplaysBegun == display_) {
+      HostState.HostWindow = window_;
       // The earlier form may have gone meanwhile (released during the load).
-      HostingForm = TMainForm::IsLive(form_) ? form_ : nullptr;
+      HostState.HostingForm = TMainForm::IsLive(form_) ? form_ : nullptr;
     }
     if (TMainForm::IsLive(made_)) delete made_;
   }
@@ -77,9 +67,9 @@ class FailedDisplayUndo {
 };
 
 int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int32_t top, uint32_t color) {
-  if (LoadingForm != nullptr) throw Exception("Another animated Gif is still loading");
+  if (HostState.LoadingForm != nullptr) throw Exception("Another animated Gif is still loading");
   FailedDisplayUndo undo;
-  HostWindow = window_handle;
+  HostState.HostWindow = window_handle;
   // Until its load is done the new form is not the current one: what the
   // host and the author call meanwhile speaks of the animation before it.
   TMainForm* form = new TMainForm();
@@ -95,12 +85,12 @@ int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int
   if (form->LoadCancelled()) return 0;
   TAnimatedGif& gif = form->AnimatedGif();
   form->Panel().SetBounds(left, top, gif.Width(), gif.Height());
-  HostingForm = form;
+  HostState.HostingForm = form;
 
-  ModulePath = ModuleFileName();
-  TRegistrationRecord& r = RegistrationRecord;
+  HostState.ModulePath = ModuleFileName();
+  TRegistrationRecord& r = HostState.RegistrationRecord;
   r.RecordSize = sizeof(TRegistrationRecord);
-  r.LibraryPath = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ModulePath.c_str()));
+  r.LibraryPath = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(HostState.ModulePath.c_str()));
   r.CallbackName = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kCallbackName));
   const TRect bounds = form->Panel().BoundsRect();
   r.Left = bounds.Left;
@@ -114,7 +104,7 @@ int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int
   // The window this call was given, even if a display begun while the host
   // handles the registration has replaced HostWindow since.
   const auto answer = static_cast<int32_t>(SendToWindow(window_handle, UCDM_REGISTEROBJECT, 0,
-                                                        reinterpret_cast<intptr_t>(&RegistrationRecord)));
+                                                        reinterpret_cast<intptr_t>(&HostState.RegistrationRecord)));
   // A refused registration leaves nothing, as every failed display; nor is
   // there anything to answer for when the host destroyed the form's window
   // meanwhile.
@@ -127,14 +117,14 @@ int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int
 // abandons that load: its display answers 0 and leaves nothing, and the
 // call then acts as if that display had never been made.
 void CancelLoadInProgress() {
-  if (LoadingForm != nullptr) LoadingForm->CancelLoad();
+  if (HostState.LoadingForm != nullptr) HostState.LoadingForm->CancelLoad();
 }
 
 // The current animation goes whether or not the host has attached it.
 void ReleaseHostingForm() {
-  if (TMainForm::IsLive(HostingForm)) HostingForm->Release();
-  ObjectShown = 0;
-  AttachedForm = nullptr;
+  if (TMainForm::IsLive(HostState.HostingForm)) HostState.HostingForm->Release();
+  HostState.ObjectShown = 0;
+  HostState.AttachedForm = nullptr;
 }
 
 void NotifyDone(const TNotifyRecord& record) {
@@ -145,10 +135,10 @@ int32_t Notify(const TNotifyRecord* record, uint32_t code) {
   switch (static_cast<uint16_t>(code)) {
     case ObjAttach:
       // Nothing to attach when the form is gone (or there never was one).
-      if (record == nullptr || !TMainForm::IsLive(HostingForm)) return 0;
-      HostingForm->Panel().SetParentWindow(record->ObjectWindow);
-      ObjectShown = 1;
-      AttachedForm = HostingForm;
+      if (record == nullptr || !TMainForm::IsLive(HostState.HostingForm)) return 0;
+      HostState.HostingForm->Panel().SetParentWindow(record->ObjectWindow);
+      HostState.ObjectShown = 1;
+      HostState.AttachedForm = HostState.HostingForm;
       return 0;
     case ObjErase:
       CancelLoadInProgress();
@@ -157,7 +147,7 @@ int32_t Notify(const TNotifyRecord* record, uint32_t code) {
       return 0;
     case ObjClose:
       CancelLoadInProgress();
-      if (TMainForm::IsLive(HostingForm)) HostingForm->UnloadFile();
+      if (TMainForm::IsLive(HostState.HostingForm)) HostState.HostingForm->UnloadFile();
       ReleaseHostingForm();
       if (record != nullptr) NotifyDone(*record);
       return 0;
@@ -190,7 +180,7 @@ int32_t GIFSTAGE_STDCALL EraseAnimatedGif() {
   return 0;
 }
 
-int32_t GIFSTAGE_STDCALL AnimatedGifExists() { return ObjectShown == 1 ? 1 : 0; }
+int32_t GIFSTAGE_STDCALL AnimatedGifExists() { return HostState.ObjectShown == 1 ? 1 : 0; }
 
 int32_t GIFSTAGE_STDCALL ObjNotifications(const TNotifyRecord* record, uint32_t code) {
   try {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/windowing.h"
 
@@ -52,11 +53,21 @@ constexpr uint32_t UCDM_NOTIFYDONE = 0x6001;
 
 enum TNotification : uint16_t { ObjAttach = 0, ObjErase = 1, ObjQuery = 2, ObjClose = 9 };
 
-extern TWindowHandle HostWindow;
-extern TMainForm* HostingForm;
-extern uint8_t ObjectShown;
-// The form the latest ObjAttach put on screen, while ObjectShown is 1: when
-// it goes, however it goes, nothing is shown any more.
-extern TMainForm* AttachedForm;
-extern TRegistrationRecord RegistrationRecord;
-extern std::string ModulePath;
+// The module's host state, one object.
+struct THostState {
+  TWindowHandle HostWindow = 0;
+  TMainForm* HostingForm = nullptr;
+  uint8_t ObjectShown = 0;
+  // The form the latest ObjAttach put on screen, while ObjectShown is 1:
+  // when it goes, however it goes, nothing is shown any more.
+  TMainForm* AttachedForm = nullptr;
+  TRegistrationRecord RegistrationRecord = {};
+  std::string ModulePath;
+  // The form whose control is loading, while a display runs its load. Only
+  // one load runs at a time: a display that arrives during one (from a
+  // message processed between interlace passes) is refused.
+  TMainForm* LoadingForm = nullptr;
+  // Displays begun since the library was loaded.
+  uint32_t DisplaysBegun = 0;
+};
+extern THostState HostState;

@@ -69,10 +69,10 @@ TMainForm::~TMainForm() {
   // However it goes (a release that waited for a load, its window
   // destroyed), no later call reaches it, and if it was what
   // AnimatedGifExists speaks of, nothing is shown any more.
-  if (HostingForm == this) HostingForm = nullptr;
-  if (AttachedForm == this) {
-    AttachedForm = nullptr;
-    ObjectShown = 0;
+  if (HostState.HostingForm == this) HostState.HostingForm = nullptr;
+  if (HostState.AttachedForm == this) {
+    HostState.AttachedForm = nullptr;
+    HostState.ObjectShown = 0;
   }
   animated_gif_.reset();  // stops its timer, frees its frames
   panel_.reset();         // wherever ObjAttach has put its window
@@ -96,7 +96,7 @@ TCreateParams TMainForm::CreateParams() const {
   p.Y = top_;
   p.Width = width_;
   p.Height = height_;
-  p.Parent = HostWindow;
+  p.Parent = HostState.HostWindow;
   p.Style |= WS_CHILD;
   return p;
 }

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 void HandleCurrentException() {
   try {

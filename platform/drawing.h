@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/colors.h"
+#include "platform/system_colors.h"
 
 // A palette entry as a logical palette holds it: red, green, blue, flags.
 struct PaletteEntry {

@@ -9,11 +9,18 @@
 #include <memory>
 #include <string>
 
+#include "base/exceptions.h"
+#include "base/files.h"
 #include "platform/control_host.h"
-#include "platform/files.h"
 #include "platform/messages.h"
 
 using TWindowHandle = uintptr_t;
+
+// A window the system would not create (a parent that is not a window, say).
+class EWindowError : public Exception {
+ public:
+  EWindowError() : Exception(ErrorKind::Window, MessageOf(ErrorKind::Window)) {}
+};
 
 // Window styles the hosting form's creation parameters are made of (the
 // system's own definitions where its headers are included first).

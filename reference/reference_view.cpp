@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "gif/format/interlace.h"
+
 namespace reference {
 namespace {
 
@@ -73,6 +75,7 @@ struct RawFile {
   // when none did.
   int BrokenRow = -1;
   std::string OpenError;
+  std::string Error;  // libgif's, where it gave up
   bool OverBudget = false;
   size_t BudgetUsed = 0;
 };
@@ -83,19 +86,6 @@ std::shared_ptr<const std::vector<Rgba>> TableOf(const ColorMapObject* map) {
   for (int i = 0; i < map->ColorCount; ++i)
     colors->push_back(Opaque(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
   return colors;
-}
-
-std::vector<int> RowsInStreamOrder(int height, bool interlaced) {
-  std::vector<int> order;
-  order.reserve(static_cast<size_t>(height));
-  if (interlaced) {
-    const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-      for (int y = starts[pass]; y < height; y += steps[pass]) order.push_back(y);
-  } else {
-    for (int y = 0; y < height; ++y) order.push_back(y);
-  }
-  return order;
 }
 
 // The graphic control extension's 4 bytes: flags (bits 2-4 disposal, bit 0
@@ -113,13 +103,24 @@ void ReadGraphicControl(const GifByteType* block, Frame& pending) {
   pending.TransparentIndex = (flags & 1) ? block[4] : -1;
 }
 
-// Reads the whole file once. Lines start filled with fill, so that two reads
-// with different fills and paddings tell which pixels of a broken image the
-// file's own bytes decode; such a read (only >= 0) decodes that image alone
-// and steps over the data of the ones before it.
-RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<uint8_t> pad, int only = -1) {
+// How ReadRaw reads. Lines start filled with Fill, so that two reads with
+// different fills and paddings tell which pixels of a broken image the
+// file's own bytes decode; such a read (Only >= 0) decodes that image alone
+// and steps over the data of the ones before it. Without Clip, images are
+// decoded whole, as libgif gives them.
+struct ReadMode {
+  uint8_t Fill = 0;
+  std::optional<uint8_t> Pad;
+  int Only = -1;
+  bool Clip = true;
+};
+
+// Reads the whole file once.
+RawFile ReadRaw(const uint8_t* data, size_t size, const ReadMode& mode) {
   RawFile file;
-  MemorySource source{data, size, pad};
+  const uint8_t fill = mode.Fill;
+  const int only = mode.Only;
+  MemorySource source{data, size, mode.Pad};
   int error = 0;
   GifFileType* gif = DGifOpen(&source, ReadFromMemory, &error);
   if (gif == nullptr) {
@@ -191,8 +192,8 @@ RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<ui
     f.Interlaced = gif->Image.Interlace;
     f.LocalColorTable = gif->Image.ColorMap != nullptr;
     f.Colors = gif->Image.ColorMap != nullptr ? TableOf(gif->Image.ColorMap) : global;
-    f.ShownWidth = std::clamp(file.Width - f.Left, 0, f.Width);
-    f.ShownHeight = std::clamp(file.Height - f.Top, 0, f.Height);
+    f.ShownWidth = mode.Clip ? std::clamp(file.Width - f.Left, 0, f.Width) : f.Width;
+    f.ShownHeight = mode.Clip ? std::clamp(file.Height - f.Top, 0, f.Height) : f.Height;
     const size_t shown = static_cast<size_t>(f.ShownWidth) * f.ShownHeight;
     const bool decoding = only < 0 || static_cast<int>(file.Images.size()) == only;
     if (f.Dispose == Disposal::Previous && !restoring) {
@@ -223,6 +224,7 @@ RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<ui
       if (y < f.ShownHeight)
         std::copy_n(line.begin(), f.ShownWidth, f.Indices.begin() + static_cast<ptrdiff_t>(y) * f.ShownWidth);
       if (failed) {
+        f.Complete = false;
         file.BrokenRow = static_cast<int>(r);
         broken = true;
         break;
@@ -234,6 +236,7 @@ RawFile ReadRaw(const uint8_t* data, size_t size, uint8_t fill, std::optional<ui
     if (!broken && !passed && !SkipSubBlocks(source, rows == 0 && f.Width > 0 && f.Height > 0)) broken = true;
     file.Images.push_back(std::move(image));
   }
+  if (gif->Error != 0) file.Error = GifErrorString(gif->Error);
   DGifCloseFile(gif, &error);
   return file;
 }
@@ -263,24 +266,23 @@ std::string ScreenWorkMessage(size_t frames, int width, int height) {
          " Mi screen pixels the tools go through for a file";
 }
 
-bool BudgetError(const std::string& error) {
-  return error == BudgetMessage() || error.rfind("Too much to go through: ", 0) == 0;
-}
-
 int ShownMs(int delay_cs) {
   // Browsers raise delays of 0 and 1 hundredths: such files were made for
   // viewers that could not go faster.
   return delay_cs <= 1 ? 100 : delay_cs * 10;
 }
 
-std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error) {
-  RawFile file = ReadRaw(data, size, 0x00, std::nullopt);
+std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error,
+                                       ReadFailure* failure) {
+  if (failure) *failure = ReadFailure::Unreadable;
+  RawFile file = ReadRaw(data, size, {});
   if (!file.OpenError.empty()) {
     if (error) *error = file.OpenError;
     return std::nullopt;
   }
   if (file.OverBudget) {
     if (error) *error = BudgetMessage();
+    if (failure) *failure = ReadFailure::OverBudget;
     return std::nullopt;
   }
   if (file.Images.empty()) {
@@ -294,8 +296,8 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
     Frame& f = file.Images.back().Info;
     const std::vector<int> order = RowsInStreamOrder(f.Height, f.Interlaced);
     const int k = static_cast<int>(file.Images.size()) - 1;
-    const RawFile low = ReadRaw(data, size, 0x00, 0x00, k);
-    const RawFile high = ReadRaw(data, size, 0xFF, 0xFF, k);
+    const RawFile low = ReadRaw(data, size, {.Fill = 0x00, .Pad = 0x00, .Only = k, .Clip = true});
+    const RawFile high = ReadRaw(data, size, {.Fill = 0xFF, .Pad = 0xFF, .Only = k, .Clip = true});
     f.Decoded.assign(f.Indices.size(), 0);
     if (low.Images.size() > static_cast<size_t>(k) && high.Images.size() > static_cast<size_t>(k)) {
       const std::vector<uint8_t>& a = low.Images[k].Info.Indices;
@@ -336,7 +338,9 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
   return animation;
 }
 
-std::optional<Animation> ReadAnimation(const std::string& path, std::string* error) {
+namespace {
+// The file's bytes, or nothing with *error set.
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::string* error) {
   // A FIFO or a device would be read for ever, a directory not at all.
   struct stat st {};
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -348,8 +352,27 @@ std::optional<Animation> ReadAnimation(const std::string& path, std::string* err
     if (error) *error = "cannot open " + path;
     return std::nullopt;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ReadAnimation(bytes.data(), bytes.size(), error);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+std::optional<Animation> ReadAnimation(const std::string& path, std::string* error, ReadFailure* failure) {
+  if (failure) *failure = ReadFailure::Unreadable;
+  const std::optional<std::vector<uint8_t>> bytes = ReadFile(path, error);
+  if (!bytes) return std::nullopt;
+  return ReadAnimation(bytes->data(), bytes->size(), error, failure);
+}
+
+RawFrames ReadRawFrames(const std::string& path) {
+  RawFrames out;
+  const std::optional<std::vector<uint8_t>> bytes = ReadFile(path, &out.Error);
+  if (!bytes) return out;
+  RawFile file = ReadRaw(bytes->data(), bytes->size(), {.Fill = 0x00, .Pad = std::nullopt, .Only = -1, .Clip = false});
+  out.Width = file.Width;
+  out.Height = file.Height;
+  out.Error = !file.OpenError.empty() ? file.OpenError : file.OverBudget ? BudgetMessage() : file.Error;
+  for (RawImage& image : file.Images) out.Frames.push_back(std::move(image.Info));
+  return out;
 }
 
 Compositor::Compositor(const Animation& animation) : animation_(animation) {}

@@ -33,11 +33,14 @@ constexpr size_t kScreenWork = size_t{512} << 20;
 // Whether going through frames screens of width x height stays within it.
 bool WithinScreenWork(size_t frames, int width, int height);
 
-// Why a file goes past kBudget or kScreenWork, in words for the author;
-// BudgetError tells such an error from libgif's.
+// Why a file goes past kBudget or kScreenWork, in words for the author.
 std::string BudgetMessage();
 std::string ScreenWorkMessage(size_t frames, int width, int height);
-bool BudgetError(const std::string& error);
+
+// Why a file was not read, for the tools to decide by: libgif could not read
+// it (or it is no regular file, or holds no image), or it goes past one of
+// the tools' bounds.
+enum class ReadFailure { Unreadable, OverBudget, OverScreenWork };
 
 // A screen pixel: 0xAARRGGBB with alpha 0 (nothing drawn, the page shows
 // through) or 255.
@@ -95,11 +98,26 @@ struct Animation {
 };
 
 // Reads a file, or bytes in memory. On failure returns nothing and sets
-// *error to why libgif could not read it, or to BudgetMessage(). A file
-// whose data end early keeps the frames a browser would show. A path that
-// names no regular file (a FIFO, a device, a directory) is refused unopened.
-std::optional<Animation> ReadAnimation(const std::string& path, std::string* error);
-std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error);
+// *error to why libgif could not read it, or to BudgetMessage(), and
+// *failure (when given) to which. A file whose data end early keeps the
+// frames a browser would show. A path that names no regular file (a FIFO, a
+// device, a directory) is refused unopened.
+std::optional<Animation> ReadAnimation(const std::string& path, std::string* error, ReadFailure* failure = nullptr);
+std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error,
+                                       ReadFailure* failure = nullptr);
+
+// The frames as libgif decodes them, for holding a decoder to it: whole,
+// not clipped to the screen (ShownWidth x ShownHeight is the image's own
+// size), up to and with the one the data broke off in, which is not
+// Complete and has no Decoded map; not composited. Error is libgif's text
+// where it gave up (or why the file could not be read), "" when it read the
+// whole file.
+struct RawFrames {
+  int Width = 0, Height = 0;  // the logical screen
+  std::vector<Frame> Frames;
+  std::string Error;
+};
+RawFrames ReadRawFrames(const std::string& path);
 
 // The screens of an animation in turn, composited into one canvas (and one
 // kept for frames that restore what was before them).

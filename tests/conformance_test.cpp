@@ -9,7 +9,7 @@
 #include <set>
 
 #include "gif/egif.h"
-#include "tests/reference_decoder.h"
+#include "reference/reference_view.h"
 #include "tests/memory_control_test.h"
 #include "tools/play/play.h"
 
@@ -30,7 +30,7 @@ struct Comparison {
 
 Comparison Compare(const std::string& path) {
   Comparison c;
-  const reference::Decoded ref = reference::DecodeFile(path);
+  const reference::RawFrames ref = reference::ReadRawFrames(path);
   Play play;
   const TAnimatedGif& control = play.Control();
   const std::string our_error = play.Load(path) ? "" : *play.Error();
@@ -39,8 +39,8 @@ Comparison Compare(const std::string& path) {
   for (int i = 0; i < control.FrameCount(); ++i)
     if (control.GetFrame(i)->ImageHeight > 0) ours.push_back(control.GetFrame(i));
   std::vector<const reference::Frame*> theirs;
-  for (const reference::Frame& f : ref.frames)
-    if (f.height > 0) theirs.push_back(&f);
+  for (const reference::Frame& f : ref.Frames)
+    if (f.Height > 0) theirs.push_back(&f);
 
   if (our_error == kNoGlobalColorMap) c.rules.insert(kNoGlobalTableRule);
   if (our_error == kFirstCodeNotClear) c.rules.insert(kFirstCodeRule);
@@ -50,7 +50,7 @@ Comparison Compare(const std::string& path) {
     const TGifImage& a = *ours[i];
     const reference::Frame& b = *theirs[i];
     const std::string where = "frame " + std::to_string(i) + ": ";
-    if (a.ImageLeft != b.left || a.ImageTop != b.top || a.ImageWidth != b.width || a.ImageHeight != b.height) {
+    if (a.ImageLeft != b.Left || a.ImageTop != b.Top || a.ImageWidth != b.Width || a.ImageHeight != b.Height) {
       c.faults.push_back(where + "descriptor differs");
       continue;
     }
@@ -60,9 +60,9 @@ Comparison Compare(const std::string& path) {
     for (int y = 0; y < a.BufferRows() && same; ++y)
       for (int x = 0; x < a.BufferColumns() && same; ++x)
         same = held[static_cast<size_t>(y) * a.BufferColumns() + x] ==
-               b.indices[static_cast<size_t>(y) * b.width + x];
+               b.Indices[static_cast<size_t>(y) * b.Width + x];
     if (same) continue;
-    if (!b.complete) {
+    if (!b.Complete) {
       c.rules.insert(kKeepWhatDecodedRule);  // libgif gave up on this frame
       continue;
     }
@@ -72,7 +72,7 @@ Comparison Compare(const std::string& path) {
       c.rules.count(kNoGlobalTableRule) == 0)
     c.faults.push_back("libgif found more frames");
   if (ours.size() > theirs.size()) {
-    if (!ref.error.empty())
+    if (!ref.Error.empty())
       c.rules.insert(kKeepWhatDecodedRule);  // libgif stopped at damage we decode past
     else
       c.faults.push_back("we found more frames");

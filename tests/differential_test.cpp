@@ -1,7 +1,7 @@
-// The fast decoding path against the straightforward one, on generated and
-// randomly damaged code streams: the same pixels, the same reader and
-// placement state, the same errors and the same repaint and message
-// processing, in the same order.
+// The fast decoding paths against the straightforward rules
+// (tests/oracles/), on generated and randomly damaged code streams: the same
+// pixels, the same placement state, the same errors and the same repaint
+// and message processing, in the same order.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/memory_control_test.h"
+#include "tests/oracles/straightforward_frame.h"
 #include "tools/gifwriter/lzw_fast_encode.h"
 #include "tools/play/play.h"
 
@@ -29,8 +30,7 @@ struct Outcome {
 std::string Describe(const TGifImage& f) {
   std::ostringstream out;
   out << "x=" << f.PixelX << " y=" << f.PixelY << " pass=" << f.Pass << " row=" << f.CachedRow
-      << " offset=" << f.CachedRowOffset << " bits=" << int{f.BitCount} << "/" << int{f.BitBuffer}
-      << " block=" << f.BlockIndex << "/" << int{f.BytePos} << " pixels=";
+      << " offset=" << f.CachedRowOffset << " pixels=";
   out.write(reinterpret_cast<const char*>(f.Pixels), static_cast<std::streamsize>(f.PixelBytes()));
   return out.str();
 }
@@ -41,11 +41,11 @@ std::string Describe(const TGifImage& f) {
 enum class Placement { BySize, InPlace, IntoRows };
 
 struct FastPath {
-  lzw::Path Word;
+  oracle::Decoding Word;
   Placement Place;
 };
 
-Outcome Decode(const std::string& path, lzw::Path decoding, Placement placement = Placement::BySize) {
+Outcome Decode(const std::string& path, oracle::Decoding decoding, Placement placement = Placement::BySize) {
   Play play({.PanelWidth = 64, .PanelHeight = 64});
   TAnimatedGif& control = play.Control();
   std::vector<std::string> states;
@@ -53,7 +53,7 @@ Outcome Decode(const std::string& path, lzw::Path decoding, Placement placement 
   play.System().OnProcessMessages = [&] {
     states.push_back(Describe(*control.GetFrame(control.FrameCount() - 1)));
   };
-  control.SetDecoding(decoding);
+  oracle::UseDecoding(control, decoding);
   if (placement == Placement::InPlace) control.SetInPlaceMinimum(0);
   if (placement == Placement::IntoRows) {
     control.SetInPlaceMinimum(SIZE_MAX);
@@ -123,12 +123,12 @@ GifBuilder RandomFile(std::mt19937& rng, int round) {
 // 32-bit one in the i686 DLL), each with every placement.
 const std::vector<FastPath> kFastPaths = [] {
   std::vector<FastPath> paths;
-  for (lzw::Path word : {lzw::Path::Fast64, lzw::Path::Fast32})
+  for (oracle::Decoding word : {oracle::Decoding::Fast64, oracle::Decoding::Fast32})
     for (Placement place : {Placement::BySize, Placement::InPlace, Placement::IntoRows}) paths.push_back({word, place});
   return paths;
 }();
 std::string Name(const FastPath& path) {
-  return std::string(path.Word == lzw::Path::Fast64 ? "fast64" : "fast32") +
+  return std::string(path.Word == oracle::Decoding::Fast64 ? "fast64" : "fast32") +
          (path.Place == Placement::BySize    ? ""
           : path.Place == Placement::InPlace ? ", in place"
                                              : ", into rows");
@@ -139,7 +139,7 @@ TEST(Differential, FastPathsDecodeExactlyAsTheStraightforwardRules) {
   int differing = 0;
   for (int round = 0; round < 1500; ++round) {
     const std::string path = RandomFile(rng, round).WriteTo(testsupport::ScratchPath("diff.gif"));
-    const Outcome reference = Decode(path, lzw::Path::Straightforward);
+    const Outcome reference = Decode(path, oracle::Decoding::Straightforward);
     for (const FastPath& fast_path : kFastPaths) {
       const Outcome fast = Decode(path, fast_path.Word, fast_path.Place);
       if (!(reference == fast)) {
@@ -175,7 +175,7 @@ TEST(Differential, LargeFramesDecodeAlikeOnEveryPath) {
     if (c.keyed) b.GraphicControl(1, 10);
     b.Descriptor(0, 0, c.width, c.height, c.interlaced ? 0x40 : 0).ImageData(4, data);
     const std::string path = b.Trailer().WriteTo(testsupport::ScratchPath("large.gif"));
-    const Outcome reference = Decode(path, lzw::Path::Straightforward);
+    const Outcome reference = Decode(path, oracle::Decoding::Straightforward);
     ASSERT_EQ(reference.error, "");
     ASSERT_FALSE(reference.frames.empty());
     for (const FastPath& fast_path : kFastPaths)
@@ -189,7 +189,7 @@ TEST(Differential, CorpusFilesDecodeAlikeOnEveryPath) {
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     if (entry.path().extension() != ".gif") continue;
-    const Outcome a = Decode(entry.path().string(), lzw::Path::Straightforward);
+    const Outcome a = Decode(entry.path().string(), oracle::Decoding::Straightforward);
     for (const FastPath& fast_path : kFastPaths) {
       SCOPED_TRACE(entry.path().filename().string() + ", " + Name(fast_path));
       const Outcome b = Decode(entry.path().string(), fast_path.Word, fast_path.Place);

@@ -2,7 +2,7 @@
 // background colour, and repaints.
 #include <gtest/gtest.h>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "tests/memory_control_test.h"
 
 using gifwriter::GifBuilder;

@@ -49,11 +49,11 @@ class HostScript {
   HostScript() : system_(memory::System::Instance()), files_(WriteFiles()) {
     system_.Reset();
     system_.ModulePath = "C:\\pieces\\gifstage.u32";
-    HostWindow = 0;
-    HostingForm = nullptr;
-    AttachedForm = nullptr;
-    ObjectShown = 0;
-    RegistrationRecord = {};
+    HostState.HostWindow = 0;
+    HostState.HostingForm = nullptr;
+    HostState.AttachedForm = nullptr;
+    HostState.ObjectShown = 0;
+    HostState.RegistrationRecord = {};
     for (const char* name : {"presentation", "other", "object"})
       windows_[name] = system_.CreateHostWindow(
           [this, name](uint32_t m, uintptr_t w, intptr_t l) { return Received(name, m, w, l); });
@@ -164,7 +164,7 @@ class HostScript {
                     r.RecordSize, r.Left, r.Top, r.Right, r.Bottom);
       // The path and the callback's name travel as 32-bit pointers, which
       // a 64-bit test cannot follow: the path is compared where it is kept.
-      EXPECT_EQ(std::string(ModulePath), system_.ModulePath);
+      EXPECT_EQ(std::string(HostState.ModulePath), system_.ModulePath);
       Transcript.push_back(line);
       const std::string steps = std::move(during_register_);
       during_register_.clear();

@@ -86,12 +86,15 @@ TEST_F(LoadingTest, WideScreenRowsHoldTheWholeRow) {
   EXPECT_EQ(control->GetFrame(0)->HeldIndices(), row);
 }
 
-// Each error with its message and the state it leaves behind.
+// Each error with its message, its kind (what callers decide by), and the
+// state it leaves behind.
 TEST_F(LoadingTest, ErrorsCarryTheirMessagesAndKeepEarlierFrames) {
   struct Case {
     const char* what;
     Bytes bytes;
     std::string message;
+    ErrorKind kind;
+    std::optional<GifError> gif;
     int frames_kept;
   };
   const Bytes good_frame = GifBuilder().Image(0, 0, 3, 2, kPixels6).bytes();
@@ -103,34 +106,37 @@ TEST_F(LoadingTest, ErrorsCarryTheirMessagesAndKeepEarlierFrames) {
   };
   const Case cases[] = {
       {"not GIF", GifBuilder().Raw({'G', 'I', 'X', '8', '9', 'a'}).Screen(3, 2, 1).bytes(),
-       "Not a GIF File", 0},
-      {"lower-case signature", GifBuilder().Raw({'g', 'i', 'f', '8', '9', 'a'}).bytes(), "Not a GIF File", 0},
-      {"empty file", Bytes{}, "Not a GIF File", 0},
+       "Not a GIF File", ErrorKind::Gif, GifError::NotAGifFile, 0},
+      {"lower-case signature", GifBuilder().Raw({'g', 'i', 'f', '8', '9', 'a'}).bytes(), "Not a GIF File", ErrorKind::Gif, GifError::NotAGifFile, 0},
+      {"empty file", Bytes{}, "Not a GIF File", ErrorKind::Gif, GifError::NotAGifFile, 0},
       {"no global table", GifBuilder().Header().ScreenNoColorTable(3, 2).Raw(good_frame).Trailer().bytes(),
-       "No global color map", 0},
-      {"ends after the colour table", head, "List index out of bounds", 0},
-      {"zero byte after the colour table", join({head, Bytes{0}}), "List index out of bounds", 0},
+       "No global color map", ErrorKind::Gif, GifError::NoGlobalColorMap, 0},
+      {"ends after the colour table", head, "List index out of bounds", ErrorKind::ListIndex, std::nullopt, 0},
+      {"zero byte after the colour table", join({head, Bytes{0}}), "List index out of bounds", ErrorKind::ListIndex, std::nullopt, 0},
       {"control block size 3", join({head, good_frame, GifBuilder().GraphicControl(0, 1, 0, 3).bytes()}),
-       "Invalide Control Block", 1},
+       "Invalide Control Block", ErrorKind::Gif, GifError::InvalidControlBlock, 1},
       {"control block size 5", join({head, good_frame, GifBuilder().GraphicControl(0, 1, 0, 5).bytes()}),
-       "Invalide Control Block", 1},
+       "Invalide Control Block", ErrorKind::Gif, GifError::InvalidControlBlock, 1},
       {"no control block terminator", join({head, good_frame, Bytes{0x21, 0xF9, 4, 0, 1, 0, 0}}),
-       "Stream read error", 1},
+       "Stream read error", ErrorKind::StreamRead, std::nullopt, 1},
       {"first code not Clear",
        join({head, good_frame, GifBuilder().Descriptor(0, 0, 3, 2).ImageData(2, {0x01}).bytes()}),
-       "FirstCode is not a ClearCode", 1},
+       "FirstCode is not a ClearCode", ErrorKind::Gif, GifError::FirstCodeNotClear, 1},
       {"too few bits for one code",
        join({head, GifBuilder().Descriptor(0, 0, 3, 2).Raw({8, 1, 0xFF, 0}).bytes()}),
-       "FirstCode is not a ClearCode", 0},
+       "FirstCode is not a ClearCode", ErrorKind::Gif, GifError::FirstCodeNotClear, 0},
       {"image data without sub-blocks",
        join({head, good_frame, GifBuilder().Descriptor(0, 0, 3, 2).Raw({2, 0}).bytes()}),
-       "List index out of bounds", 1},
+       "List index out of bounds", ErrorKind::ListIndex, std::nullopt, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     control->SetFileName("");
     const std::string path = WriteFixture(c.bytes);
-    EXPECT_EQ(testsupport::LoadError(*control, path), c.message);
+    const testsupport::Failure failure = testsupport::LoadFailure(*control, path);
+    EXPECT_EQ(failure.Message, c.message);
+    EXPECT_EQ(failure.Kind, c.kind);
+    EXPECT_EQ(failure.Gif, c.gif);
     EXPECT_EQ(control->FrameCount(), c.frames_kept);
     EXPECT_EQ(control->FileName(), path);
     EXPECT_EQ(control->TimerInterval(), 0);

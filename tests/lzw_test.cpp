@@ -1,6 +1,6 @@
 // The LZW decoder from hand-written code streams: one table of streams and
-// the indices they stand for, decoded on their own (lzw::Decode, with either
-// path's table) and as the image data of a frame (the control's fast path).
+// the indices they stand for, decoded on their own (oracle::Decode, with
+// either path's table) and as the image data of a frame (the control's fast path).
 // Then encoder round trips, cut streams, and what only a frame shows.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <random>
 
 #include "gif/lzw.h"
+#include "tests/oracles/lzw_oracle.h"
 #include "tests/test_support.h"
 
 using gifwriter::Bytes;
@@ -17,11 +18,11 @@ using gifwriter::CodePacker;
 using gifwriter::GifBuilder;
 using testsupport::ControlTest;
 
-namespace lzw {
-void PrintTo(Path path, std::ostream* os) {
-  *os << (path == Path::Fast64 ? "fast64" : path == Path::Fast32 ? "fast32" : path == Path::Fast ? "fast" : "straightforward");
+namespace oracle {
+void PrintTo(Decoding decoding, std::ostream* os) {
+  *os << (decoding == Decoding::Fast64 ? "fast64" : decoding == Decoding::Fast32 ? "fast32" : "straightforward");
 }
-}  // namespace lzw
+}  // namespace oracle
 
 namespace {
 
@@ -189,13 +190,13 @@ struct Collect {
   size_t Wanted() const { return indices.size() < limit ? limit - indices.size() : 0; }
 };
 
-class LzwDecodeTest : public ::testing::TestWithParam<std::tuple<CodeStream, lzw::Path>> {};
+class LzwDecodeTest : public ::testing::TestWithParam<std::tuple<CodeStream, oracle::Decoding>> {};
 
 TEST_P(LzwDecodeTest, DecodesTheStream) {
   const auto& [s, path] = GetParam();
   const Bytes data = s.Data();
   Collect sink{{}, s.limit};
-  const lzw::Result r = lzw::Decode(s.min_code_size, data, sink, path);
+  const oracle::Result r = oracle::Decode(s.min_code_size, data, sink, path);
   EXPECT_EQ(sink.indices, s.expected);
   EXPECT_EQ(r.Stopped, s.stop);
   EXPECT_EQ(r.BitsRead, s.BitsRead());
@@ -203,8 +204,8 @@ TEST_P(LzwDecodeTest, DecodesTheStream) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, LzwDecodeTest,
                          ::testing::Combine(::testing::ValuesIn(AllStreams()),
-                                            ::testing::Values(lzw::Path::Fast64, lzw::Path::Fast32,
-                                                              lzw::Path::Straightforward)));
+                                            ::testing::Values(oracle::Decoding::Fast64, oracle::Decoding::Fast32,
+                                                              oracle::Decoding::Straightforward)));
 
 // The same streams as a frame's image data, one row wide enough for all the
 // indices (or as wide as the sink's limit): what the control decodes.
@@ -242,9 +243,9 @@ std::vector<uint8_t> RandomIndices(size_t n, int colors, unsigned seed) {
   return out;
 }
 
-std::vector<uint8_t> DecodeAll(uint32_t min_code_size, const Bytes& data, lzw::Path path) {
+std::vector<uint8_t> DecodeAll(uint32_t min_code_size, const Bytes& data, oracle::Decoding path) {
   Collect sink;
-  lzw::Decode(min_code_size, data, sink, path);
+  oracle::Decode(min_code_size, data, sink, path);
   return sink.indices;
 }
 
@@ -267,7 +268,7 @@ TEST(LzwRoundTrip, EncodedIndicesDecodeBackOnBothPaths) {
   };
   for (const auto& c : cases) {
     const Bytes data = gifwriter::LzwEncode(c.indices, c.min_code_size, c.options);
-    for (lzw::Path path : {lzw::Path::Fast64, lzw::Path::Fast32, lzw::Path::Straightforward})
+    for (oracle::Decoding path : {oracle::Decoding::Fast64, oracle::Decoding::Fast32, oracle::Decoding::Straightforward})
       EXPECT_EQ(DecodeAll(static_cast<uint32_t>(c.min_code_size), data, path), c.indices)
           << c.what << ", " << ::testing::PrintToString(path);
   }
@@ -278,13 +279,13 @@ TEST(LzwRoundTrip, EncodedIndicesDecodeBackOnBothPaths) {
 TEST(LzwRoundTrip, EveryCutOfAStreamDecodesToAPrefixAlike) {
   const std::vector<uint8_t> indices = RandomIndices(1500, 16, 5);
   const Bytes data = gifwriter::LzwEncode(indices, 4);
-  for (lzw::Path path : {lzw::Path::Fast64, lzw::Path::Fast32}) {
+  for (oracle::Decoding path : {oracle::Decoding::Fast64, oracle::Decoding::Fast32}) {
     for (size_t n = 0; n <= data.size(); ++n) {
       const std::span<const uint8_t> cut(data.data(), n);
       const std::string where = ::testing::PrintToString(path) + ", cut at " + std::to_string(n);
       Collect fast, straight;
-      const lzw::Result a = lzw::Decode(4, cut, fast, path);
-      const lzw::Result b = lzw::Decode(4, cut, straight, lzw::Path::Straightforward);
+      const oracle::Result a = oracle::Decode(4, cut, fast, path);
+      const oracle::Result b = oracle::Decode(4, cut, straight, oracle::Decoding::Straightforward);
       ASSERT_EQ(fast.indices, straight.indices) << where;
       ASSERT_EQ(a.Stopped, b.Stopped) << where;
       ASSERT_EQ(a.BitsRead, b.BitsRead) << where;
@@ -387,6 +388,21 @@ TEST_F(LzwStreamTest, StreamsPastTheTableAreStillHeldToTheirFirstCode) {
     if (*c.error == '\0') {
       EXPECT_EQ(control->GetFrame(0)->HeldIndices(), (std::vector<uint8_t>(2, kBackground % 4)));
     }
+  }
+}
+
+TEST_F(LzwStreamTest, DataThatEndInsideTheFirstCodePastTheTableEndWhereTheFileDoes) {
+  // The file ends after the length byte of a second sub-block: the data are
+  // the first block's one byte, which ends inside the first code (13 bits).
+  // Nothing past the file is read as data, however the blocks break off.
+  for (const uint8_t byte : {uint8_t{0x00}, uint8_t{0xFF}}) {
+    SCOPED_TRACE(int{byte});
+    control->SetFileName("");
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1, kBackground % 4).Descriptor(0, 0, 2, 1).Raw({12, 1, byte, 5});
+    EXPECT_EQ(Load(b.bytes()), "");
+    ASSERT_EQ(control->FrameCount(), 1);
+    EXPECT_EQ(control->GetFrame(0)->HeldIndices(), (std::vector<uint8_t>(2, kBackground % 4)));
   }
 }
 

@@ -20,13 +20,17 @@ std::string WriteFixture(const gifwriter::Bytes& bytes, const std::string& name)
   return builder.WriteTo(ScratchPath(name));
 }
 
-std::string LoadError(TAnimatedGif& control, const std::string& path) {
+std::string LoadError(TAnimatedGif& control, const std::string& path) { return LoadFailure(control, path).Message; }
+
+Failure LoadFailure(TAnimatedGif& control, const std::string& path) {
   try {
     control.SetFileName(path);
+  } catch (const EGif& e) {
+    return {e.Message(), e.Kind(), e.GifKind()};
   } catch (const Exception& e) {
-    return e.Message();
+    return {e.Message(), e.Kind(), std::nullopt};
   }
-  return "";
+  return {};
 }
 
 std::string ControlTest::Load(const gifwriter::Bytes& bytes) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "gif/animated_gif.h"
+#include "gif/egif.h"
 #include "gif/gif_image.h"
 #include "tools/gifwriter/gif_writer.h"
 
@@ -31,6 +34,14 @@ std::string WriteFixture(const gifwriter::Bytes& bytes, const std::string& name 
 
 // The message the load raised, or "" when it raised nothing.
 std::string LoadError(TAnimatedGif& control, const std::string& path);
+// What the load raised: its message ("" for nothing), its kind, and for
+// malformed data which.
+struct Failure {
+  std::string Message;
+  ErrorKind Kind = ErrorKind::Other;
+  std::optional<GifError> Gif;
+};
+Failure LoadFailure(TAnimatedGif& control, const std::string& path);
 
 // A control of its own, on no window: what the decoder does, on any backend.
 class ControlTest : public ::testing::Test {

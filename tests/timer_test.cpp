@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "tests/memory_control_test.h"
 
 using gifwriter::GifBuilder;

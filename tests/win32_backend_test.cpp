@@ -14,12 +14,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/exceptions.h"
+#include "base/files.h"
+#include "base/win32/file_names.h"
 #include "gif/animated_gif.h"
 #include "platform/application.h"
 #include "platform/windowing.h"
-#include "platform/exceptions.h"
-#include "platform/files.h"
-#include "platform/win32/file_names.h"
 #include "tests/test_support.h"
 #include "tests/win32_message_boxes.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/exceptions.h"
 #include "platform/application.h"
-#include "platform/exceptions.h"
 
 namespace memory {
 

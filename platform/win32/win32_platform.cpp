@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
+#include "base/win32/file_names.h"
 #include "platform/application.h"
 #include "platform/drawing.h"
-#include "platform/exceptions.h"
 #include "platform/messages.h"
-#include "platform/windowing.h"
-#include "platform/win32/file_names.h"
 #include "platform/win32/gdi_ledger.h"
+#include "platform/windowing.h"
 
 namespace {
 

@@ -228,8 +228,7 @@ std::optional<bool> ShowsAlike(const std::string& path, std::optional<uint32_t> 
   const TColor color = code ? *ColorOfCode(*code) : clBtnFace;
   Play play({.Color = color});
   if (!play.Load(path)) return false;
-  const TColor page = ColorToRGB(color);
-  const uint32_t page_rgb = (page & 0xFF) << 16 | (page & 0xFF00) | (page >> 16 & 0xFF);
+  const uint32_t page_rgb = PackedRgb(ColorToRGB(color));
   bool alike = true;
   int steps = 0, reached = 0;
   play.OnePass([&] {
@@ -249,10 +248,7 @@ std::optional<bool> ShowsAlike(const std::string& path, std::optional<uint32_t> 
       alike = false;
       return;
     }
-    for (size_t i = 0; i < want.size() && alike; ++i) {
-      const TColor c = got.Data[i];
-      alike = ((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF)) == want[i];
-    }
+    for (size_t i = 0; i < want.size() && alike; ++i) alike = PackedRgb(got.Data[i]) == want[i];
   });
   return alike && reached == static_cast<int>(browser->Frames.size());
 }

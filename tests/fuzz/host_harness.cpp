@@ -57,8 +57,8 @@ class Sequence {
 
   // What the library answers must agree with what is there.
   static void CheckAnswers(int32_t displayed) {
-    if (displayed != 0 && !TMainForm::IsLive(HostingForm)) std::abort();
-    if (AnimatedGifExists() == 1 && !TMainForm::IsLive(AttachedForm)) std::abort();
+    if (displayed != 0 && !TMainForm::IsLive(HostState.HostingForm)) std::abort();
+    if (AnimatedGifExists() == 1 && !TMainForm::IsLive(HostState.AttachedForm)) std::abort();
   }
 
   void Do(uint8_t what, uint8_t argument) {
@@ -103,11 +103,11 @@ class Sequence {
 };
 
 void ResetModule() {
-  HostWindow = 0;
-  HostingForm = nullptr;
-  AttachedForm = nullptr;
-  ObjectShown = 0;
-  RegistrationRecord = {};
+  HostState.HostWindow = 0;
+  HostState.HostingForm = nullptr;
+  HostState.AttachedForm = nullptr;
+  HostState.ObjectShown = 0;
+  HostState.RegistrationRecord = {};
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ std::string Comparison::Describe() const {
 }
 
 uint32_t PageRgb(TColor color) {
-  const TColor c = ColorToRGB(color);
-  return uint32_t{RedOf(c)} << 16 | uint32_t{GreenOf(c)} << 8 | BlueOf(c);
+  return PackedRgb(ColorToRGB(color));
 }
 
 Comparison CompareWithBrowser(const gifwriter::Bytes& gif, const reference::Animation& browser, TColor color) {

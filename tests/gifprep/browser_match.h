@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/colors.h"
+#include "base/colors.h"
 #include "reference/reference_view.h"
 #include "tools/gifwriter/gif_writer.h"
 

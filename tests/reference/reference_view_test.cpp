@@ -454,13 +454,14 @@ TEST(ReferenceBounds, AFilePastTheBudgetIsRefusedWithTheLimit) {
     b.Header().Screen(c.width, c.height, 1, 0, kColors).GraphicControl(Flags(c.dispose), 10).Image(0, 0, 1, 1, {1});
     const Bytes bytes = b.Trailer().bytes();
     std::string error;
-    const std::optional<Animation> a = reference::ReadAnimation(bytes.data(), bytes.size(), &error);
+    reference::ReadFailure failure = reference::ReadFailure::Unreadable;
+    const std::optional<Animation> a = reference::ReadAnimation(bytes.data(), bytes.size(), &error, &failure);
     EXPECT_EQ(a.has_value(), c.fits) << error;
     if (a) {
       EXPECT_GE(a->BudgetUsed, size_t{4} * c.width * c.height);
     } else {
       EXPECT_EQ(error, reference::BudgetMessage());
-      EXPECT_TRUE(reference::BudgetError(error));
+      EXPECT_EQ(failure, reference::ReadFailure::OverBudget);
       EXPECT_NE(error.find("512 MiB"), std::string::npos);
     }
   }

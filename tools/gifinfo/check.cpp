@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "gif/animated_gif.h"
+#include "gif/block_flags.h"
 #include "gif/egif.h"
 #include "gif/gif_image.h"
 #include "host/color_codes.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr int kCauses = static_cast<int>(Cause::Timing) + 1;
 using CauseCounts = std::array<int, kCauses>;
-
-// Bit 0 of the graphic control's flags: the control draws the frame keyed.
-constexpr uint8_t kTransparentFlag = 0x01;
 
 // "1-3, 5, 7": runs of frames; past a dozen runs, how many more frames.
 std::string FrameList(const std::vector<int>& frames) {
@@ -69,12 +67,15 @@ void AddOnce(std::vector<int>& frames, int frame) {
 }
 
 // Why the control refused the file, in an author's words.
-std::string RefusalReason(const std::string& message) {
-  if (message == kFirstCodeNotClear)
-    return "the first image's data do not start with a Clear code, which some encoders leave out";
-  if (message == kNoGlobalColorMap) return "the file has no global colour table (its frames bring their own)";
-  if (message == kInvalidControlBlock) return "a graphic control block is not 4 bytes long";
-  if (message == kNotAGifFile) return "the file does not start with GIF";
+std::string RefusalReason(std::optional<GifError> refusal) {
+  if (!refusal) return "the control could not read the file to its end";
+  switch (*refusal) {
+    case GifError::FirstCodeNotClear:
+      return "the first image's data do not start with a Clear code, which some encoders leave out";
+    case GifError::NoGlobalColorMap: return "the file has no global colour table (its frames bring their own)";
+    case GifError::InvalidControlBlock: return "a graphic control block is not 4 bytes long";
+    case GifError::NotAGifFile: return "the file does not start with GIF";
+  }
   return "the control could not read the file to its end";
 }
 
@@ -82,7 +83,7 @@ std::string RefusalReason(const std::string& message) {
 // the global one; entries the file does not fill are black.
 uint32_t ControlColor(const TAnimatedGif& control, const TGifImage& frame, uint8_t index) {
   const PaletteEntry& e = frame.UsesGlobalColors ? control.GlobalColors()[index] : frame.LocalColors[index];
-  return uint32_t{e.Red} << 16 | uint32_t{e.Green} << 8 | e.Blue;
+  return PackedRgb(e.Red, e.Green, e.Blue);
 }
 
 // Follows the pass step by step and names the cause of each differing pixel.
@@ -101,14 +102,14 @@ class Analysis {
     const int rows = frame.BufferRows();
     const int x1 = std::min(x0 + columns, width_), y1 = std::min(y0 + rows, height_);
     const std::vector<uint8_t> held = frame.HeldIndices();
-    const bool keyed = (frame.ControlBlock.ControlFlags & kTransparentFlag) != 0;
+    const bool keyed = (frame.ControlBlock.ControlFlags & kControlTransparent) != 0;
     const int transparent = frame.ControlBlock.TransparentIndex;
     // The key: the colour of the frame's bottom-left pixel.
     const uint32_t key = rows > 0 && columns > 0 ? ControlColor(control, frame, frame.KeyIndex()) : 0;
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x) {
         const size_t p = static_cast<size_t>(y) * width_ + x;
-        if (RgbOf(image.At(x, y)) == browser[p]) {
+        if (PackedRgb(image.At(x, y)) == browser[p]) {
           label_[p] = kNone;
           continue;
         }
@@ -157,7 +158,7 @@ class Analysis {
 int Differing(const memory::Pixels& image, const std::vector<uint32_t>& browser) {
   if (image.Data.size() != browser.size()) return static_cast<int>(browser.size());
   int n = 0;
-  for (size_t i = 0; i < browser.size(); ++i) n += RgbOf(image.Data[i]) != browser[i];
+  for (size_t i = 0; i < browser.size(); ++i) n += PackedRgb(image.Data[i]) != browser[i];
   return n;
 }
 
@@ -370,28 +371,36 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   }
 
   std::string error;
-  const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error);
-  r.Page = RgbOf(ColorToRGB(background));
+  reference::ReadFailure failure = reference::ReadFailure::Unreadable;
+  const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error, &failure);
+  r.Page = PackedRgb(ColorToRGB(background));
   // Beside the reference view, a step holds the browser's screen over the
   // page, the control's image and the last one, the analysis' labels and
   // the in-memory backend's surfaces: about this much a screen pixel.
   constexpr size_t kStepBytesPerPixel = 16;
-  if (a && kStepBytesPerPixel * static_cast<size_t>(a->Width) * static_cast<size_t>(a->Height) >
-               reference::kBudget - std::min(a->BudgetUsed, reference::kBudget))
+  const bool steps_past_budget =
+      a && kStepBytesPerPixel * static_cast<size_t>(a->Width) * static_cast<size_t>(a->Height) >
+               reference::kBudget - std::min(a->BudgetUsed, reference::kBudget);
+  if (steps_past_budget) {
     error = reference::BudgetMessage();
-  if ((!a || error == reference::BudgetMessage()) && reference::BudgetError(error)) {
+    failure = reference::ReadFailure::OverBudget;
+  }
+  if ((!a || steps_past_budget) && failure == reference::ReadFailure::OverBudget) {
     // Past the budget: the control, which keeps the same one, is not
     // loaded to learn it again.
     r.ReferenceError = error;
+    r.ReferenceFailure = failure;
     r.Status = 1;
     return r;
   }
   Play play({.Color = background});
   play.Load(file);
   r.ControlError = play.Error();
+  r.ControlRefusal = play.GifErrorOf();
   r.ControlFrames = play.Control().FrameCount();
   if (!a) {
     r.ReferenceError = error;
+    r.ReferenceFailure = failure;
     r.Status = 1;
     return r;
   }
@@ -404,7 +413,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
     f.Why = Cause::Refused;
     for (int j = 0; j < r.BrowserFrames; ++j) f.Frames.push_back(j);
     f.Share = 1;
-    f.Text = "the control refuses the file (\"" + *r.ControlError + "\"): " + RefusalReason(*r.ControlError) +
+    f.Text = "the control refuses the file (\"" + *r.ControlError + "\"): " + RefusalReason(r.ControlRefusal) +
              ". A browser shows its " + std::to_string(r.BrowserFrames) +
              (r.BrowserFrames == 1 ? " frame" : " frames");
     f.Fix = GifprepCommand(r) + " writes a copy the control loads";
@@ -417,6 +426,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   const size_t steps = static_cast<size_t>(std::max(r.ControlFrames, r.BrowserFrames)) + 1;
   if (!reference::WithinScreenWork(steps, r.Width, r.Height)) {
     r.ReferenceError = reference::ScreenWorkMessage(steps, r.Width, r.Height);
+    r.ReferenceFailure = reference::ReadFailure::OverScreenWork;
     r.Status = 1;
     return r;
   }
@@ -503,7 +513,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
 std::string CheckText(const CheckReport& r) {
   std::ostringstream out;
   out << r.File << " over " << r.PageName << " (" << Hex(r.Page) << "):\n";
-  if (r.Status == 1 && reference::BudgetError(r.ReferenceError.value_or(""))) {
+  if (r.Status == 1 && r.StoppedAtBounds()) {
     out << "  " << *r.ReferenceError << "\n";
     return out.str();
   }

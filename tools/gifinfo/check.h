@@ -11,8 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/colors.h"
+#include "base/colors.h"
+#include "gif/egif.h"
 #include "platform/memory/memory_platform.h"
+#include "reference/reference_view.h"
 
 // Why a frame shows otherwise in the control than in a browser.
 enum class Cause {
@@ -58,7 +60,14 @@ struct CheckReport {
   // otherwise (or the control refuses the file); 1: libgif cannot read it.
   int Status = 0;
   std::optional<std::string> ControlError;
+  std::optional<GifError> ControlRefusal;  // the malformed data it names, if any
   std::optional<std::string> ReferenceError;
+  // Which, when the reference view did not read the file.
+  std::optional<reference::ReadFailure> ReferenceFailure;
+  // Whether one of the tools' bounds stopped the reading, not libgif.
+  bool StoppedAtBounds() const {
+    return ReferenceFailure && *ReferenceFailure != reference::ReadFailure::Unreadable;
+  }
   int Width = 0, Height = 0;
   int BrowserFrames = 0, ControlFrames = 0;
   int BrowserPasses = 1;  // 0: forever
@@ -78,6 +87,3 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
 
 std::string CheckText(const CheckReport& report);
 nlohmann::ordered_json CheckJson(const CheckReport& report);
-
-// 0xRRGGBB of a colour value (TColor keeps red in the low byte).
-constexpr uint32_t RgbOf(TColor c) { return (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu); }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/colors.h"
+#include "base/colors.h"
 
 struct RenderResult {
   int steps = 0;

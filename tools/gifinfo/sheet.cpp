@@ -174,7 +174,7 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   const CheckReport report = CheckFile(file, color_code);
   if (report.Status == 1) {
     const std::string why = report.ReferenceError.value_or("");
-    result.Message = reference::BudgetError(why) ? why + " (" + file + ")" : "libgif cannot read " + file + ": " + why;
+    result.Message = report.StoppedAtBounds() ? why + " (" + file + ")" : "libgif cannot read " + file + ": " + why;
     return result;
   }
   const int w = report.Width, h = report.Height;
@@ -265,9 +265,9 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   };
   CheckFile(file, color_code, [&](const CheckStep&, const memory::Pixels& control, const std::vector<uint32_t>& browser) {
     draw_row([&](int x, int y) { return browser[static_cast<size_t>(y) * w + x]; },
-             [&](int x, int y) { return RgbOf(control.At(x, y)); });
+             [&](int x, int y) { return PackedRgb(control.At(x, y)); });
     last.resize(browser.size());
-    for (size_t i = 0; i < last.size(); ++i) last[i] = RgbOf(control.Data[i]);
+    for (size_t i = 0; i < last.size(); ++i) last[i] = PackedRgb(control.Data[i]);
   });
   if (last.empty()) last.assign(static_cast<size_t>(w) * h, kNothingShown);
   std::optional<reference::Compositor> screens;

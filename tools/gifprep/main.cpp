@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
 
   gifprep::Options options;
   if (color_code) {
-    const TColor c = *ColorOfCode(*color_code);
-    options.PageRgb = uint32_t{RedOf(c)} << 16 | uint32_t{GreenOf(c)} << 8 | BlueOf(c);
+    options.PageRgb = PackedRgb(*ColorOfCode(*color_code));
   }
   try {
     const gifprep::Prepared prepared = gifprep::PrepareFile(in, out, options);

@@ -20,7 +20,7 @@ using reference::Rgba;
 static_assert(reference::kBudget == TAnimatedGif::kPixelBudget);
 
 constexpr bool IsPage(Rgba p) { return (p >> 24) == 0; }
-constexpr uint32_t RgbOf(Rgba p) { return p & 0xFFFFFFu; }
+constexpr uint32_t RgbPart(Rgba p) { return p & 0xFFFFFFu; }
 constexpr Rgba OpaqueRgb(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFFu); }
 
 // Half-open: Left <= x < Right, Top <= y < Bottom.
@@ -266,7 +266,7 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
     auto count_colors = [&] {
       plan.Colors.clear();
       for (Rgba p : plan.Pixels)
-        if (!IsPage(p)) plan.Colors.insert(RgbOf(p));
+        if (!IsPage(p)) plan.Colors.insert(RgbPart(p));
     };
     count_colors();
     if (plan.Colors.size() > (plan.Keyed ? 255u : 256u)) {
@@ -308,7 +308,7 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
     const Table& table = local ? own : global;
     indices.resize(plan.Pixels.size());
     for (size_t i = 0; i < plan.Pixels.size(); ++i)
-      indices[i] = IsPage(plan.Pixels[i]) ? static_cast<uint8_t>(table.Key) : table.Index.at(RgbOf(plan.Pixels[i]));
+      indices[i] = IsPage(plan.Pixels[i]) ? static_cast<uint8_t>(table.Key) : table.Index.at(RgbPart(plan.Pixels[i]));
     // Transparency bit with the key as transparent index; disposal 1 (leave
     // in place), which is what the control does anyway.
     const uint8_t flags = static_cast<uint8_t>(0x04 | (plan.Keyed ? 1 : 0));

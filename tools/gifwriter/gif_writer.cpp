@@ -4,6 +4,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "gif/format/interlace.h"
+
 namespace gifwriter {
 
 CodePacker& CodePacker::Code(uint32_t code, int width) {
@@ -204,11 +206,9 @@ std::string GifBuilder::WriteTo(const std::string& path) const {
 
 std::vector<uint8_t> InterlaceRows(const std::vector<uint8_t>& indices, int width, int height) {
   std::vector<uint8_t> out;
-  const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
-  for (int pass = 0; pass < 4; ++pass)
-    for (int y = starts[pass]; y < height; y += steps[pass])
-      out.insert(out.end(), indices.begin() + static_cast<long>(y) * width,
-                 indices.begin() + static_cast<long>(y + 1) * width);
+  for (const int y : RowsInStreamOrder(height, true))
+    out.insert(out.end(), indices.begin() + static_cast<long>(y) * width,
+               indices.begin() + static_cast<long>(y + 1) * width);
   return out;
 }
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/colors.h"
+#include "base/colors.h"
 
 // Writes width x height colour values (rows pitch values apart, top row
 // first) as an 8-bit RGB PNG; raises std::runtime_error on failure.

@@ -19,8 +19,17 @@ Play::~Play() {
 
 bool Play::Loaded(const std::function<void()>& load) {
   error_.reset();
+  error_kind_ = ErrorKind::Other;
+  gif_error_.reset();
   try {
     load();
+  } catch (const EGif& e) {
+    error_ = e.Message();
+    error_kind_ = e.Kind();
+    gif_error_ = e.GifKind();
+  } catch (const Exception& e) {
+    error_ = e.Message();
+    error_kind_ = e.Kind();
   } catch (const std::exception& e) {
     error_ = e.what();
   }

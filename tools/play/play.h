@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "base/colors.h"
+#include "base/exceptions.h"
 #include "gif/animated_gif.h"
-#include "platform/colors.h"
+#include "gif/egif.h"
 #include "platform/memory/memory_platform.h"
 
 class Play {
@@ -52,6 +54,10 @@ class Play {
   void OnePass(const std::function<void()>& step, int max_steps = 100000);
 
   const std::optional<std::string>& Error() const { return error_; }
+  // The kind of the error the load raised, and for malformed data which:
+  // what callers decide by.
+  ErrorKind ErrorKindOf() const { return error_kind_; }
+  std::optional<GifError> GifErrorOf() const { return gif_error_; }
   TAnimatedGif& Control() { return control_; }
   memory::Panel& Panel() { return panel_; }
   const memory::Pixels& Image() const { return panel_.Image(); }
@@ -71,5 +77,7 @@ class Play {
   memory::Panel panel_;
   TAnimatedGif control_;
   std::optional<std::string> error_;
+  ErrorKind error_kind_ = ErrorKind::Other;
+  std::optional<GifError> gif_error_;
   int64_t load_end_ = 0;
 };

@@ -2,9 +2,9 @@
 // length the host passes in its code page reaches the file (file_names.h).
 #include <windows.h>
 
-#include "platform/exceptions.h"
-#include "platform/files.h"
-#include "platform/win32/file_names.h"
+#include "base/exceptions.h"
+#include "base/files.h"
+#include "base/win32/file_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 // A list that owns what it holds: removing an item destroys it.
 template <class T>

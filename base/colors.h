@@ -17,7 +17,10 @@ constexpr uint8_t RedOf(TColor c) { return static_cast<uint8_t>(c); }
 constexpr uint8_t GreenOf(TColor c) { return static_cast<uint8_t>(c >> 8); }
 constexpr uint8_t BlueOf(TColor c) { return static_cast<uint8_t>(c >> 16); }
 
-// The colour a value stands for now: system colours resolve to the system's
-// current colour (each backend knows its system's), others are returned as
-// they are, without the unused top byte.
-TColor ColorToRGB(TColor color);
+// 0xRRGGBB, red in the high byte, as PNG files, the reference view and the
+// tools' reports hold a colour.
+constexpr uint32_t PackedRgb(uint8_t red, uint8_t green, uint8_t blue) {
+  return uint32_t{red} << 16 | uint32_t{green} << 8 | blue;
+}
+// A colour value (not a system colour) as 0xRRGGBB.
+constexpr uint32_t PackedRgb(TColor c) { return PackedRgb(RedOf(c), GreenOf(c), BlueOf(c)); }

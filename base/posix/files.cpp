@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/exceptions.h"
-#include "platform/files.h"
+#include "base/exceptions.h"
+#include "base/files.h"
 
 bool FileExists(const std::string& name) {
   std::error_code ec;

@@ -1,9 +1,9 @@
-#include "platform/memory_stream.h"
+#include "base/memory_stream.h"
 
 #include <cstring>
 
-#include "platform/exceptions.h"
-#include "platform/files.h"
+#include "base/exceptions.h"
+#include "base/files.h"
 
 void TMemoryStream::LoadFromFile(const std::string& file_name) {
   data_ = ReadWholeFile(file_name);

@@ -1,4 +1,4 @@
-#include "platform/win32/file_names.h"
+#include "base/win32/file_names.h"
 
 #include <windows.h>
 

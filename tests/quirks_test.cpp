@@ -1,0 +1,153 @@
+// The control's own readings (gif/format/quirks.h): each file read with the
+// control's quirks, and with the one it shows turned off alone, on every
+// fast path and placement.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gif/format/quirks.h"
+#include "tests/test_support.h"
+
+using gifwriter::Bytes;
+using gifwriter::CodePacker;
+using gifwriter::GifBuilder;
+using testsupport::ControlTest;
+
+namespace {
+
+// What a load leaves: its error, the looping block's settings, and each
+// frame's height, delay and held indices.
+struct Outcome {
+  std::string error;
+  int fallback_delay = 0;
+  bool looping = false;
+  std::vector<std::string> frames;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* os) {
+  *os << "error \"" << o.error << "\", fallback " << o.fallback_delay << ", looping " << o.looping << ", frames";
+  for (const std::string& f : o.frames) *os << " [" << f << "]";
+}
+
+std::string Frame(int height, int delay, const std::vector<uint8_t>& indices) {
+  std::string out = "h" + std::to_string(height) + " d" + std::to_string(delay);
+  for (uint8_t i : indices) out += " " + std::to_string(i);
+  return out;
+}
+
+struct QuirkCase {
+  const char* what;
+  bool GifQuirks::*quirk;
+  Bytes file;
+  Outcome kept;  // with the control's quirks
+  Outcome off;   // with this one off
+};
+
+// A 2 x 1 image whose codes do not start with a Clear.
+GifBuilder& NoClearImage(GifBuilder& b, uint8_t min_code_size) {
+  CodePacker codes;
+  const int width = min_code_size + 1;
+  codes.Code(1, width).Code(2, width).Code((1u << min_code_size) + 1, width);
+  return b.Descriptor(0, 0, 2, 1).ImageData(min_code_size, codes.Finish());
+}
+
+std::vector<QuirkCase> Cases() {
+  std::vector<QuirkCase> cases;
+  {
+    // A second sub-block in the looping block: read as fixed, its length
+    // byte is the terminator and its data a byte that starts no block.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Application("NETSCAPE2.0", {{1, 5, 0}, {0xAA}}).Image(0, 0, 2, 1, {1, 2});
+    cases.push_back({"looping block of two sub-blocks", &GifQuirks::FixedLoopingBlock, b.Trailer().bytes(),
+                     {"", 5, true, {}}, {"", 5, true, {Frame(1, 5, {1, 2})}}});
+  }
+  {
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Looping(0x0107).Image(0, 0, 2, 1, {1, 2});
+    b.GraphicControl(0, 3).Image(0, 0, 2, 1, {2, 1});
+    cases.push_back({"loop count 0x0107", &GifQuirks::LoopCountLowByteAsDelay, b.Trailer().bytes(),
+                     {"", 7, true, {Frame(1, 7, {1, 2}), Frame(1, 30, {2, 1})}},
+                     {"", 0, true, {Frame(1, 0, {1, 2}), Frame(1, 30, {2, 1})}}});
+  }
+  {
+    // The file ends right after the graphic control block's four bytes.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Raw({0x21, 0xF9, 4, 0, 9, 0, 0});
+    cases.push_back({"no graphic control terminator", &GifQuirks::StrictControlTerminator, b.bytes(),
+                     {"Stream read error", 0, false, {Frame(1, 0, {1, 2})}},
+                     {"", 0, false, {Frame(1, 0, {1, 2})}}});
+  }
+  {
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1);
+    NoClearImage(b, 2);
+    cases.push_back({"no Clear code first", &GifQuirks::FirstCodeMustBeClear, b.Trailer().bytes(),
+                     {"FirstCode is not a ClearCode", 0, false, {}}, {"", 0, false, {Frame(1, 0, {1, 2})}}});
+  }
+  {
+    // Past the table nothing is decoded; only the first code is checked.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1, 3).Descriptor(0, 0, 2, 1).ImageData(12, CodePacker().Code(1, 13).Finish());
+    cases.push_back({"no Clear code first, minimum code size 12", &GifQuirks::FirstCodeMustBeClear,
+                     b.Trailer().bytes(), {"FirstCode is not a ClearCode", 0, false, {}},
+                     {"", 0, false, {Frame(1, 0, {3, 3})}}});
+  }
+  {
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2});
+    b.GraphicControl(0, 4).Descriptor(0, 0, 2, 0).ImageData(2, CodePacker().Code(4, 3).Code(5, 3).Finish());
+    b.Image(0, 0, 2, 1, {2, 1});
+    cases.push_back({"a zero-height image between two", &GifQuirks::DropOnlyLastEmptyFrame, b.Trailer().bytes(),
+                     {"", 0, false, {Frame(1, 0, {1, 2}), Frame(0, 40, {}), Frame(1, 0, {2, 1})}},
+                     {"", 0, false, {Frame(1, 0, {1, 2}), Frame(1, 0, {2, 1})}}});
+  }
+  return cases;
+}
+
+class QuirksTest : public ControlTest {
+ protected:
+  Outcome Read(const Bytes& file, const GifQuirks& quirks) {
+    control->SetFileName("");
+    control->SetQuirks(quirks);
+    Outcome o;
+    o.error = Load(file);
+    o.fallback_delay = control->FallbackDelay();
+    o.looping = control->Looping();
+    for (int i = 0; i < control->FrameCount(); ++i) {
+      const TGifImage& f = *control->GetFrame(i);
+      o.frames.push_back(Frame(f.ImageHeight, f.Delay, f.HeldIndices()));
+    }
+    return o;
+  }
+};
+
+TEST_F(QuirksTest, EachQuirkReadsItsFileAsTheControlDoesAndOffAsAGeneralDecoderDoes) {
+  // Every fast path and placement: held in the run buffer, in place, and
+  // straight into the rows.
+  const struct {
+    lzw::Path word;
+    size_t in_place_minimum, run_buffer_limit;
+  } paths[] = {{lzw::Path::Fast64, TAnimatedGif::kInPlaceMinimum, TAnimatedGif::kRunBufferLimit},
+               {lzw::Path::Fast32, TAnimatedGif::kInPlaceMinimum, TAnimatedGif::kRunBufferLimit},
+               {lzw::Path::Fast64, 0, TAnimatedGif::kRunBufferLimit},
+               {lzw::Path::Fast32, 0, TAnimatedGif::kRunBufferLimit},
+               {lzw::Path::Fast64, SIZE_MAX, 0},
+               {lzw::Path::Fast32, SIZE_MAX, 0}};
+  for (const QuirkCase& c : Cases()) {
+    for (const auto& path : paths) {
+      SCOPED_TRACE(std::string(c.what) + ", path " + std::to_string(&path - paths));
+      control->SetDecoding(path.word);
+      control->SetInPlaceMinimum(path.in_place_minimum);
+      control->SetRunBufferLimit(path.run_buffer_limit);
+      EXPECT_EQ(Read(c.file, kControlQuirks), c.kept);
+      GifQuirks off = kControlQuirks;
+      off.*c.quirk = false;
+      EXPECT_EQ(Read(c.file, off), c.off);
+    }
+  }
+}
+
+}  // namespace
