@@ -17,25 +17,13 @@ namespace {
 
 const char kCallbackName[] = "ObjNotifications";
 
-
-// Keeps a form's load marked for as long as the load runs, however it ends.
+// Marks the module's load in progress for as long as it runs, however it ends.
 class LoadingScope {
  public:
-  explicit LoadingScope(TMainForm& form) : form_(form) {
-    form_.BeginLoading();
-    HostState.LoadingForm = &form_;
-  }
-  ~LoadingScope() {
-    HostState.LoadingForm = nullptr;
-    try {
-      form_.EndLoading();
-    } catch (...) {
-      HandleCurrentException();
-    }
-  }
-
- private:
-  TMainForm& form_;
+  explicit LoadingScope(TMainForm& form) { HostState.LoadingForm = &form; }
+  ~LoadingScope() { HostState.LoadingForm = nullptr; }
+  LoadingScope(const LoadingScope&) = delete;
+  LoadingScope& operator=(const LoadingScope&) = delete;
 };
 
 // A display that fails leaves the module as it found it: the form it made is

@@ -104,13 +104,10 @@ TCreateParams TMainForm::CreateParams() const {
 void TMainForm::Release() { window_->Post(CM_RELEASE, 0, 0); }
 
 void TMainForm::FormMessage(TMessage& message) {
-  if (message.Msg != CM_RELEASE) return;
-  if (Loading()) {
-    release_pending_ = true;  // the load in progress still needs this form
-    return;
-  }
-  delete this;
+  if (message.Msg == CM_RELEASE) delete this;
 }
+
+bool TMainForm::Loading() const { return HostState.LoadingForm == this; }
 
 void TMainForm::WindowGone() {
   // Its timer and frames go at once, not when the library unloads. A form
@@ -119,25 +116,6 @@ void TMainForm::WindowGone() {
     CancelLoad();
   else
     delete this;
-}
-
-void TMainForm::UnloadFile() {
-  if (Loading())
-    unload_pending_ = true;
-  else
-    animated_gif_->SetFileName("");
-}
-
-void TMainForm::EndLoading() {
-  if (--loading_ > 0) return;
-  if (unload_pending_) {
-    unload_pending_ = false;
-    animated_gif_->SetFileName("");
-  }
-  if (release_pending_) {
-    release_pending_ = false;
-    Release();  // delivered by the message loop, after the caller is done
-  }
 }
 
 bool TMainForm::IsLive(const TMainForm* form) {

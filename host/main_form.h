@@ -19,16 +19,14 @@ class TMainForm {
   TMainForm& operator=(const TMainForm&) = delete;
 
   // Posts CM_RELEASE to the form's window; the form is destroyed when the
-  // message loop delivers it (or, while its control loads, once it is done).
+  // message loop delivers it. Release and UnloadFile never reach a form
+  // whose control is loading: a display's form becomes the current one only
+  // once its load is done.
   void Release();
-
-  // Marks the control as loading: a release delivered meanwhile, and an
-  // unload of the file, wait until EndLoading.
-  void BeginLoading() { ++loading_; }
-  void EndLoading();
-  bool Loading() const { return loading_ > 0; }
-  // Empties the control's FileName now, or after the load when it is loading.
-  void UnloadFile();
+  // Empties the control's FileName: the animation stops, the frames go.
+  void UnloadFile() { animated_gif_->SetFileName(""); }
+  // Whether its control is loading (HostState.LoadingForm).
+  bool Loading() const;
   // Marks the load in progress as abandoned: the display that runs it then
   // fails and destroys the form.
   void CancelLoad() { load_cancelled_ = true; }
@@ -58,8 +56,5 @@ class TMainForm {
   std::unique_ptr<TFormWindow> window_;
   std::unique_ptr<TPanelWindow> panel_;
   std::unique_ptr<TAnimatedGif> animated_gif_;
-  int loading_ = 0;
-  bool release_pending_ = false;
-  bool unload_pending_ = false;
   bool load_cancelled_ = false;
 };

@@ -49,11 +49,7 @@ class HostScript {
   HostScript() : system_(memory::System::Instance()), files_(WriteFiles()) {
     system_.Reset();
     system_.ModulePath = "C:\\pieces\\gifstage.u32";
-    HostState.HostWindow = 0;
-    HostState.HostingForm = nullptr;
-    HostState.AttachedForm = nullptr;
-    HostState.ObjectShown = 0;
-    HostState.RegistrationRecord = {};
+    HostState = THostState{};  // as when the library loads
     for (const char* name : {"presentation", "other", "object"})
       windows_[name] = system_.CreateHostWindow(
           [this, name](uint32_t m, uintptr_t w, intptr_t l) { return Received(name, m, w, l); });

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <filesystem>
 
 namespace testsupport {
 
@@ -12,6 +13,13 @@ std::string ScratchPath(const std::string& name) {
   for (char& c : test)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return ::testing::TempDir() + "gifstage-" + std::to_string(counter++) + "-" + test + "-" + name;
+}
+
+std::string ScratchFolder(const std::string& name) {
+  const std::string dir = ScratchPath(name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
 }
 
 std::string WriteFixture(const gifwriter::Bytes& bytes, const std::string& name) {

@@ -28,6 +28,8 @@ inline gifwriter::GifBuilder OneImage() {
 
 // A fresh path in the test's scratch folder.
 std::string ScratchPath(const std::string& name);
+// A fresh, empty folder at such a path.
+std::string ScratchFolder(const std::string& name);
 
 // Writes bytes to a fresh scratch file and returns its path.
 std::string WriteFixture(const gifwriter::Bytes& bytes, const std::string& name = "fixture.gif");

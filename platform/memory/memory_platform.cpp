@@ -131,19 +131,19 @@ void Panel::SetBounds(int left, int top, int width, int height) {
   left_ = left;
   top_ = top;
   if (width != pixels_.Width || height != pixels_.Height) Resize(width, height);
-  if (System::Instance().IsWindow(handle_)) System::Instance().Window(handle_).Bounds = BoundsRect();
+  if (WindowInfo* info = System::Instance().FindWindow(handle_)) info->Bounds = BoundsRect();
 }
 
 TRect Panel::BoundsRect() const { return TRect{left_, top_, left_ + pixels_.Width, top_ + pixels_.Height}; }
 
 void Panel::SetParentWindow(TWindowHandle parent) {
-  if (System::Instance().IsWindow(handle_)) System::Instance().Window(handle_).Parent = parent;
+  if (WindowInfo* info = System::Instance().FindWindow(handle_)) info->Parent = parent;
 }
 
 void Panel::Resize(int width, int height) {
   pixels_.Resize(width, height, 0);
   invalid_ = TRect{0, 0, pixels_.Width, pixels_.Height};
-  if (System::Instance().IsWindow(handle_)) System::Instance().Window(handle_).Bounds = BoundsRect();
+  if (WindowInfo* info = System::Instance().FindWindow(handle_)) info->Bounds = BoundsRect();
 }
 
 void Panel::InvalidateRect(const TRect& area) {
@@ -272,9 +272,14 @@ void System::DestroyWindow(TWindowHandle window) {
 }
 
 WindowInfo& System::Window(TWindowHandle window) {
+  WindowInfo* info = FindWindow(window);
+  if (info == nullptr) throw Exception("no window " + std::to_string(window));
+  return *info;
+}
+
+WindowInfo* System::FindWindow(TWindowHandle window) {
   auto it = windows_by_handle_.find(window);
-  if (it == windows_by_handle_.end()) throw Exception("no window " + std::to_string(window));
-  return it->second.Info;
+  return it == windows_by_handle_.end() ? nullptr : &it->second.Info;
 }
 
 std::vector<TWindowHandle> System::Windows(std::optional<WindowInfo::TKind> kind) const {
@@ -339,12 +344,13 @@ void FormWindow::Post(uint32_t message, uintptr_t wparam, intptr_t lparam) {
 }
 
 void FormWindow::SetBounds(int left, int top, int width, int height) {
-  if (System::Instance().IsWindow(handle_))
-    System::Instance().Window(handle_).Bounds = TRect{left, top, left + width, top + height};
+  if (WindowInfo* info = System::Instance().FindWindow(handle_))
+    info->Bounds = TRect{left, top, left + width, top + height};
 }
 
 TRect FormWindow::BoundsRect() const {
-  return System::Instance().IsWindow(handle_) ? System::Instance().Window(handle_).Bounds : TRect{};
+  const WindowInfo* info = System::Instance().FindWindow(handle_);
+  return info != nullptr ? info->Bounds : TRect{};
 }
 
 int64_t System::NextTick() const {

@@ -180,6 +180,8 @@ class System final : public TApplication {
   void DestroyWindow(TWindowHandle window);
   bool IsWindow(TWindowHandle window) const { return windows_by_handle_.count(window) != 0; }
   WindowInfo& Window(TWindowHandle window);
+  // The window's record, or null once the window is gone.
+  WindowInfo* FindWindow(TWindowHandle window);
   // Live windows of a kind (all kinds when none is given), in creation order.
   std::vector<TWindowHandle> Windows(std::optional<WindowInfo::TKind> kind = std::nullopt) const;
   std::vector<TWindowHandle> Children(TWindowHandle parent) const;

@@ -33,12 +33,7 @@ constexpr long kPeakKb = 512L * 1024 * (kSlower > 1 ? 3 : 1);
 const std::string kGifinfo = GIFINFO_PATH;
 const std::string kGifprep = GIFPREP_PATH;
 
-fs::path Folder(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("tool-bounds-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path Folder(const std::string& name) { return testsupport::ScratchFolder(name); }
 
 // The hostile files, written once by tools/bombs/make_bombs.py, and the
 // fuzz finds.

@@ -103,11 +103,7 @@ class Sequence {
 };
 
 void ResetModule() {
-  HostState.HostWindow = 0;
-  HostState.HostingForm = nullptr;
-  HostState.AttachedForm = nullptr;
-  HostState.ObjectShown = 0;
-  HostState.RegistrationRecord = {};
+  HostState = THostState{};  // as when the library loads
 }
 
 }  // namespace

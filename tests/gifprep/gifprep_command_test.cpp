@@ -9,6 +9,7 @@
 
 #include "tests/gifprep/browser_match.h"
 #include "tests/run_command.h"
+#include "tests/test_support.h"
 #include "tools/gifwriter/gif_writer.h"
 #include "tools/play/play.h"
 
@@ -21,13 +22,7 @@ CommandResult Gifprep(const std::string& args) {
   return RunCommand(std::string(GIFPREP_PATH) + " " + args + " 2>&1");
 }
 
-// A fresh folder for one test's files.
-fs::path Folder(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("gifprep-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path Folder(const std::string& name) { return testsupport::ScratchFolder(name); }
 
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
