@@ -14,7 +14,7 @@ set -euo pipefail
 out=$(realpath -m "${1:-$(dirname "$0")/../dist}")
 cd "$(dirname "$0")/.."
 . scripts/common.sh
-need_packages cmake make googletest g++-mingw-w64-i686 "${RELEASE_PACKAGES[@]}"
+need_packages cmake make googletest libstb-dev g++-mingw-w64-i686 "${RELEASE_PACKAGES[@]}"
 
 build=build/win32
 # The binaries that ship, as the build names them, and their targets.
