@@ -266,7 +266,23 @@ def bmp_pixel(path, x, y):
     return r, g, b
 
 
+def standin(library, commands):
+    """The stand-in host's exit status and log, a line each."""
+    result = run(["wine", os.path.join(WIN32_DIR, "standin.exe"), wine_path(library)] + commands)
+    return result.returncode, [line.rstrip("\r") for line in result.stdout.splitlines()], result.stderr
+
+
 class StrippedPluginPlays(unittest.TestCase):
+    def test_the_host_reads_the_same_catalogue_and_exports_as_from_the_build(self):
+        def catalogue(library):
+            status, log, errors = standin(library, ["catalogue"])
+            self.assertEqual(status, 0, errors)
+            return [line for line in log if line.startswith(("catalogue ", "export"))]
+
+        shipped = catalogue(os.path.join(unpack(NAME), "gifstage.u32"))
+        self.assertGreaterEqual(len([line for line in shipped if line.startswith("catalogue ")]), 4)
+        self.assertEqual(shipped, catalogue(os.path.join(WIN32_DIR, "gifstage.u32")))
+
     def test_the_unpacked_plugin_loads_and_animates_in_the_standin_host(self):
         folder = unpack(NAME)
         gif = os.path.join(SCRATCH, "three-colours.gif")
@@ -278,12 +294,10 @@ class StrippedPluginPlays(unittest.TestCase):
         for i in range(15):
             shots.append(os.path.join(SCRATCH, "shot-%02d.bmp" % i))
             commands += ["wait", "100", "capture", wine_path(shots[-1]), "0", "0", "8", "8"]
-        result = run(["wine", os.path.join(WIN32_DIR, "standin.exe"),
-                      wine_path(os.path.join(folder, "gifstage.u32"))] + commands)
-        log = [line.rstrip("\r") for line in result.stdout.splitlines()]
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        status, log, errors = standin(os.path.join(folder, "gifstage.u32"), commands)
+        self.assertEqual(status, 0, "\n".join(log) + errors)
         self.assertIn("exports 4 functions, 4 names", log)
-        self.assertIn("< DisplayAnimatedGif 1", log, result.stdout)
+        self.assertIn("< DisplayAnimatedGif 1", log, "\n".join(log))
         colours = {bmp_pixel(shot, 4, 4) for shot in shots}
         self.assertEqual(colours, {(255, 0, 0), (0, 255, 0), (0, 0, 255)})
 
