@@ -108,6 +108,14 @@ void TAnimatedGif::ReadGifData() {
   Application().SetCursor(TCursor::crDefault);
 }
 
+void TAnimatedGif::PassDone(const TGifImage&, int pass) {
+  if (pass == 0)
+    Invalidate();
+  else
+    Update();
+  Application().ProcessMessages();
+}
+
 void TAnimatedGif::ClearGif() {
   GifFile.clear();
   PaintFailureShown_ = false;

@@ -14,8 +14,9 @@
 #include "base/lists.h"
 #include "base/memory_stream.h"
 #include "gif/format/quirks.h"
+#include "gif/format/row_writer.h"
 #include "gif/frame_memory.h"
-#include "gif/lzw.h"
+#include "gif/format/lzw.h"
 #include "platform/drawing.h"
 #include "platform/graphic_control.h"
 #include "platform/messages.h"
@@ -40,7 +41,7 @@ struct TScreenInfo {
 // The module-wide bitmap header shared by every control (see palette.cpp).
 TDibHeader& DibHeader();
 
-class TAnimatedGif : public TGraphicControl {
+class TAnimatedGif : public TGraphicControl, public gifformat::FrameObserver {
  public:
   // Together, the frames of one load (their records and list entries,
   // colour tables, image data and pixel buffers) may take at most this many
@@ -158,6 +159,10 @@ class TAnimatedGif : public TGraphicControl {
 
   // Display operations.
   void Paint() override;
+  // An interlace pass of a frame being decoded is done: what it holds is
+  // shown (a repaint request after the first pass, an update after the
+  // others), and the thread's other handlers run.
+  void PassDone(const TGifImage& frame, int pass) override;
   void SetTimerInterval(int interval);
   void TimerWndProc(TMessage& message);
 

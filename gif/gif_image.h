@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gif/data_blocks.h"
-#include "gif/format/interlace.h"
+#include "gif/format/row_writer.h"
 #include "gif/frame_memory.h"
 #include "platform/drawing.h"
 
@@ -62,12 +62,8 @@ class TGifImage {
   const PaletteEntry* LocalColors = kNoColors;
   TDataBlocks DataBlocks;
   bool Interlaced = false;
-  // Placement state.
-  int32_t PixelX = 0;
-  int32_t PixelY = 0;
-  int32_t Pass = 0;
-  int32_t CachedRow = -1;
-  int32_t CachedRowOffset = 0;
+  // Where placement stands (RowWriter).
+  gifformat::Placement Placed;
   int32_t Delay = 0;
   uint16_t ImageLeft = 0;
   uint16_t ImageTop = 0;
@@ -98,12 +94,7 @@ class TGifImage {
   // The indices the buffer holds, top row first, each row left to right.
   std::vector<uint8_t> HeldIndices() const;
 
-  // Every index the image can show is placed: its rows are done (all four
-  // passes of an interlaced one), or the rest lie past the held rows.
-  bool ImageComplete() const;
   bool Keyed() const;  // the transparency flag is set
-  void PutPixel(uint8_t index);
-  void StorePixel(int32_t column, int32_t row, uint8_t index);
 
   // What every decoding of the image does, the fast paths' and one that
   // replaces them (TAnimatedGif::SetImageDecoder). First: placement back at
@@ -111,6 +102,10 @@ class TGifImage {
   // decoding in place; false when the minimum code size leaves the table no
   // room, and the data are then only checked (CheckStreamPastTheTable).
   bool BeginDecoding(size_t slack = 0);
+  // The writer every decoding places its indices through; its owner is told
+  // at each interlace pass's end. Inline, so that a decoding holds the
+  // writer in registers: made by a call, its address would escape.
+  gifformat::RowWriter Rows() { return gifformat::RowWriter(Layout(), Placed, this, Observer()); }
   void CheckStreamPastTheTable();
   // Sets the buffer's first bytes (all of it by default) to the background.
   void FillBackground(size_t bytes);
@@ -134,8 +129,8 @@ class TGifImage {
   void DecodeClipped();
   template <class Word>
   void DecodeInPlace();
-  void FillUnplaced();
-  void FinishPass();
+  gifformat::RowLayout Layout() const;
+  gifformat::FrameObserver* Observer() const;
   void Reserve(size_t bytes);
   void AllocatePixels(size_t slack);
   // The part of the image the buffer holds: all of it unless the frame is
@@ -147,7 +142,6 @@ class TGifImage {
 
   // Narrow where the range allows, and ordered to pack: a file may hold a
   // million frames, and an empty one holds nothing but this record.
-  uint8_t KeyIndex_ = 0;  // the bottom-left index of a frame taller than its buffer
   uint32_t RowStride_ = 0;
   uint32_t Reserved_ = 0;  // of the owner's budget
   uint16_t BufferColumns_ = 0;

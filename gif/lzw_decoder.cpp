@@ -8,7 +8,7 @@
 #include "gif/animated_gif.h"
 #include "gif/egif.h"
 #include "gif/gif_image.h"
-#include "gif/lzw.h"
+#include "gif/format/lzw.h"
 
 void TGifImage::DecodeImage() {
   if (const TAnimatedGif::ImageDecoder decoding = Owner.ReplacedDecoding())
@@ -18,10 +18,7 @@ void TGifImage::DecodeImage() {
 }
 
 bool TGifImage::BeginDecoding(size_t slack) {
-  PixelX = 0;
-  PixelY = 0;
-  Pass = 0;
-  CachedRow = -1;
+  Placed = gifformat::Placement{};
   AllocatePixels(slack);
   // A minimum code size past 11 leaves no room in the table for a single
   // entry: such data are not decoded, and the frame keeps its background.

@@ -33,8 +33,9 @@ void TAnimatedGif::DrawFrame(const uint8_t* pixels) {
   canvas.SelectPalette(*PaletteHandle_, true);
 
   // Transfers read only what the buffer holds, and describe it with the
-  // frame's own width: the header is shared by every control and frame.
-  TDibHeader& dib = DibHeader();
+  // frame's own size: the module's header with that size, for this transfer
+  // alone, as the module's is shared by every control and frame.
+  TDibHeader dib = DibHeader();
   const int width = frame.BufferColumns() < Width() ? frame.BufferColumns() : Width();
   const int height = frame.BufferRows();
   dib.biWidth = frame.BufferColumns();

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "gif/lzw.h"
+#include "gif/format/lzw.h"
 
 namespace oracle {
 

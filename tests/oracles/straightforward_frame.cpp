@@ -57,11 +57,12 @@ void DecodeImageStraightforward(TGifImage& frame) {
     return;
   }
   struct Placement {
-    TGifImage& Frame;
-    void Put(uint8_t index) { Frame.PutPixel(index); }
-    bool Done() const { return Frame.ImageComplete(); }
+    gifformat::RowWriter& Rows;
+    void Put(uint8_t index) { Rows.Put(index); }
+    bool Done() const { return !Rows.More(); }
   };
-  const lzw::Stop stop = DecodeCodes(frame.MinCodeSize, *table, ByteWiseReader(frame.DataBlocks), Placement{frame});
+  gifformat::RowWriter rows = frame.Rows();
+  const lzw::Stop stop = DecodeCodes(frame.MinCodeSize, *table, ByteWiseReader(frame.DataBlocks), Placement{rows});
   // Any other stop keeps what came before it, as when the data end early.
   if (stop == lzw::Stop::FirstCodeNotClear) throw EGif(GifError::FirstCodeNotClear);
 }

@@ -1,7 +1,8 @@
 // A frame's image decoded by the straightforward rules, in place of the
 // fast paths: each code read a byte at a time, each string written from a
-// table of prefixes, each index placed through the frame's PutPixel (which
-// repaints and processes messages at an interlace pass's end). The
+// table of prefixes, each index placed by itself through the frame's row
+// writer (whose owner repaints and processes messages at an interlace
+// pass's end). The
 // differential test holds every fast path to it, pixels and event log.
 #pragma once
 
