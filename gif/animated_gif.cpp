@@ -89,12 +89,15 @@ void TAnimatedGif::ReadGifData() {
   // The trailer, and whatever else ends the data, leaves a frame that met no
   // image; only the last one is dropped (GifQuirks::DropOnlyLastEmptyFrame).
   // No frame at all raises the list's index error here.
+  const auto empty = [this](const TGifImage* frame) {
+    return Quirks_.ZeroHeightImageIsEmpty ? frame->ImageHeight == 0 : !frame->MetImage;
+  };
   TGifImage* last = GetFrame(FrameList.Count() - 1);
   if (Quirks_.DropOnlyLastEmptyFrame) {
-    if (last->ImageHeight == 0) FrameList.Remove(last);
+    if (empty(last)) FrameList.Remove(last);
   } else {
     for (int i = FrameList.Count(); i-- > 0;)
-      if (GetFrame(i)->ImageHeight == 0) FrameList.Remove(GetFrame(i));
+      if (empty(GetFrame(i))) FrameList.Remove(GetFrame(i));
   }
 
   Application().SetCursor(TCursor::crHourGlass);
@@ -122,6 +125,7 @@ void TAnimatedGif::ClearGif() {
   SetTimerInterval(0);
   FallbackDelay_ = 0;
   Looping_ = false;
+  LoopCount_ = -1;
   if (FrameList.Count() == 0) {
     FrameMemory_.Clear();
     return;  // the comment lines stay
@@ -153,7 +157,11 @@ void TAnimatedGif::ReadScreenDescriptor() {
   DibHeader().biWidth = Width();
   DibHeader().biHeight = Height();
 
-  if ((ScreenInfo_.ScreenFlags & kScreenGlobalColorTable) == 0) throw EGif(GifError::NoGlobalColorMap);
+  if ((ScreenInfo_.ScreenFlags & kScreenGlobalColorTable) == 0) {
+    if (Quirks_.GlobalColorTableRequired) throw EGif(GifError::NoGlobalColorMap);
+    GlobalColorCount_ = 0;
+    return;
+  }
   GlobalColorCount_ = ColorTableEntries(ScreenInfo_.ScreenFlags, kScreenColorTableSize);
   ReadColorTable(GlobalColorCount_, GlobalColors_);
 }

@@ -137,6 +137,9 @@ class TAnimatedGif : public TGraphicControl, public gifformat::FrameObserver {
   int TimerInterval() const { return TimerInterval_; }
   int FallbackDelay() const { return FallbackDelay_; }
   bool Looping() const { return Looping_; }
+  // The first looping block's count as written (0: for ever), -1 when the
+  // file has none or its count sub-block is missing.
+  int LoopCount() const { return LoopCount_; }
   TGifImage* CurrentFrame() const { return CurrentFrame_; }
   TPalette& PaletteHandle() const { return *PaletteHandle_; }
   TUtilityWindow& TimerWindow() const { return *TimerWindow_; }
@@ -147,10 +150,12 @@ class TAnimatedGif : public TGraphicControl, public gifformat::FrameObserver {
   TMemoryStream& GifStream() { return GifData; }
   void AddCommentLine(const std::string& line) { CommentLines.Add(line); }
   // A looping block: the animation loops, and frames without a delay take
-  // fallback_delay (ms).
-  void SetLooping(int fallback_delay) {
+  // fallback_delay (ms). Of the counts (-1: none), the first one written
+  // is kept, as browsers keep it.
+  void SetLooping(int fallback_delay, int loop_count) {
     FallbackDelay_ = fallback_delay;
     Looping_ = true;
+    if (LoopCount_ < 0) LoopCount_ = loop_count;
   }
   void ReservePixels(size_t bytes);
   void ReleasePixels(size_t bytes) { PixelBytes -= bytes; }
@@ -205,6 +210,7 @@ class TAnimatedGif : public TGraphicControl, public gifformat::FrameObserver {
   TStringList CommentLines;
   int FallbackDelay_ = 0;
   bool Looping_ = false;
+  int LoopCount_ = -1;
   TGifImage* CurrentFrame_ = nullptr;
   size_t PixelBytes = 0;
   size_t PixelBudget_ = kPixelBudget;

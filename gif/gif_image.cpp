@@ -96,9 +96,12 @@ void TGifImage::ReadBlocks(uint8_t introducer) {
         default: SkipSubBlocks(); break;
       }
     } else if (b == kImageSeparator) {
+      MetImage = true;
       ReadImageDescriptor();
-      ReadImageData();
+      if (!ReadImageData()) return;
       DecodeImage();
+      if (!Owner.Quirks().ReadPastBrokenImage && !ImageComplete())
+        Owner.GifStream().SetPosition(Owner.GifStream().Size());
       return;
     } else {
       return;  // the trailer, or a byte that starts no block: consumed
@@ -113,6 +116,10 @@ void TGifImage::SkipSubBlocks() {
 }
 
 void TGifImage::ReadControlExtension() {
+  if (!Owner.Quirks().FixedControlBlock) {
+    ReadControlSubBlocks();
+    return;
+  }
   // A block cut short by the end of the data keeps its earlier bytes.
   uint8_t raw[5] = {ControlBlock.BlockSize, ControlBlock.ControlFlags,
                     static_cast<uint8_t>(ControlBlock.DelayTime),
@@ -132,6 +139,22 @@ void TGifImage::ReadControlExtension() {
     Owner.GifStream().Read(&terminator, 1);
 }
 
+void TGifImage::ReadControlSubBlocks() {
+  std::string block;
+  Owner.ReadSubBlock(block);
+  if (block.empty()) return;  // the terminator itself: no fields
+  // A shorter first sub-block means nothing; the earlier fields stay.
+  if (block.size() >= 4) {
+    const auto byte = [&block](size_t i) { return static_cast<uint8_t>(block[i]); };
+    ControlBlock.BlockSize = static_cast<uint8_t>(block.size());
+    ControlBlock.ControlFlags = byte(0);
+    ControlBlock.DelayTime = static_cast<uint16_t>(byte(1) | byte(2) << 8);
+    ControlBlock.TransparentIndex = byte(3);
+    Delay = ControlBlock.DelayTime * 10;
+  }
+  SkipSubBlocks();
+}
+
 void TGifImage::ReadCommentExtension() {
   std::string block;
   for (Owner.ReadSubBlock(block); !block.empty(); Owner.ReadSubBlock(block))
@@ -141,29 +164,30 @@ void TGifImage::ReadCommentExtension() {
 void TGifImage::ReadApplicationExtension() {
   std::string identifier;
   Owner.ReadSubBlock(identifier);
-  if (identifier != "NETSCAPE2.0") {
+  const GifQuirks& quirks = Owner.Quirks();
+  if (identifier != "NETSCAPE2.0" && (quirks.OnlyNetscapeLoops || identifier != "ANIMEXTS1.0")) {
     // Skip the data sub-blocks up to the terminator. An empty identifier
     // was itself the terminator.
     if (!identifier.empty()) SkipSubBlocks();
     return;
   }
-  const GifQuirks& quirks = Owner.Quirks();
-  uint8_t count_low = 0;
+  int count = -1;  // none written
   if (quirks.FixedLoopingBlock) {
     // Usually: sub-block length 3, sub-block number 1, loop count (16 bits).
     uint8_t data[4] = {};
     Owner.GifStream().Read(data, sizeof data);
-    count_low = data[2];
+    count = data[2] | data[3] << 8;
     uint8_t terminator = 0;
     Owner.GifStream().Read(&terminator, 1);
   } else {
     std::string block;
     Owner.ReadSubBlock(block);
-    if (block.size() >= 3 && block[0] == 1) count_low = static_cast<uint8_t>(block[1]);
+    if (block.size() >= 3 && block[0] == 1)
+      count = static_cast<uint8_t>(block[1]) | static_cast<uint8_t>(block[2]) << 8;
     if (!block.empty()) SkipSubBlocks();
   }
   // The loop count's low byte, taken as ms.
-  Owner.SetLooping(quirks.LoopCountLowByteAsDelay ? count_low : 0);
+  Owner.SetLooping(quirks.LoopCountLowByteAsDelay && count > 0 ? count & 0xFF : 0, count);
 }
 
 void TGifImage::ReadImageDescriptor() {
@@ -194,8 +218,22 @@ void TGifImage::ReadImageDescriptor() {
   ImageHeight = static_cast<uint16_t>(raw[6] | raw[7] << 8);
 }
 
-void TGifImage::ReadImageData() {
+bool TGifImage::ReadImageData() {
+  const GifQuirks& quirks = Owner.Quirks();
+  // Nothing left for the code size: the descriptor, the table or the code
+  // size itself was cut short.
+  const bool cut = Owner.GifStream().Remaining() == 0;
   MinCodeSize = Owner.ReadByte();
+  if ((cut && !quirks.KeepImageCutBeforeData) ||
+      (MinCodeSize > lzw::kMaxMinCodeSize && !quirks.KeepOversizedCodeSize)) {
+    // The data end here (GifQuirks::KeepImageCutBeforeData,
+    // KeepOversizedCodeSize): the frame is left without an image, the last
+    // of the load, and so dropped.
+    ImageWidth = ImageHeight = 0;
+    MetImage = false;
+    Owner.GifStream().SetPosition(Owner.GifStream().Size());
+    return false;
+  }
   // The sub-blocks go straight from the file's copy into one buffer, sized
   // first by a walk over their length bytes.
   const TMemoryStream& data = Owner.GifStream();
@@ -213,4 +251,5 @@ void TGifImage::ReadImageData() {
     Owner.GifStream().SetPosition(data.Position() + n);
     if (n == 0) break;
   }
+  return true;
 }

@@ -73,6 +73,8 @@ class TGifImage {
   TControlBlock ControlBlock;
   uint8_t MinCodeSize = 0;
   bool UsesGlobalColors = false;
+  // An image separator was read: the frame has an image, of any size.
+  bool MetImage = false;
 
   // The colours the frame's indices show: the global table's unless it has
   // its own, and how many of them the file gives.
@@ -114,10 +116,12 @@ class TGifImage {
  private:
   void ReadBlocks(uint8_t introducer);
   void ReadControlExtension();
+  void ReadControlSubBlocks();
   void ReadCommentExtension();
   void ReadApplicationExtension();
   void ReadImageDescriptor();
-  void ReadImageData();
+  // False when the data end before the image (an oversized code size).
+  bool ReadImageData();
   void SkipSubBlocks();
   void DecodeImage();
   void DecodeImageFast(lzw::Path path);

@@ -17,18 +17,20 @@ using testsupport::ControlTest;
 
 namespace {
 
-// What a load leaves: its error, the looping block's settings, and each
-// frame's height, delay and held indices.
+// What a load leaves: its error, the looping block's settings, each
+// frame's height, delay and held indices, and the loop count as written.
 struct Outcome {
   std::string error;
   int fallback_delay = 0;
   bool looping = false;
   std::vector<std::string> frames;
+  int loop_count = -1;
   bool operator==(const Outcome&) const = default;
 };
 
 void PrintTo(const Outcome& o, std::ostream* os) {
-  *os << "error \"" << o.error << "\", fallback " << o.fallback_delay << ", looping " << o.looping << ", frames";
+  *os << "error \"" << o.error << "\", fallback " << o.fallback_delay << ", looping " << o.looping << ", loop count "
+      << o.loop_count << ", frames";
   for (const std::string& f : o.frames) *os << " [" << f << "]";
 }
 
@@ -62,15 +64,15 @@ std::vector<QuirkCase> Cases() {
     GifBuilder b;
     b.Header().Screen(2, 1, 1).Application("NETSCAPE2.0", {{1, 5, 0}, {0xAA}}).Image(0, 0, 2, 1, {1, 2});
     cases.push_back({"looping block of two sub-blocks", &GifQuirks::FixedLoopingBlock, b.Trailer().bytes(),
-                     {"", 5, true, {}}, {"", 5, true, {Frame(1, 5, {1, 2})}}});
+                     {"", 5, true, {}, 5}, {"", 5, true, {Frame(1, 5, {1, 2})}, 5}});
   }
   {
     GifBuilder b;
     b.Header().Screen(2, 1, 1).Looping(0x0107).Image(0, 0, 2, 1, {1, 2});
     b.GraphicControl(0, 3).Image(0, 0, 2, 1, {2, 1});
     cases.push_back({"loop count 0x0107", &GifQuirks::LoopCountLowByteAsDelay, b.Trailer().bytes(),
-                     {"", 7, true, {Frame(1, 7, {1, 2}), Frame(1, 30, {2, 1})}},
-                     {"", 0, true, {Frame(1, 0, {1, 2}), Frame(1, 30, {2, 1})}}});
+                     {"", 7, true, {Frame(1, 7, {1, 2}), Frame(1, 30, {2, 1})}, 0x0107},
+                     {"", 0, true, {Frame(1, 0, {1, 2}), Frame(1, 30, {2, 1})}, 0x0107}});
   }
   {
     // The file ends right after the graphic control block's four bytes.
@@ -104,6 +106,83 @@ std::vector<QuirkCase> Cases() {
                      {"", 0, false, {Frame(1, 0, {1, 2}), Frame(0, 40, {}), Frame(1, 0, {2, 1})}},
                      {"", 0, false, {Frame(1, 0, {1, 2}), Frame(1, 0, {2, 1})}}});
   }
+  {
+    // The data end right after a zero-height image: no trailer's frame.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2});
+    b.GraphicControl(0, 4).Descriptor(0, 0, 2, 0).ImageData(2, CodePacker().Code(4, 3).Code(5, 3).Finish());
+    cases.push_back({"a zero-height image last", &GifQuirks::ZeroHeightImageIsEmpty, b.bytes(),
+                     {"", 0, false, {Frame(1, 0, {1, 2})}},
+                     {"", 0, false, {Frame(1, 0, {1, 2}), Frame(0, 40, {})}}});
+  }
+  {
+    GifBuilder b;
+    b.Header().ScreenNoColorTable(2, 1).Image(0, 0, 2, 1, {1, 2});
+    cases.push_back({"no global colour table", &GifQuirks::GlobalColorTableRequired, b.Trailer().bytes(),
+                     {"No global color map", 0, false, {}}, {"", 0, false, {Frame(1, 0, {1, 2})}}});
+  }
+  {
+    // Block size 5: the fields are its first four bytes.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Raw({0x21, 0xF9, 5, 0, 7, 0, 0, 0xEE, 0}).Image(0, 0, 2, 1, {1, 2});
+    cases.push_back({"graphic control block of 5 bytes", &GifQuirks::FixedControlBlock, b.Trailer().bytes(),
+                     {"Invalide Control Block", 0, false, {}}, {"", 0, false, {Frame(1, 70, {1, 2})}}});
+  }
+  {
+    // Block size 3 sets nothing: the earlier block's delay stays.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).GraphicControl(0, 6).Raw({0x21, 0xF9, 3, 0, 9, 0, 0}).Image(0, 0, 2, 1, {1, 2});
+    cases.push_back({"graphic control block of 3 bytes", &GifQuirks::FixedControlBlock, b.Trailer().bytes(),
+                     {"Invalide Control Block", 0, false, {}}, {"", 0, false, {Frame(1, 60, {1, 2})}}});
+  }
+  {
+    // A second sub-block: read as fixed, its data are taken for blocks.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Raw({0x21, 0xF9, 4, 0, 8, 0, 0, 1, 0x3B, 0}).Image(0, 0, 2, 1, {1, 2});
+    cases.push_back({"graphic control of two sub-blocks", &GifQuirks::FixedControlBlock, b.Trailer().bytes(),
+                     {"", 0, false, {}}, {"", 0, false, {Frame(1, 80, {1, 2})}}});
+  }
+  {
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Application("ANIMEXTS1.0", {{1, 7, 0}}).Image(0, 0, 2, 1, {1, 2});
+    cases.push_back({"looping block named ANIMEXTS1.0", &GifQuirks::OnlyNetscapeLoops, b.Trailer().bytes(),
+                     {"", 0, false, {Frame(1, 0, {1, 2})}}, {"", 7, true, {Frame(1, 7, {1, 2})}, 7}});
+  }
+  {
+    // A Clear code first: only the code size tells the readings apart.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1, 3).Image(0, 0, 2, 1, {1, 2});
+    b.Descriptor(0, 0, 2, 1).ImageData(12, CodePacker().Code(1u << 12, 13).Finish()).Image(0, 0, 2, 1, {2, 1});
+    cases.push_back({"minimum code size 12", &GifQuirks::KeepOversizedCodeSize, b.Trailer().bytes(),
+                     {"", 0, false, {Frame(1, 0, {1, 2}), Frame(1, 0, {3, 3}), Frame(1, 0, {2, 1})}},
+                     {"", 0, false, {Frame(1, 0, {1, 2})}}});
+  }
+  {
+    // The data end inside the local colour table.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Descriptor(0, 0, 2, 1, 0x81).Raw({1, 2, 3});
+    cases.push_back({"data cut inside a colour table", &GifQuirks::KeepImageCutBeforeData, b.bytes(),
+                     {"List index out of bounds", 0, false, {Frame(1, 0, {1, 2})}},
+                     {"", 0, false, {Frame(1, 0, {1, 2})}}});
+  }
+  {
+    // The End code after one index of two.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Descriptor(0, 0, 2, 1);
+    b.ImageData(2, CodePacker().Code(4, 3).Code(1, 3).Code(5, 3).Finish());
+    b.Image(0, 0, 2, 1, {2, 1});
+    cases.push_back({"an image that ends early", &GifQuirks::ReadPastBrokenImage, b.Trailer().bytes(),
+                     {"", 0, false, {Frame(1, 0, {1, 0}), Frame(1, 0, {2, 1})}},
+                     {"", 0, false, {Frame(1, 0, {1, 0})}}});
+  }
+  {
+    // The code size, then the terminator at once.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Descriptor(0, 0, 2, 1).Raw({2, 0}).Image(0, 0, 2, 1, {2, 1});
+    cases.push_back({"an image without data", &GifQuirks::ImageWithoutDataFails, b.Trailer().bytes(),
+                     {"List index out of bounds", 0, false, {}},
+                     {"", 0, false, {Frame(1, 0, {0, 0}), Frame(1, 0, {2, 1})}}});
+  }
   return cases;
 }
 
@@ -116,6 +195,7 @@ class QuirksTest : public ControlTest {
     o.error = Load(file);
     o.fallback_delay = control->FallbackDelay();
     o.looping = control->Looping();
+    o.loop_count = control->LoopCount();
     for (int i = 0; i < control->FrameCount(); ++i) {
       const TGifImage& f = *control->GetFrame(i);
       o.frames.push_back(Frame(f.ImageHeight, f.Delay, f.HeldIndices()));

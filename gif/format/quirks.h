@@ -29,7 +29,58 @@ struct GifQuirks {
   // frame), only the last one is dropped; earlier ones stay in the list and
   // show for their delay. Off: every one is dropped.
   bool DropOnlyLastEmptyFrame = true;
+  // An image of height 0 counts as no image, so it is dropped as the
+  // trailer's frame is. Off: it is a frame like any other (libgif gives it
+  // as one), and only frames that met no image at all are empty.
+  bool ZeroHeightImageIsEmpty = true;
+  // A file without a global colour table is refused ("No global color
+  // map"): the control's palette is made from it. Off: frames without a
+  // local table have no colours, and browsers show them black.
+  bool GlobalColorTableRequired = true;
+  // The graphic control block is its block size 4 and four bytes, then the
+  // terminator; any other size fails ("Invalide Control Block"). Off: it is
+  // read as sub-blocks up to the terminator, as libgif does: the first
+  // sets the frame's fields when it holds four bytes or more, a shorter
+  // one sets none.
+  bool FixedControlBlock = true;
+  // Only NETSCAPE2.0 names the looping block. Off: ANIMEXTS1.0 names it
+  // too, which some encoders write and browsers accept.
+  bool OnlyNetscapeLoops = true;
+  // An image whose minimum code size leaves the table no room (12 and more)
+  // is kept with its data only checked. Off: the data end there, as libgif
+  // gives up on such an image: the frames before it stay, it does not.
+  bool KeepOversizedCodeSize = true;
+  // An image whose descriptor, colour table or minimum code size the data
+  // cut short reads on as if zeros followed. Off: the data end before it,
+  // as libgif gives up on it: it is no frame.
+  bool KeepImageCutBeforeData = true;
+  // An image whose codes stop before it is complete (its data end, or the
+  // End code or a code past the table comes early) keeps what it placed,
+  // and the blocks after it are read. Off: the data end there, as libgif
+  // ends a file at its first broken image: that image stays, with what it
+  // placed, and nothing after it is read.
+  bool ReadPastBrokenImage = true;
+  // An image without a single data sub-block fails with the list's error
+  // ("List index out of bounds"). Off: it keeps its background, an image
+  // whose codes stopped at once.
+  bool ImageWithoutDataFails = true;
 };
 
 // The control's reading: every quirk on.
 inline constexpr GifQuirks kControlQuirks{};
+
+// The browser's reading, libgif's: every quirk off. A file that libgif
+// reads gives the frames it gives, with their fields as written.
+inline constexpr GifQuirks kBrowserQuirks{.FixedLoopingBlock = false,
+                                          .LoopCountLowByteAsDelay = false,
+                                          .StrictControlTerminator = false,
+                                          .FirstCodeMustBeClear = false,
+                                          .DropOnlyLastEmptyFrame = false,
+                                          .ZeroHeightImageIsEmpty = false,
+                                          .GlobalColorTableRequired = false,
+                                          .FixedControlBlock = false,
+                                          .OnlyNetscapeLoops = false,
+                                          .KeepOversizedCodeSize = false,
+                                          .KeepImageCutBeforeData = false,
+                                          .ReadPastBrokenImage = false,
+                                          .ImageWithoutDataFails = false};
