@@ -5,11 +5,11 @@
 // pixel of its key colour (the colour of its bottom-left pixel) in the
 // control's background colour; it is not blended with what lies behind.
 #include "gif/animated_gif.h"
-#include "gif/block_flags.h"
-#include "gif/gif_image.h"
+#include "gif/format/block_flags.h"
+#include "gif/format/gif_image.h"
 
 void TAnimatedGif::Paint() {
-  const int count = FrameList.Count();
+  const int count = FrameCount();
   if (count == 0) return;
   try {
     CurrentFrame_ = GetFrame(count == 1 ? 0 : FrameIndex_);
@@ -27,7 +27,7 @@ void TAnimatedGif::Paint() {
 }
 
 void TAnimatedGif::DrawFrame(const uint8_t* pixels) {
-  if (FrameList.Count() == 0) return;
+  if (FrameCount() == 0) return;
   const TGifImage& frame = *CurrentFrame_;
   TSurface& canvas = Canvas();
   canvas.SelectPalette(*PaletteHandle_, true);

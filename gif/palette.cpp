@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "gif/animated_gif.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_image.h"
 
 namespace {
 // The fields no load or frame changes, set once for the library's life.

@@ -53,7 +53,7 @@ Outcome Decode(const std::string& path, oracle::Decoding decoding, Placement pla
   play.System().OnProcessMessages = [&] {
     states.push_back(Describe(*control.GetFrame(control.FrameCount() - 1)));
   };
-  oracle::UseDecoding(control, decoding);
+  oracle::UseDecoding(control.Decoder(), decoding);
   if (placement == Placement::InPlace) control.SetInPlaceMinimum(0);
   if (placement == Placement::IntoRows) {
     control.SetInPlaceMinimum(SIZE_MAX);

@@ -13,23 +13,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gif/format/decoder_observer.h"
 #include "gif/format/hot_inline.h"
 #include "gif/format/interlace.h"
 
-class TGifImage;
-
 namespace gifformat {
-
-// Told while a frame decodes, by whoever shows it: an interlace pass of frame
-// is done (every pass in turn, the empty ones too), and what it holds can be
-// shown. The decoder calls no window function itself.
-class FrameObserver {
- public:
-  virtual void PassDone(const TGifImage& frame, int pass) = 0;
-
- protected:
-  ~FrameObserver() = default;
-};
 
 // The frame's buffer and image as placement sees them.
 struct RowLayout {
@@ -65,10 +53,12 @@ struct Placement {
 class RowWriter {
  public:
   // observer may be null: nothing is told.
-  RowWriter(const RowLayout& layout, Placement& record, const TGifImage* frame, FrameObserver* observer)
+  RowWriter(const RowLayout& layout, Placement& record, const TGifImage* frame, DecoderObserver* observer)
       : l_(layout), record_(record), at_(record), frame_(frame), observer_(observer),
-        plain_end_(layout.Height < layout.BufferRows || layout.Keyed ? layout.Height : layout.BufferRows),
-        row_end_held_(layout.Width <= layout.BufferColumns) {}
+        plain_end_(PlainEnd(layout)),
+        row_end_held_(layout.Width <= layout.BufferColumns),
+        plain_whole_(!layout.Interlaced && layout.Width > 0 && layout.Width <= layout.BufferColumns &&
+                     layout.Height <= layout.BufferRows) {}
   ~RowWriter() { record_ = at_; }
   RowWriter(const RowWriter&) = delete;
   RowWriter& operator=(const RowWriter&) = delete;
@@ -76,11 +66,8 @@ class RowWriter {
   // More indices are wanted: the image's rows are not done (all four passes
   // of an interlaced one), and what is left is not all past the held rows.
   // A frame of rows without pixels wants none.
-  GIFSTAGE_HOT_INLINE bool More() const {
-    if (l_.Width == 0) return false;
-    if (l_.Interlaced) return at_.Pass <= 3;
-    return at_.PixelY < plain_end_;
-  }
+  GIFSTAGE_HOT_INLINE bool More() const { return Wants(l_, at_, plain_end_); }
+  static bool Wants(const RowLayout& layout, const Placement& at) { return Wants(layout, at, PlainEnd(layout)); }
 
   // Indices up to the next point where anything else happens: the end of the
   // interlace pass, or of the image. Only while More().
@@ -108,6 +95,23 @@ class RowWriter {
   // the buffer does not hold is skipped by arithmetic, and the index that
   // completes a row goes through Put (which moves to the next row or pass).
   GIFSTAGE_HOT_INLINE void PutRun(const uint8_t* from, size_t n) {
+    if (plain_whole_) {
+      // The usual frame, plain and held whole: row after row, nothing
+      // between them.
+      while (n > 0 && at_.PixelY < l_.Height) {
+        const size_t room = static_cast<size_t>(l_.Width - at_.PixelX);
+        const size_t k = n < room ? n : room;
+        CopyIndices(OpenRow() + at_.PixelX, from, k);
+        from += k;
+        n -= k;
+        at_.PixelX += static_cast<int32_t>(k);
+        if (at_.PixelX == l_.Width) {
+          at_.PixelX = 0;
+          ++at_.PixelY;
+        }
+      }
+      return;
+    }
     while (n > 0 && More()) {
       const size_t skip = Skippable(n);
       if (skip > 0) {
@@ -208,6 +212,16 @@ class RowWriter {
     if (at_.PixelY >= l_.BufferRows || at_.PixelY < 0) return -1;
     return l_.Width - 1 < l_.BufferColumns ? l_.Width - 1 : l_.BufferColumns;
   }
+  // A plain frame's image ends with the held rows, but for a transparent
+  // frame's, whose last row holds its key, held or not.
+  static int32_t PlainEnd(const RowLayout& l) {
+    return l.Height < l.BufferRows || l.Keyed ? l.Height : l.BufferRows;
+  }
+  GIFSTAGE_HOT_INLINE static bool Wants(const RowLayout& l, const Placement& at, int32_t plain_end) {
+    if (l.Width == 0) return false;
+    if (l.Interlaced) return at.Pass <= 3;
+    return at.PixelY < plain_end;
+  }
   // The current row is the last of its interlace pass.
   GIFSTAGE_HOT_INLINE bool PassEndsHere() const {
     return l_.Interlaced && at_.PixelY + kPassStep[at_.Pass] >= l_.Height;
@@ -248,9 +262,10 @@ class RowWriter {
   Placement& record_;
   Placement at_;
   const TGifImage* const frame_;
-  FrameObserver* const observer_;
+  DecoderObserver* const observer_;
   const int32_t plain_end_;
   const bool row_end_held_;  // a held row's last pixel is held too
+  const bool plain_whole_;   // a plain frame that the buffer holds whole
   int32_t direct_end_ = -1;
   int32_t row_limit_ = 0;
 };

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "base/exceptions.h"
-#include "gif/egif.h"
+#include "gif/format/egif.h"
 
 namespace oracle {
 namespace {
@@ -67,9 +67,9 @@ void DecodeImageStraightforward(TGifImage& frame) {
   if (stop == lzw::Stop::FirstCodeNotClear) throw EGif(GifError::FirstCodeNotClear);
 }
 
-void UseDecoding(TAnimatedGif& control, Decoding decoding) {
-  control.SetImageDecoder(decoding == Decoding::Straightforward ? DecodeImageStraightforward : nullptr);
-  control.SetDecoding(decoding == Decoding::Fast32 ? lzw::Path::Fast32 : lzw::Path::Fast64);
+void UseDecoding(TGifDecoder& decoder, Decoding decoding) {
+  decoder.SetImageDecoder(decoding == Decoding::Straightforward ? DecodeImageStraightforward : nullptr);
+  decoder.SetDecoding(decoding == Decoding::Fast32 ? lzw::Path::Fast32 : lzw::Path::Fast64);
 }
 
 }  // namespace oracle

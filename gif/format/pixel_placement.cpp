@@ -1,8 +1,8 @@
 // The frame's pixel buffer as placement leaves it (gif/format/row_writer.h
 // places the indices).
-#include "gif/animated_gif.h"
-#include "gif/block_flags.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_decoder.h"
+#include "gif/format/block_flags.h"
+#include "gif/format/gif_image.h"
 
 uint8_t TGifImage::KeyIndex() const {
   // A held bottom row starts the buffer; a frame taller than the screen
@@ -26,7 +26,7 @@ gifformat::RowLayout TGifImage::Layout() const {
   return layout;
 }
 
-gifformat::FrameObserver* TGifImage::Observer() const { return &Owner; }
+gifformat::DecoderObserver* TGifImage::Observer() const { return Owner.Observer(); }
 
 std::vector<uint8_t> TGifImage::HeldIndices() const {
   std::vector<uint8_t> out;

@@ -22,9 +22,9 @@
 //   while they stay inside it, puts them in runs at row ends, and skips by
 //   arithmetic what the buffer does not hold, so that work is bounded by
 //   what can be shown, whatever the data declare.
-#include "gif/animated_gif.h"
-#include "gif/egif.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_decoder.h"
+#include "gif/format/egif.h"
+#include "gif/format/gif_image.h"
 #include "gif/format/lzw.h"
 
 namespace {

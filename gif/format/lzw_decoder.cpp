@@ -5,13 +5,13 @@
 // sub-blocks, which the code stream runs across without a gap; gif/lzw.h
 // holds the codes' rules.
 #include "base/exceptions.h"
-#include "gif/animated_gif.h"
-#include "gif/egif.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_decoder.h"
+#include "gif/format/egif.h"
+#include "gif/format/gif_image.h"
 #include "gif/format/lzw.h"
 
 void TGifImage::DecodeImage() {
-  if (const TAnimatedGif::ImageDecoder decoding = Owner.ReplacedDecoding())
+  if (const TGifDecoder::ImageDecoder decoding = Owner.ReplacedDecoding())
     decoding(*this);
   else
     DecodeImageFast(Owner.Decoding());

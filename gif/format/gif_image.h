@@ -1,6 +1,7 @@
 // TGifImage: one frame, that is one image with the extension blocks in front
-// of it. Its construction is the block parser: it reads the frame's blocks
-// from its owner's GifData and decodes the image into its pixel buffer.
+// of it, as its decoder (TGifDecoder) reads it: the block parser, and the
+// plain record it leaves (position, size, interlacing, colour table, the
+// graphic control's fields, the indices as placed in its pixel buffer).
 #pragma once
 
 #include <cstddef>
@@ -9,28 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "gif/data_blocks.h"
+#include "base/colors.h"
+#include "gif/format/block_records.h"
+#include "gif/format/data_blocks.h"
+#include "gif/format/frame_memory.h"
 #include "gif/format/row_writer.h"
-#include "gif/frame_memory.h"
-#include "platform/drawing.h"
 
-class TAnimatedGif;
+class TGifDecoder;
 
 namespace lzw {
 enum class Path;
 }
-
-// The graphic control extension after its label, 5 bytes, little-endian:
-//   0  1  BlockSize (must be 4)
-//   1  1  ControlFlags: bit 0 transparency; disposal and user input unused
-//   2  2  DelayTime, hundredths of a second
-//   4  1  TransparentIndex (kept; painting finds its key colour itself)
-struct TControlBlock {
-  uint8_t BlockSize = 0;
-  uint8_t ControlFlags = 0;
-  uint16_t DelayTime = 0;
-  uint8_t TransparentIndex = 0;
-};
 
 class TGifImage {
  public:
@@ -39,7 +29,7 @@ class TGifImage {
   // frame when that fails. Everything the frame holds (its record and the
   // list's entry for it, its colour table, image data and pixel buffer)
   // comes out of owner's pixel budget.
-  explicit TGifImage(TAnimatedGif& owner);
+  explicit TGifImage(TGifDecoder& owner);
   ~TGifImage();
   // Records live in their load's frame memory, as their buffers do: a heap
   // block each would cost a heap call a frame and the heap's own header.
@@ -52,7 +42,7 @@ class TGifImage {
   TGifImage(const TGifImage&) = delete;
   TGifImage& operator=(const TGifImage&) = delete;
 
-  TAnimatedGif& Owner;
+  TGifDecoder& Owner;
   // The pixel buffer (below), in the owner's frame memory: it lasts as long
   // as the frame.
   uint8_t* Pixels = nullptr;
@@ -97,9 +87,11 @@ class TGifImage {
   std::vector<uint8_t> HeldIndices() const;
 
   bool Keyed() const;  // the transparency flag is set
+  // Every index the image can show is placed (RowWriter::More).
+  bool ImageComplete() const { return !gifformat::RowWriter::Wants(Layout(), Placed); }
 
   // What every decoding of the image does, the fast paths' and one that
-  // replaces them (TAnimatedGif::SetImageDecoder). First: placement back at
+  // replaces them (TGifDecoder::SetImageDecoder). First: placement back at
   // the start and the buffer made, with slack bytes past its rows for
   // decoding in place; false when the minimum code size leaves the table no
   // room, and the data are then only checked (CheckStreamPastTheTable).
@@ -134,7 +126,7 @@ class TGifImage {
   template <class Word>
   void DecodeInPlace();
   gifformat::RowLayout Layout() const;
-  gifformat::FrameObserver* Observer() const;
+  gifformat::DecoderObserver* Observer() const;
   void Reserve(size_t bytes);
   void AllocatePixels(size_t slack);
   // The part of the image the buffer holds: all of it unless the frame is
