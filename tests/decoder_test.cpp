@@ -81,8 +81,8 @@ std::string Frames(const TGifDecoder& decoder) {
     const TGifImage& f = *decoder.GetFrame(i);
     out << i << ": " << f.ImageLeft << "," << f.ImageTop << " " << f.ImageWidth << "x" << f.ImageHeight
         << " interlaced=" << f.Interlaced << " delay=" << f.Delay << " flags=" << int{f.ControlBlock.ControlFlags}
-        << " key=" << int{f.KeyIndex()} << " colors=" << f.ColorCount() << " x=" << f.PixelX
-        << " y=" << f.PixelY << " pass=" << f.Pass << " pixels=";
+        << " key=" << int{f.KeyIndex()} << " colors=" << f.ColorCount() << " x=" << f.Placed.PixelX
+        << " y=" << f.Placed.PixelY << " pass=" << f.Placed.Pass << " pixels=";
     for (uint8_t index : f.HeldIndices()) out << int{index} << ' ';
     out << "\n";
   }
@@ -114,7 +114,7 @@ TEST(DecoderCorpus, EveryFileDecodesAlikeByEveryDecodingAndReportsItsPasses) {
       // Each pass a frame finished was reported, and no other: a frame's
       // placement counts them.
       int finished = 0;
-      for (int i = 0; i < decoder.FrameCount(); ++i) finished += decoder.GetFrame(i)->Pass;
+      for (int i = 0; i < decoder.FrameCount(); ++i) finished += decoder.GetFrame(i)->Placed.Pass;
       EXPECT_EQ(first.recorder.passes, finished);
     }
     interlaced_passes += first.recorder.passes;

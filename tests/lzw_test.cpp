@@ -204,8 +204,8 @@ TEST_F(LzwStreamTest, DecodingStopsOnceTheLastRowIsComplete) {
   ASSERT_EQ(LoadFrame(2, 2, 2, packer.Finish()), "");
   const TGifImage& f = *control->GetFrame(0);
   EXPECT_EQ(f.HeldIndices(), (std::vector<uint8_t>{1, 2, 3, 0}));
-  EXPECT_EQ(f.PixelX, 0);
-  EXPECT_EQ(f.PixelY, 2);
+  EXPECT_EQ(f.Placed.PixelX, 0);
+  EXPECT_EQ(f.Placed.PixelY, 2);
 }
 
 TEST_F(LzwStreamTest, StreamsPastTheTableAreStillHeldToTheirFirstCode) {

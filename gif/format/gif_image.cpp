@@ -66,7 +66,7 @@ void TGifImage::AllocatePixels(size_t slack) {
   BufferColumns_ = static_cast<uint16_t>(HeldColumns());
   BufferRows_ = static_cast<uint16_t>(HeldRows());
   RowStride_ = (static_cast<uint32_t>(BufferColumns_) + 3) & ~uint32_t{3};
-  BottomLeft = Owner.ScreenInfo().BackgroundIndex;
+  Placed.KeyIndex = Owner.ScreenInfo().BackgroundIndex;
   const size_t size = static_cast<size_t>(BufferRows_) * RowStride_;
   if (size == 0) {
     BufferColumns_ = BufferRows_ = 0;

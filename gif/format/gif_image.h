@@ -22,9 +22,7 @@ namespace lzw {
 enum class Path;
 }
 
-// Where placement stands (PixelX, PixelY, Pass, ...: gifformat::Placement)
-// is part of the record, for the row writer to pick up and leave.
-class TGifImage : public gifformat::Placement {
+class TGifImage {
  public:
   // A frame of owner's, holding nothing yet. The owner's loader adds the
   // frame to its list and then has it read its blocks (Read); it removes the
@@ -54,6 +52,8 @@ class TGifImage : public gifformat::Placement {
   const PaletteEntry* LocalColors = kNoColors;
   TDataBlocks DataBlocks;
   bool Interlaced = false;
+  // Where placement stands (RowWriter).
+  gifformat::Placement Placed;
   int32_t Delay = 0;
   uint16_t ImageLeft = 0;
   uint16_t ImageTop = 0;
@@ -88,7 +88,7 @@ class TGifImage : public gifformat::Placement {
 
   bool Keyed() const;  // the transparency flag is set
   // Every index the image can show is placed (RowWriter::More).
-  bool ImageComplete() const { return !gifformat::RowWriter::Wants(Layout(), *this); }
+  bool ImageComplete() const { return !gifformat::RowWriter::Wants(Layout(), Placed); }
 
   // What every decoding of the image does, the fast paths' and one that
   // replaces them (TGifDecoder::SetImageDecoder). First: placement back at
@@ -99,7 +99,7 @@ class TGifImage : public gifformat::Placement {
   // The writer every decoding places its indices through; its owner is told
   // at each interlace pass's end. Inline, so that a decoding holds the
   // writer in registers: made by a call, its address would escape.
-  gifformat::RowWriter Rows() { return gifformat::RowWriter(Layout(), *this, this, Observer()); }
+  gifformat::RowWriter Rows() { return gifformat::RowWriter(Layout(), Placed, this, Observer()); }
   void CheckStreamPastTheTable();
   // Sets the buffer's first bytes (all of it by default) to the background.
   void FillBackground(size_t bytes);

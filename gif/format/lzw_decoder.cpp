@@ -18,7 +18,7 @@ void TGifImage::DecodeImage() {
 }
 
 bool TGifImage::BeginDecoding(size_t slack) {
-  static_cast<gifformat::Placement&>(*this) = gifformat::Placement{};
+  Placed = gifformat::Placement{};
   AllocatePixels(slack);
   // A minimum code size past 11 leaves no room in the table for a single
   // entry: such data are not decoded, and the frame keeps its background.

@@ -7,7 +7,7 @@
 uint8_t TGifImage::KeyIndex() const {
   // A held bottom row starts the buffer; a frame taller than the screen
   // keeps its bottom-left index apart, as its placement passes it by.
-  return BufferRows_ == ImageHeight && Pixels ? Pixels[0] : BottomLeft;
+  return BufferRows_ == ImageHeight && Pixels ? Pixels[0] : Placed.KeyIndex;
 }
 
 bool TGifImage::Keyed() const { return (ControlBlock.ControlFlags & kControlTransparent) != 0; }

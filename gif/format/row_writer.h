@@ -43,7 +43,7 @@ struct Placement {
   int32_t Pass = 0;
   int32_t CachedRow = -1;
   int32_t CachedRowOffset = 0;
-  uint8_t BottomLeft = 0;
+  uint8_t KeyIndex = 0;
 };
 
 // Everything the writer does is inline, and it works on its own copy of
@@ -235,7 +235,7 @@ class RowWriter {
     return l_.Pixels + at_.CachedRowOffset;
   }
   GIFSTAGE_HOT_INLINE void Store(int32_t column, int32_t row, uint8_t index) {
-    if (column == 0 && row == l_.Height - 1) at_.BottomLeft = index;
+    if (column == 0 && row == l_.Height - 1) at_.KeyIndex = index;
     // Rows and columns that the buffer does not hold are dropped.
     if (row < 0 || row >= l_.BufferRows || column >= l_.BufferColumns) return;
     OpenRow()[column] = index;
