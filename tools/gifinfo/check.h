@@ -81,6 +81,10 @@ struct CheckReport {
 using StepHook =
     std::function<void(const CheckStep& step, const memory::Pixels& control, const std::vector<uint32_t>& browser)>;
 
+// The page's name and colour in the report: the colour code's (1 to 16),
+// or the button face without one.
+void DescribePage(CheckReport& report, std::optional<uint32_t> color_code);
+
 // The control's colour and the page's: the colour code's (1 to 16), or the
 // button face without one.
 CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_code, const StepHook& hook = {});
