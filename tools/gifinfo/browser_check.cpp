@@ -44,18 +44,9 @@ CheckReport CheckBrowserFile(const std::string& file, std::optional<uint32_t> co
   std::string error;
   reference::ReadFailure failure = reference::ReadFailure::Unreadable;
   const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error, &failure);
-  if (!a) {
-    r.ReferenceError = error;
-    r.ReferenceFailure = failure;
-    r.Status = 1;
-    return r;
-  }
-  r.Width = a->Width;
-  r.Height = a->Height;
-  r.BrowserFrames = static_cast<int>(a->Frames.size());
-  r.BrowserPasses = a->Passes;
+  if (!TakeReference(r, a, error, failure)) return r;
   const size_t steps = static_cast<size_t>(r.BrowserFrames) + 1;
-  if (!reference::WithinScreenWork(2 * steps, r.Width, r.Height)) {
+  if (!reference::WithinScreenWork(steps, r.Width, r.Height)) {
     r.ReferenceError = reference::ScreenWorkMessage(steps, r.Width, r.Height);
     r.ReferenceFailure = reference::ReadFailure::OverScreenWork;
     r.Status = 1;

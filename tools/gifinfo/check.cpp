@@ -356,6 +356,21 @@ const char* CauseName(Cause cause) {
   return "other";
 }
 
+bool TakeReference(CheckReport& r, const std::optional<reference::Animation>& a, const std::string& error,
+                   reference::ReadFailure failure) {
+  if (!a) {
+    r.ReferenceError = error;
+    r.ReferenceFailure = failure;
+    r.Status = 1;
+    return false;
+  }
+  r.Width = a->Width;
+  r.Height = a->Height;
+  r.BrowserFrames = static_cast<int>(a->Frames.size());
+  r.BrowserPasses = a->Passes;
+  return true;
+}
+
 void DescribePage(CheckReport& r, std::optional<uint32_t> color_code) {
   const std::optional<TColor> coded = color_code ? ColorOfCode(*color_code) : std::nullopt;
   if (coded) {
@@ -404,16 +419,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   r.ControlError = play.Error();
   r.ControlRefusal = play.GifErrorOf();
   r.ControlFrames = play.Control().FrameCount();
-  if (!a) {
-    r.ReferenceError = error;
-    r.ReferenceFailure = failure;
-    r.Status = 1;
-    return r;
-  }
-  r.Width = a->Width;
-  r.Height = a->Height;
-  r.BrowserFrames = static_cast<int>(a->Frames.size());
-  r.BrowserPasses = a->Passes;
+  if (!TakeReference(r, a, error, failure)) return r;
   if (r.ControlError) {
     Finding f;
     f.Why = Cause::Refused;
