@@ -100,6 +100,8 @@ void TGifImage::ReadBlocks(uint8_t introducer) {
       ReadImageDescriptor();
       if (!ReadImageData()) return;
       DecodeImage();
+      if (!Owner.Quirks().ReadPastBrokenImage && !ImageComplete())
+        Owner.GifStream().SetPosition(Owner.GifStream().Size());
       return;
     } else {
       return;  // the trailer, or a byte that starts no block: consumed
@@ -217,10 +219,16 @@ void TGifImage::ReadImageDescriptor() {
 }
 
 bool TGifImage::ReadImageData() {
+  const GifQuirks& quirks = Owner.Quirks();
+  // Nothing left for the code size: the descriptor, the table or the code
+  // size itself was cut short.
+  const bool cut = Owner.GifStream().Remaining() == 0;
   MinCodeSize = Owner.ReadByte();
-  if (MinCodeSize > lzw::kMaxMinCodeSize && !Owner.Quirks().KeepOversizedCodeSize) {
-    // The data end here (GifQuirks::KeepOversizedCodeSize): the frame is
-    // left without an image, the last of the load, and so dropped.
+  if ((cut && !quirks.KeepImageCutBeforeData) ||
+      (MinCodeSize > lzw::kMaxMinCodeSize && !quirks.KeepOversizedCodeSize)) {
+    // The data end here (GifQuirks::KeepImageCutBeforeData,
+    // KeepOversizedCodeSize): the frame is left without an image, the last
+    // of the load, and so dropped.
     ImageWidth = ImageHeight = 0;
     MetImage = false;
     Owner.GifStream().SetPosition(Owner.GifStream().Size());
