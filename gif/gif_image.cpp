@@ -99,7 +99,14 @@ void TGifImage::ReadBlocks(uint8_t introducer) {
       MetImage = true;
       ReadImageDescriptor();
       if (!ReadImageData()) return;
-      DecodeImage();
+      if (DataBlocks.Count() > 0 || Owner.Quirks().ImageWithoutDataFails) {
+        DecodeImage();
+      } else {
+        // No code to decode (GifQuirks::ImageWithoutDataFails): the
+        // background, and nothing placed.
+        BeginDecoding();
+        FillBackground();
+      }
       if (!Owner.Quirks().ReadPastBrokenImage && !ImageComplete())
         Owner.GifStream().SetPosition(Owner.GifStream().Size());
       return;

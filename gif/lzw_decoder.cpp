@@ -33,10 +33,7 @@ void TGifImage::CheckStreamPastTheTable() {
   // (a sub-block, or the list's error), and the first code, of
   // MinCodeSize + 1 bits (of which 32 are read), must be the Clear code.
   // Data that end before it are data that end early.
-  if (DataBlocks.Count() == 0) {
-    if (Owner.Quirks().ImageWithoutDataFails) throw EListError();
-    return;
-  }
+  if (DataBlocks.Count() == 0) throw EListError();
   const uint32_t width = MinCodeSize + 1u;
   const uint32_t bits = width < 32 ? width : 32;
   if (DataBlocks.Size() * 8 < bits) return;

@@ -74,13 +74,8 @@ void TGifImage::DecodeImageFast(lzw::Path path) {
     CheckStreamPastTheTable();
     return;
   }
-  // With no sub-block the first byte cannot be fetched: the list's error,
-  // or the background (GifQuirks::ImageWithoutDataFails).
-  if (DataBlocks.Count() == 0) {
-    if (Owner.Quirks().ImageWithoutDataFails) throw EListError();
-    FillBackground();
-    return;
-  }
+  // With no sub-block the first byte cannot be fetched: the list's error.
+  if (DataBlocks.Count() == 0) throw EListError();
   if (path == lzw::Path::Fast) path = sizeof(lzw::NativeWord) == 8 ? lzw::Path::Fast64 : lzw::Path::Fast32;
   if (path == lzw::Path::Fast64)
     DecodePlaced<uint64_t>(in_place, run);

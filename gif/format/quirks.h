@@ -19,7 +19,8 @@ struct GifQuirks {
   // The graphic control extension's terminator must be there: a file that
   // ends right before it fails with the stream's read error. Off: a file
   // that ends there keeps the frame, as the looping block's terminator
-  // is read.
+  // is read. (Read as sub-blocks, FixedControlBlock off, the block's
+  // terminator is read as any other's.)
   bool StrictControlTerminator = true;
   // An image's first code must be the Clear code ("FirstCode is not a
   // ClearCode"), which some encoders leave out. Off: the codes are decoded
