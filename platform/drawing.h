@@ -61,5 +61,9 @@ class TSurface {
   // The caller keeps width, height and the header inside the bits it passes.
   virtual void TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y,
                                int width, int height) = 0;
+  // Copies the part of an image of width x height pixels (0x00RRGGBB, top
+  // row first, width pixels a row) to the same place on the surface. The
+  // caller keeps part inside the image.
+  virtual void TransferRgb(const uint32_t* pixels, int width, int height, const TRect& part) = 0;
 };
 

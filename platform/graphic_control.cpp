@@ -7,6 +7,7 @@ class NullSurface final : public TSurface {
  public:
   void SelectPalette(TPalette&, bool) override {}
   void TransferIndices(const TDibHeader&, const uint8_t*, int, int, int, int) override {}
+  void TransferRgb(const uint32_t*, int, int, const TRect&) override {}
 };
 
 }  // namespace

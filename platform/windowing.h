@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "base/files.h"
@@ -91,6 +92,11 @@ class TPanelWindow : public TControlHost {
 };
 
 std::unique_ptr<TPanelWindow> CreatePanelWindow(TWindowHandle parent, TColor color);
+
+// What a window shows in area (its client coordinates): area.Width() x
+// area.Height() pixels, 0x00RRGGBB, top row first. False, with out left
+// empty, when there is no such window or the pixels cannot be had.
+bool CaptureWindowPixels(TWindowHandle window, const TRect& area, std::vector<uint32_t>& out);
 
 // Sends a message to a window and waits for its answer.
 intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);

@@ -92,6 +92,19 @@ void Surface::TransferIndices(const TDibHeader& header, const uint8_t* bits, int
   }
 }
 
+void Surface::TransferRgb(const uint32_t* pixels, int width, int, const TRect& part) {
+  if (System::Instance().OnTransfer) System::Instance().OnTransfer();
+  const TRect visible = Visible(part);
+  for (int y = visible.Top; y < visible.Bottom; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+    TColor* out = &target_->At(visible.Left + origin_x_, y + origin_y_);
+    for (int x = visible.Left; x < visible.Right; ++x) {
+      const uint32_t rgb = row[x];
+      *out++ = RGBColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+    }
+  }
+}
+
 // The part of a rectangle (surface coordinates) that drawing can reach.
 TRect Surface::Visible(const TRect& r) const {
   TRect clip = Intersect(clip_, TRect{0, 0, target_->Width, target_->Height});
@@ -198,6 +211,7 @@ void System::Reset() {
   OnProcessMessages = nullptr;
   OnTransfer = nullptr;
   OnException = nullptr;
+  WindowPixels.clear();
   DefaultResult = 0;
   TickLatency = 0;
   posted_.clear();
@@ -339,6 +353,13 @@ void FormWindow::OnWindowGone(TWindowGoneHandler handler) {
   System::Instance().SetWindowGone(handle_, std::move(handler));
 }
 
+const Pixels* System::WindowImage(TWindowHandle window) const {
+  for (const Panel* panel : panels_)
+    if (panel->Handle() == window) return &panel->Image();
+  const auto it = WindowPixels.find(window);
+  return it != WindowPixels.end() ? &it->second : nullptr;
+}
+
 void FormWindow::Post(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   System::Instance().PostToWindow(handle_, message, wparam, lparam);
 }
@@ -459,6 +480,22 @@ intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, 
 }
 
 std::string ModuleFileName() { return memory::System::Instance().ModulePath; }
+
+bool CaptureWindowPixels(TWindowHandle window, const TRect& area, std::vector<uint32_t>& out) {
+  out.clear();
+  const memory::System& system = memory::System::Instance();
+  if (!system.IsWindow(window) || area.IsEmpty()) return false;
+  // A window that nothing painted shows black, as does the part of the area
+  // outside what it shows.
+  out.assign(static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height()), 0);
+  const memory::Pixels* image = system.WindowImage(window);
+  if (image == nullptr) return true;
+  for (int y = std::max(area.Top, 0); y < std::min(area.Bottom, image->Height); ++y)
+    for (int x = std::max(area.Left, 0); x < std::min(area.Right, image->Width); ++x)
+      out[static_cast<size_t>(y - area.Top) * static_cast<size_t>(area.Width()) + static_cast<size_t>(x - area.Left)] =
+          PackedRgb(image->At(x, y));
+  return true;
+}
 
 void UnregisterWindowClasses() {}
 

@@ -50,6 +50,7 @@ class Surface final : public TSurface {
   void SelectPalette(TPalette& palette, bool realize) override;
   void TransferIndices(const TDibHeader& header, const uint8_t* bits, int x, int y, int width,
                        int height) override;
+  void TransferRgb(const uint32_t* pixels, int width, int height, const TRect& part) override;
 
  private:
   TRect Visible(const TRect& r) const;
@@ -197,6 +198,12 @@ class System final : public TApplication {
   std::vector<SentMessage> Sent;
   // What ModuleFileName answers.
   std::string ModulePath;
+  // What windows other than panels show (the host's, say), for
+  // CaptureWindowPixels: tests paint them here. Reset clears it.
+  std::map<TWindowHandle, Pixels> WindowPixels;
+  // What a window shows: a panel's image, or its WindowPixels; null for a
+  // window with neither.
+  const Pixels* WindowImage(TWindowHandle window) const;
 
   void AddPanel(Panel* panel) { panels_.push_back(panel); }
   void RemovePanel(Panel* panel);

@@ -139,6 +139,22 @@ class DcSurface final : public TSurface {
                       static_cast<UINT>(height), bits, reinterpret_cast<const BITMAPINFO*>(&header),
                       DIB_PAL_COLORS);
   }
+  void TransferRgb(const uint32_t* pixels, int width, int, const TRect& part) override {
+    if (dc_ == nullptr || part.IsEmpty()) return;
+    // The part's rows alone, described as a top-down DIB of the image's
+    // width: no row outside them is read.
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = -part.Height();
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    const uint32_t* rows = pixels + static_cast<size_t>(part.Top) * static_cast<size_t>(width);
+    SetDIBitsToDevice(dc_, part.Left, part.Top, static_cast<DWORD>(part.Width()), static_cast<DWORD>(part.Height()),
+                      part.Left, 0, 0, static_cast<UINT>(part.Height()), rows,
+                      reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  }
 
  private:
   HDC dc_ = nullptr;
@@ -359,6 +375,52 @@ std::unique_ptr<TFormWindow> CreateFormWindow(const TCreateParams& params, TMess
 
 std::unique_ptr<TPanelWindow> CreatePanelWindow(TWindowHandle parent, TColor color) {
   return std::make_unique<Win32PanelWindow>(parent, color);
+}
+
+bool CaptureWindowPixels(TWindowHandle window, const TRect& area, std::vector<uint32_t>& out) {
+  out.clear();
+  const HWND hwnd = reinterpret_cast<HWND>(window);
+  if (!IsWindow(hwnd) || area.IsEmpty()) return false;
+  HDC source = GetDC(hwnd);
+  if (source == nullptr) return false;
+  // A window's own DC keeps what a control's paint left in it (the
+  // control's origin): the area is in client coordinates.
+  const int saved = SaveDC(source);
+  SetViewportOrgEx(source, 0, 0, nullptr);
+  // Copied through a top-down 32-bit section: its bits are the pixels
+  // 0x00RRGGBB, top row first.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = area.Width();
+  info.bmiHeader.biHeight = -area.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP section = Made(CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  HDC memory = CreateCompatibleDC(source);
+  bool copied = false;
+  if (section != nullptr && memory != nullptr) {
+    const HGDIOBJ before = SelectObject(memory, section);
+    copied = BitBlt(memory, 0, 0, area.Width(), area.Height(), source, area.Left, area.Top, SRCCOPY) != 0;
+    GdiFlush();
+    if (copied) {
+      const auto* pixels = static_cast<const uint32_t*>(bits);
+      try {
+        out.assign(pixels, pixels + static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height()));
+        for (uint32_t& p : out) p &= 0xFFFFFFu;
+      } catch (const std::bad_alloc&) {
+        out.clear();
+        copied = false;
+      }
+    }
+    SelectObject(memory, before);
+  }
+  if (memory != nullptr) DeleteDC(memory);
+  Delete(section);
+  RestoreDC(source, saved);
+  ReleaseDC(hwnd, source);
+  return copied;
 }
 
 intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {

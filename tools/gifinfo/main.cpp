@@ -11,6 +11,7 @@
 #include "gifstage_version.h"
 #include "host/color_codes.h"
 #include "tools/common/command_line.h"
+#include "tools/gifinfo/browser_check.h"
 #include "tools/gifinfo/check.h"
 #include "tools/gifinfo/frame_report.h"
 #include "tools/gifinfo/render.h"
@@ -33,10 +34,22 @@ int main(int argc, char** argv) {
   app.add_flag("--check", check, "compare one pass of the control with a browser and say what differs");
   app.add_option("--sheet", sheet_path, "write one PNG of each frame as a browser and the control show it")
       ->type_name("OUT.png");
-  app.add_option("--color", color_code, "background colour code, 1 to 16 (with --render, --check, --sheet)")
+  bool browser = false;
+  app.add_flag("--browser", browser,
+               "with --render, --check, --sheet: play the file as the browser-rule functions (ShowGif) show it");
+  app.add_option("--color", color_code,
+                 "background colour code, 1 to 16, or 0 (transparent, with --browser) (with --render, --check, --sheet)")
       ->type_name("CODE")
-      ->check(CLI::Range(1, 16));
+      ->check(CLI::Range(0, 16));
   if (const auto status = ParseCommandLine(app, argc, argv)) return *status;
+  if (color_code == 0u && !browser) {
+    std::cerr << "gifinfo: --color 0 (transparent) goes with --browser\n";
+    return 2;
+  }
+  if (browser && render_dir.empty() && !check && sheet_path.empty()) {
+    std::cerr << "gifinfo: --browser goes with --render, --check or --sheet\n";
+    return 2;
+  }
   // A FIFO or a device would be read for ever, a directory not at all; a
   // missing file is the control's to report.
   struct stat st {};
@@ -53,7 +66,7 @@ int main(int argc, char** argv) {
     try {
       int status = 0;
       if (!sheet_path.empty()) {
-        const SheetResult sheet = WriteSheet(file, color_code, sheet_path);
+        const SheetResult sheet = WriteSheet(file, color_code, sheet_path, browser);
         if (!sheet.Written) {
           std::cerr << "gifinfo: " << sheet.Message << "\n";
           return 1;
@@ -61,7 +74,7 @@ int main(int argc, char** argv) {
         if (!check) std::cout << sheet.Message << "\n";
       }
       if (check) {
-        const CheckReport report = CheckFile(file, color_code);
+        const CheckReport report = browser ? CheckBrowserFile(file, color_code) : CheckFile(file, color_code);
         if (json)
           std::cout << CheckJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         else
@@ -79,9 +92,12 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(render_dir, ec);
     TColor background = clBtnFace;
-    if (color_code) background = *ColorOfCode(*color_code);
+    if (color_code && *color_code != 0) background = *ColorOfCode(*color_code);
     try {
-      const RenderResult r = RenderAnimation(file, render_dir, background);
+      const RenderResult r = browser ? RenderBrowserAnimation(file, render_dir,
+                                                              color_code == 0u ? std::nullopt
+                                                                               : std::optional<TColor>(background))
+                                     : RenderAnimation(file, render_dir, background);
       if (r.error) std::cerr << "gifinfo: " << *r.error << "\n";
       std::cout << "wrote " << r.steps << " steps to " << render_dir << "\n";
       return r.error ? 1 : 0;

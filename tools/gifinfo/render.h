@@ -15,3 +15,8 @@ struct RenderResult {
 // Writes DIR/step-NNN.png and DIR/steps.json. background: the control's
 // colour (clBtnFace when no colour code is given).
 RenderResult RenderAnimation(const std::string& file, const std::string& dir, TColor background);
+
+// The same through the browser-rule control: over background, or with none
+// (colour 0, transparent) over a checkerboard.
+RenderResult RenderBrowserAnimation(const std::string& file, const std::string& dir,
+                                    std::optional<TColor> background);

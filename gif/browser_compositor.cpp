@@ -1,0 +1,152 @@
+// Frames drawn the GIF89a way. The canvas holds what the screen shows, the
+// background included: clearing a frame's area (disposal 2) brings the
+// background back there, as a browser's transparent screen shows the page.
+#include "gif/browser_compositor.h"
+
+#include <algorithm>
+#include <new>
+
+#include "gif/format/interlace.h"
+
+namespace {
+
+// Rows of an image of that height in interlace pass p.
+int RowsInPass(int height, int p) {
+  return height > kPassStart[p] ? (height - kPassStart[p] + kPassStep[p] - 1) / kPassStep[p] : 0;
+}
+
+// Where row y comes in the order the data give the rows.
+int StreamRank(int y, int height, bool interlaced) {
+  if (!interlaced) return y;
+  int before = 0;
+  for (int p = 0; p < 4; ++p) {
+    if (y >= kPassStart[p] && (y - kPassStart[p]) % kPassStep[p] == 0) return before + (y - kPassStart[p]) / kPassStep[p];
+    before += RowsInPass(height, p);
+  }
+  return before;
+}
+
+}  // namespace
+
+TRect TBrowserCompositor::ShownRect(const TBrowserFrameView& f, int width, int height) {
+  const TRect r{f.Left, f.Top, std::min(f.Left + f.Width, width), std::min(f.Top + f.Height, height)};
+  return r.IsEmpty() || f.Left < 0 || f.Top < 0 ? TRect{} : r;
+}
+
+size_t TBrowserCompositor::ShownPixels(const TBrowserFrameView& frame, int width, int height) {
+  const TRect r = ShownRect(frame, width, height);
+  return r.IsEmpty() ? 0 : static_cast<size_t>(r.Width()) * static_cast<size_t>(r.Height());
+}
+
+bool TBrowserCompositor::Reset(int width, int height, size_t saved_pixels) {
+  canvas_.clear();
+  canvas_.shrink_to_fit();
+  saved_.clear();
+  saved_.shrink_to_fit();
+  saved_rect_ = TRect{};
+  width_ = height_ = 0;
+  try {
+    canvas_.resize(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)));
+    saved_.reserve(saved_pixels);
+  } catch (const std::bad_alloc&) {
+    canvas_ = {};
+    saved_ = {};
+    return false;
+  }
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  Clear();
+  return true;
+}
+
+void TBrowserCompositor::SetBackground(uint32_t colour, std::vector<uint32_t> backdrop, int backdrop_width,
+                                       int backdrop_height) {
+  colour_ = colour & 0xFFFFFFu;
+  const bool whole = backdrop_width > 0 && backdrop_height > 0 &&
+                     backdrop.size() >= static_cast<size_t>(backdrop_width) * static_cast<size_t>(backdrop_height);
+  backdrop_ = whole ? std::move(backdrop) : std::vector<uint32_t>{};
+  backdrop_width_ = whole ? backdrop_width : 0;
+  backdrop_height_ = whole ? backdrop_height : 0;
+  Clear();
+}
+
+void TBrowserCompositor::Clear() {
+  saved_rect_ = TRect{};
+  FillBackground(TRect{0, 0, width_, height_});
+}
+
+void TBrowserCompositor::FillBackground(const TRect& part) {
+  for (int y = part.Top; y < part.Bottom; ++y) {
+    uint32_t* row = canvas_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    int x = part.Left;
+    if (y < backdrop_height_) {
+      const int end = std::min(part.Right, backdrop_width_);
+      const uint32_t* from = backdrop_.data() + static_cast<size_t>(y) * static_cast<size_t>(backdrop_width_);
+      for (; x < end; ++x) row[x] = from[x] & 0xFFFFFFu;
+    }
+    std::fill(row + x, row + std::max(x, part.Right), colour_);
+  }
+}
+
+TRect TBrowserCompositor::Draw(const TBrowserFrameView& f) {
+  const TRect shown = ShownRect(f, width_, height_);
+  if (shown.IsEmpty()) return TRect{};
+  if (f.Dispose == TBrowserDisposal::Previous) {
+    // Within the room Reset made for it: the rectangle fits.
+    saved_.clear();
+    for (int y = shown.Top; y < shown.Bottom; ++y) {
+      const uint32_t* row = canvas_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+      saved_.insert(saved_.end(), row + shown.Left, row + shown.Right);
+    }
+    saved_rect_ = shown;
+  }
+  if (f.Indices == nullptr) return TRect{};
+  // Entries past the table show opaque black (a browser pads every table
+  // with it); the transparent index is left out of the copy.
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    const PaletteEntry& e = f.Colors != nullptr && i < f.ColorCount ? f.Colors[i] : PaletteEntry{};
+    colours[i] = uint32_t{e.Red} << 16 | uint32_t{e.Green} << 8 | e.Blue;
+  }
+  const int columns = std::min(shown.Width(), f.HeldColumns);
+  const int rows = std::min(shown.Height(), f.HeldRows);
+  const bool whole = f.PlacedRows >= f.Height;
+  const int transparent = f.TransparentIndex;
+  for (int y = 0; y < rows; ++y) {
+    int n = columns;
+    if (!whole) {
+      const int rank = StreamRank(y, f.Height, f.Interlaced);
+      if (rank > f.PlacedRows) continue;
+      if (rank == f.PlacedRows) n = std::min(n, f.PlacedColumns);
+    }
+    const uint8_t* in = f.Indices + static_cast<ptrdiff_t>(y) * f.Stride;
+    uint32_t* out = canvas_.data() + static_cast<size_t>(shown.Top + y) * static_cast<size_t>(width_) +
+                    static_cast<size_t>(shown.Left);
+    if (transparent < 0) {
+      for (int x = 0; x < n; ++x) out[x] = colours[in[x]];
+    } else {
+      for (int x = 0; x < n; ++x)
+        if (in[x] != transparent) out[x] = colours[in[x]];
+    }
+  }
+  return TRect{shown.Left, shown.Top, shown.Left + columns, shown.Top + rows};
+}
+
+TRect TBrowserCompositor::Dispose(const TBrowserFrameView& f) {
+  const TRect shown = ShownRect(f, width_, height_);
+  if (shown.IsEmpty()) return TRect{};
+  if (f.Dispose == TBrowserDisposal::Background) {
+    FillBackground(shown);
+    return shown;
+  }
+  if (f.Dispose == TBrowserDisposal::Previous && !saved_rect_.IsEmpty()) {
+    const TRect r = saved_rect_;
+    const uint32_t* from = saved_.data();
+    for (int y = r.Top; y < r.Bottom; ++y, from += r.Width())
+      std::copy_n(from, r.Width(), canvas_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) +
+                                       static_cast<size_t>(r.Left));
+    saved_rect_ = TRect{};
+    return r;
+  }
+  return TRect{};
+}

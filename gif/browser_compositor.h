@@ -1,0 +1,104 @@
+// The browser's way of showing an animation: each frame drawn over what the
+// frames before it left, GIF89a fashion, into one canvas of the logical
+// screen. It knows frames only as plain views of their indices and colours
+// (browser_frames.h fills them from the decoder's frames), so that it holds
+// no picture per frame: the canvas, and the part of it a frame that restores
+// what was below it covers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/drawing.h"
+
+// What a frame asks of the screen after it has shown.
+enum class TBrowserDisposal : uint8_t { None, Keep, Background, Previous };
+
+// The disposal method as written (graphic control flags, bits 2-4) as
+// browsers read it: 4 is a common misreading of "restore to previous" (the
+// bit above it), 5 to 7 mean nothing and keep.
+constexpr TBrowserDisposal BrowserDisposalOf(int method) {
+  return method == 4 ? TBrowserDisposal::Previous
+         : method >= 0 && method <= 3 ? static_cast<TBrowserDisposal>(method)
+                                      : TBrowserDisposal::Keep;
+}
+
+// How long a browser shows a frame of this delay (hundredths), in ms:
+// delays of 0 and 1 were made for viewers that could not go faster.
+constexpr int BrowserDelayMs(int delay_cs) { return delay_cs <= 1 ? 100 : delay_cs * 10; }
+
+// One frame as the compositor reads it.
+struct TBrowserFrameView {
+  // The image as the file places it.
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  // Its indices: the image's top-left HeldColumns x HeldRows pixels, row 0
+  // (the top one) at Indices, each next row Stride bytes on (negative for a
+  // bottom-up buffer). Null when none are held.
+  const uint8_t* Indices = nullptr;
+  ptrdiff_t Stride = 0;
+  int HeldColumns = 0, HeldRows = 0;
+  // Of an image whose data broke off: the rows placed whole, counted in the
+  // order the data give them (interlaced or not), and the pixels placed of
+  // the next one. Height for a whole image.
+  int PlacedRows = 0;
+  int PlacedColumns = 0;
+  bool Interlaced = false;
+  // The colour table that applies and how many entries the file gives;
+  // an index at or past ColorCount shows opaque black.
+  const PaletteEntry* Colors = nullptr;
+  int ColorCount = 0;
+  int TransparentIndex = -1;  // none: -1
+  TBrowserDisposal Dispose = TBrowserDisposal::None;
+  int DelayMs = 100;
+};
+
+class TBrowserCompositor {
+ public:
+  // A canvas for a screen of width x height, over the background, and
+  // room to keep saved_pixels of it for the frames that restore what was
+  // below them (made now: a tick allocates nothing). False, with no canvas,
+  // when the memory is not to be had.
+  bool Reset(int width, int height, size_t saved_pixels);
+  // What Reset takes.
+  static uint64_t BytesFor(int width, int height, size_t saved_pixels) {
+    return (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) + saved_pixels) * sizeof(uint32_t);
+  }
+  // The pixels of the screen a frame covers (those it keeps when it restores).
+  static size_t ShownPixels(const TBrowserFrameView& frame, int width, int height);
+  // What shows where no frame has drawn or a disposal cleared: colour
+  // (0x00RRGGBB), or the backdrop's pixel where it reaches (backdrop_width
+  // x backdrop_height, 0x00RRGGBB, top row first; empty for none). The
+  // canvas starts again from it (Clear).
+  void SetBackground(uint32_t colour, std::vector<uint32_t> backdrop, int backdrop_width, int backdrop_height);
+  // The colour alone, for what is filled from now on.
+  void SetColour(uint32_t colour) { colour_ = colour & 0xFFFFFFu; }
+  // The whole canvas back to the background, as before the first frame.
+  void Clear();
+
+  // Draws a frame over the canvas, keeping what it covers when it asks for
+  // that back. Returns the part of the canvas that may have changed.
+  TRect Draw(const TBrowserFrameView& frame);
+  // Applies the disposal of the frame drawn last. Returns the part changed.
+  TRect Dispose(const TBrowserFrameView& frame);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // The canvas, 0x00RRGGBB, top row first.
+  const uint32_t* Pixels() const { return canvas_.data(); }
+  const std::vector<uint32_t>& Canvas() const { return canvas_; }
+
+ private:
+  // The part of the screen the frame covers.
+  static TRect ShownRect(const TBrowserFrameView& frame, int width, int height);
+  void FillBackground(const TRect& part);
+
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> canvas_;
+  // What the last frame asking for it covered, row by row, and where.
+  std::vector<uint32_t> saved_;
+  TRect saved_rect_;
+  uint32_t colour_ = 0;
+  std::vector<uint32_t> backdrop_;
+  int backdrop_width_ = 0, backdrop_height_ = 0;
+};

@@ -1,0 +1,237 @@
+// Loading, playing and painting of the browser-rule control.
+#include "gif/browser_gif.h"
+
+#include <algorithm>
+
+#include "base/exceptions.h"
+#include "gif/browser_frames.h"
+#include "gif/format/gif_image.h"
+#include "platform/application.h"
+
+namespace {
+
+constexpr uintptr_t kTimerId = 1;
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+               std::max(a.Bottom, b.Bottom)};
+}
+
+}  // namespace
+
+TBrowserGif::TBrowserGif() {
+  Frames_.SetQuirks(kBrowserQuirks);
+  TimerWindow_ = AllocateUtilityWindow([this](TMessage& message) { TimerWndProc(message); });
+}
+
+TBrowserGif::~TBrowserGif() {
+  StopTimer();
+  TimerWindow_.reset();
+}
+
+void TBrowserGif::LoadGif(const std::string& name) {
+  ClearGif();
+  try {
+    Frames_.LoadGif(name);
+    Loaded();
+  } catch (...) {
+    ClearGif();
+    throw;
+  }
+}
+
+void TBrowserGif::LoadGifFromMemory(const std::string& name, const uint8_t* data, size_t size) {
+  ClearGif();
+  try {
+    Frames_.LoadGifFromMemory(name, data, size);
+    Loaded();
+  } catch (...) {
+    ClearGif();
+    throw;
+  }
+}
+
+void TBrowserGif::ClearGif() {
+  StopTimer();
+  Paused_ = false;
+  Frames_.ClearGif();
+  Compositor_.Reset(0, 0, 0);
+  CanvasBytes_ = 0;
+  FrameIndex_ = -1;
+  Passes_ = 1;
+  Pass_ = 0;
+  Invalidate();
+}
+
+void TBrowserGif::Loaded() {
+  // The decoder's own animation does not run: this control plays.
+  Frames_.SetTimerInterval(0);
+  const int width = Frames_.ScreenInfo().ScreenWidth, height = Frames_.ScreenInfo().ScreenHeight;
+  SetBounds(Left(), Top(), width, height);
+  // Room to keep what the largest frame that restores covers.
+  size_t saved = 0;
+  for (int i = 0; i < Frames_.FrameCount(); ++i) {
+    const TBrowserFrameView view = BrowserViewOf(*Frames_.GetFrame(i));
+    if (view.Dispose == TBrowserDisposal::Previous)
+      saved = std::max(saved, TBrowserCompositor::ShownPixels(view, width, height));
+  }
+  const uint64_t bytes = TBrowserCompositor::BytesFor(width, height, saved);
+  if (bytes > kPixelBudget - std::min(Frames_.BudgetUsed(), kPixelBudget)) throw EOutOfMemory();
+  // The colour as the system gives it now (a system colour may have changed).
+  Compositor_.SetColour(PackedRgb(ColorToRGB(Color_)));
+  if (!Compositor_.Reset(width, height, saved)) throw EOutOfMemory();
+  CanvasBytes_ = static_cast<size_t>(bytes);
+  // A browser plays a file without a looping block once, and a loop count
+  // of N as N passes after the first.
+  const int loops = Frames_.LoopCount();
+  Passes_ = loops < 0 ? 1 : loops == 0 ? 0 : loops + 1;
+  Pass_ = 0;
+  FrameIndex_ = -1;
+  if (Frames_.FrameCount() == 0) return;
+  Composite(0);
+  if (Frames_.FrameCount() > 1) StartTimer(FrameDelay());
+  Invalidate();
+}
+
+int TBrowserGif::FrameDelay() const {
+  if (FrameIndex_ < 0) return 0;
+  return BrowserDelayMs(Frames_.GetFrame(FrameIndex_)->ControlBlock.DelayTime);
+}
+
+void TBrowserGif::SetColor(TColor color) {
+  Color_ = color;
+  HasBackdrop_ = false;
+  SetBackground({}, 0, 0);
+}
+
+void TBrowserGif::SetBackdrop(std::vector<uint32_t> pixels, int width, int height) {
+  HasBackdrop_ = true;
+  SetBackground(std::move(pixels), width, height);
+}
+
+void TBrowserGif::SetBackground(std::vector<uint32_t> backdrop, int width, int height) {
+  Compositor_.SetBackground(PackedRgb(ColorToRGB(Color_)), std::move(backdrop), width, height);
+  const int shown = FrameIndex_;
+  FrameIndex_ = -1;
+  if (shown >= 0) Composite(shown);
+  Invalidate();
+}
+
+TRect TBrowserGif::Composite(int i) {
+  if (i == FrameIndex_) return TRect{};
+  TRect changed;
+  int from = FrameIndex_;
+  if (from < 0 || i < from) {
+    // Going back starts again from frame 0, as a browser's new pass does.
+    Compositor_.Clear();
+    changed = TRect{0, 0, Compositor_.Width(), Compositor_.Height()};
+    Compositor_.Draw(BrowserViewOf(*Frames_.GetFrame(0)));
+    from = 0;
+  }
+  for (int j = from + 1; j <= i; ++j) {
+    changed = Union(changed, Compositor_.Dispose(BrowserViewOf(*Frames_.GetFrame(j - 1))));
+    changed = Union(changed, Compositor_.Draw(BrowserViewOf(*Frames_.GetFrame(j))));
+  }
+  FrameIndex_ = i;
+  return changed;
+}
+
+bool TBrowserGif::Pause() {
+  if (!TimerRunning_) return false;
+  StopTimer();
+  Paused_ = true;
+  return true;
+}
+
+bool TBrowserGif::Resume() {
+  if (!Paused_) return false;
+  Paused_ = false;
+  if (Frames_.FrameCount() > 1) StartTimer(FrameDelay());
+  return true;
+}
+
+bool TBrowserGif::ShowFrame(int frame) {
+  if (frame < 0 || frame >= Frames_.FrameCount()) return false;
+  StopTimer();
+  Paused_ = true;
+  PaintPart(Composite(frame));
+  return true;
+}
+
+void TBrowserGif::StartTimer(int delay) {
+  FrameDue_ = TickCount();
+  TimerRunning_ = true;
+  SetTimerInterval(delay);
+}
+
+void TBrowserGif::SetTimerInterval(int interval) {
+  // An unchanged interval leaves the running timer's period and phase alone.
+  if (interval == TimerInterval_) return;
+  if (TimerInterval_ > 0) TimerWindow_->KillTimer(kTimerId);
+  TimerInterval_ = interval;
+  if (interval > 0) TimerWindow_->SetTimer(kTimerId, static_cast<uint32_t>(interval));
+}
+
+void TBrowserGif::StopTimer() {
+  TimerRunning_ = false;
+  SetTimerInterval(0);
+}
+
+void TBrowserGif::TimerWndProc(TMessage& message) {
+  if (message.Msg != WM_TIMER) {
+    message.Result = TimerWindow_->DefaultHandling(message);
+    return;
+  }
+  message.Result = 0;
+  if (!TimerRunning_) return;  // one already queued when the timer stopped
+  try {
+    Tick();
+  } catch (...) {
+    // Stopped before the failure is shown: the display runs a message loop,
+    // in which a timer still armed would tick into the same failure again.
+    StopTimer();
+    HandleCurrentException();
+  }
+}
+
+void TBrowserGif::Tick() {
+  // The frame shown was due when the one before ran out; a late tick
+  // shortens the next frame's wait by as much, so that delays keep their
+  // sum, and an early one counts from now.
+  const uint32_t now = TickCount();
+  uint32_t due = FrameDue_ + static_cast<uint32_t>(FrameDelay());
+  if (static_cast<int32_t>(now - due) < 0) due = now;
+  int next = FrameIndex_ + 1;
+  if (next >= Frames_.FrameCount()) {
+    // The last pass rests on its last frame.
+    if (Passes_ != 0 && Pass_ + 1 >= Passes_) {
+      StopTimer();
+      return;
+    }
+    ++Pass_;
+    next = 0;
+  }
+  const int delay = BrowserDelayMs(Frames_.GetFrame(next)->ControlBlock.DelayTime);
+  uint32_t late = now - due;
+  // Later than a whole frame (a stall): start afresh rather than race
+  // through the frames missed.
+  if (late >= static_cast<uint32_t>(delay)) {
+    due = now;
+    late = 0;
+  }
+  SetTimerInterval(delay - static_cast<int>(late));
+  FrameDue_ = due;
+  PaintPart(Composite(next));
+}
+
+void TBrowserGif::PaintPart(const TRect& part) {
+  if (part.IsEmpty() || Parent() == nullptr) return;
+  Canvas().TransferRgb(Compositor_.Pixels(), Compositor_.Width(), Compositor_.Height(), part);
+}
+
+void TBrowserGif::Paint() {
+  if (FrameIndex_ < 0) return;
+  PaintPart(TRect{0, 0, Compositor_.Width(), Compositor_.Height()});
+}

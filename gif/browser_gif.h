@@ -1,0 +1,113 @@
+// TBrowserGif: a control that shows one GIF the way a browser does: frames
+// composited GIF89a fashion (disposal methods, the transparent index,
+// frames clipped to the logical screen), browsers' delays and loop counts.
+// The frames come from the decoder with the browser's reading of the file
+// and stay indices in their buffers; one canvas holds what the screen shows,
+// and each tick redraws only the part that changed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/colors.h"
+#include "gif/animated_gif.h"
+#include "gif/browser_compositor.h"
+#include "platform/graphic_control.h"
+#include "platform/messages.h"
+
+class TBrowserGif : public TGraphicControl {
+ public:
+  // Together, an animation's frames and its canvas may take this much.
+  static constexpr size_t kPixelBudget = TAnimatedGif::kPixelBudget;
+
+  TBrowserGif();
+  ~TBrowserGif() override;
+
+  // Loads a file and starts playing it from frame 0. Raises what
+  // TAnimatedGif's load raises for what both refuse (a missing file, data
+  // that are no GIF, out of memory: an animation whose frames and canvas
+  // take more than kPixelBudget); on failure the control holds nothing.
+  void LoadGif(const std::string& name);
+  void LoadGifFromMemory(const std::string& name, const uint8_t* data, size_t size);
+  void ClearGif();
+
+  // The background: a colour (a colour code's TColor, or a system colour),
+  // or a backdrop of width x height pixels (0x00RRGGBB, top row first):
+  // what the host's window held beneath the animation, shown through its
+  // transparent pixels; past the backdrop's edges the colour shows. Setting
+  // the colour drops the backdrop. The frame shown stays.
+  void SetColor(TColor color);
+  TColor Color() const { return Color_; }
+  void SetBackdrop(std::vector<uint32_t> pixels, int width, int height);
+  bool HasBackdrop() const { return HasBackdrop_; }
+
+  // Playing: the timer runs. Pause answers whether it was playing, Resume
+  // whether it was paused (it then goes on from the frame shown, which
+  // shows its whole delay again).
+  bool Playing() const { return TimerRunning_; }
+  bool Paused() const { return Paused_; }
+  bool Pause();
+  bool Resume();
+  // Shows frame (0-based) as a browser shows it there and pauses on it;
+  // false, changing nothing, when there is no such frame.
+  bool ShowFrame(int frame);
+
+  int FrameIndex() const { return FrameIndex_; }
+  int FrameCount() const { return Frames_.FrameCount(); }
+  int ScreenWidth() const { return Compositor_.Width(); }
+  int ScreenHeight() const { return Compositor_.Height(); }
+  // Passes the file asks for: 0 forever, 1 without a looping block,
+  // otherwise its loop count and the first pass.
+  int Passes() const { return Passes_; }
+  // The pass shown, 0 first.
+  int Pass() const { return Pass_; }
+  // How long the frame shown stays, ms (as a browser shows its delay).
+  int FrameDelay() const;
+
+  // The decoder's load, for tools and tests (its quirks, budget, frames).
+  TAnimatedGif& Frames() { return Frames_; }
+  const TAnimatedGif& Frames() const { return Frames_; }
+  // What the screen shows, 0x00RRGGBB, top row first.
+  const std::vector<uint32_t>& Screen() const { return Compositor_.Canvas(); }
+  // What an animation takes: its frames (the decoder's budget) and canvas.
+  size_t BytesUsed() const { return Frames_.BudgetUsed() + CanvasBytes_; }
+
+  void Paint() override;
+  // The timer's messages (the benchmark delivers ticks through it).
+  void TimerWndProc(TMessage& message);
+
+ private:
+  void Loaded();
+  void Tick();
+  // The timer for the frame shown, due in delay ms from now.
+  void StartTimer(int delay);
+  void SetTimerInterval(int interval);
+  void StopTimer();
+  // Composites frame i into the canvas, from the frame shown; returns the
+  // part that changed.
+  TRect Composite(int i);
+  // The background set anew: the canvas made again up to the frame shown.
+  void SetBackground(std::vector<uint32_t> backdrop, int width, int height);
+  // Draws part of the canvas at once.
+  void PaintPart(const TRect& part);
+
+  // The decoder's load: frames, colours, loop count. Its own timer stays
+  // off; this control's timer plays.
+  TAnimatedGif Frames_;
+  TBrowserCompositor Compositor_;
+  size_t CanvasBytes_ = 0;
+  std::unique_ptr<TUtilityWindow> TimerWindow_;
+  TColor Color_ = clBtnFace;
+  bool HasBackdrop_ = false;
+  int FrameIndex_ = -1;  // the frame the canvas shows; -1 none yet
+  int Passes_ = 1;
+  int Pass_ = 0;
+  bool TimerRunning_ = false;
+  int TimerInterval_ = 0;
+  bool Paused_ = false;
+  // When the frame shown was due, on TickCount's clock.
+  uint32_t FrameDue_ = 0;
+};

@@ -1,0 +1,317 @@
+// The browser-rule control on the in-memory clock: how long frames show,
+// how often the animation plays, pausing, choosing a frame, the background
+// and backdrop, and what it refuses as the control does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gif/animated_gif.h"
+#include "tools/gifinfo/browser_play.h"
+#include "tools/gifwriter/gif_writer.h"
+
+namespace {
+
+using gifwriter::Bytes;
+using gifwriter::GifBuilder;
+
+constexpr int kNoLoop = -1;
+
+// frames 4 x 3 pixels over a 4-colour table, each with its delay (a
+// negative delay: no graphic control block), loop count kNoLoop for no
+// looping block.
+Bytes Animation(const std::vector<int>& delays_cs, int loop_count) {
+  GifBuilder gif;
+  gif.Header().Screen(4, 3, 1);
+  if (loop_count != kNoLoop) gif.Looping(static_cast<uint16_t>(loop_count));
+  for (size_t i = 0; i < delays_cs.size(); ++i) {
+    if (delays_cs[i] >= 0) gif.GraphicControl(0, static_cast<uint16_t>(delays_cs[i]));
+    gif.Image(0, 0, 4, 3, std::vector<uint8_t>(12, static_cast<uint8_t>(i % 4)));
+  }
+  return gif.Trailer().bytes();
+}
+
+struct Step {
+  int Frame;
+  int64_t Time;
+  bool operator==(const Step&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Step& s) { return out << "(" << s.Frame << " at " << s.Time << ")"; }
+
+// Every frame change until the animation rests or horizon ms have passed.
+std::vector<Step> Steps(BrowserPlay& play, int64_t horizon) {
+  std::vector<Step> steps{{play.Control().FrameIndex(), play.Elapsed()}};
+  while (play.Control().Playing() && play.Elapsed() <= horizon && play.Tick())
+    if (play.Control().FrameIndex() != steps.back().Frame) steps.push_back({play.Control().FrameIndex(), play.Elapsed()});
+  return steps;
+}
+
+struct TimingCase {
+  const char* Name;
+  std::vector<int> DelaysCs;
+  int LoopCount;
+  int64_t TickLatency;
+  int64_t Horizon;
+  std::vector<Step> Expected;
+  bool PlayingAfter;
+};
+
+class BrowserTiming : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(BrowserTiming, FramesShowForTheirDelaysOverThePassesTheFileAsksFor) {
+  const TimingCase& c = GetParam();
+  BrowserPlay play;
+  const Bytes file = Animation(c.DelaysCs, c.LoopCount);
+  ASSERT_TRUE(play.LoadFromMemory(file.data(), file.size())) << *play.Error();
+  memory::System::Instance().TickLatency = c.TickLatency;
+  play.Show();
+  EXPECT_EQ(Steps(play, c.Horizon), c.Expected);
+  EXPECT_EQ(play.Control().Playing(), c.PlayingAfter);
+  if (!c.PlayingAfter) {
+    EXPECT_EQ(play.Control().FrameIndex(), static_cast<int>(c.DelaysCs.size()) - 1) << "rests on the last frame";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrowserTiming,
+    ::testing::Values(
+        TimingCase{"NoLoopingBlockOnePassRestsOnTheLast", {5, 7, 3}, kNoLoop, 0, 10000,
+                   {{0, 0}, {1, 50}, {2, 120}}, false},
+        TimingCase{"LoopCountOneTwoPasses", {2, 3}, 1, 0, 10000, {{0, 0}, {1, 20}, {0, 50}, {1, 70}}, false},
+        TimingCase{"LoopCountZeroForever", {2, 2}, 0, 0, 200,
+                   {{0, 0}, {1, 20}, {0, 40}, {1, 60}, {0, 80}, {1, 100}, {0, 120}, {1, 140}, {0, 160}, {1, 180},
+                    {0, 200}, {1, 220}},
+                   true},
+        TimingCase{"DelaysOfZeroAndOneShowFor100Ms", {0, 1, 2}, kNoLoop, 0, 10000, {{0, 0}, {1, 100}, {2, 200}},
+                   false},
+        TimingCase{"NoGraphicControlShowsFor100Ms", {-1, -1}, kNoLoop, 0, 10000, {{0, 0}, {1, 100}}, false},
+        TimingCase{"LateTicksKeepTheSumOfTheDelays", {10, 10, 10, 10}, kNoLoop, 5, 10000,
+                   {{0, 0}, {1, 105}, {2, 205}, {3, 300}}, false},
+        TimingCase{"OneFrameNeverPlays", {5}, 0, 0, 10000, {{0, 0}}, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A three-frame looping animation of 10, 20 and 30 hundredths.
+struct Playing : ::testing::Test {
+  void SetUp() override {
+    const Bytes file = Animation({10, 20, 30}, 0);
+    ASSERT_TRUE(play.LoadFromMemory(file.data(), file.size())) << *play.Error();
+    play.Show();
+  }
+  void Advance(int64_t ms) { memory::System::Instance().AdvanceClock(ms); }
+  BrowserPlay play;
+  TBrowserGif& control = play.Control();
+};
+
+TEST_F(Playing, PauseHoldsTheFrameAndResumeGivesItItsWholeDelayAgain) {
+  Advance(150);
+  ASSERT_EQ(control.FrameIndex(), 1);
+  EXPECT_TRUE(control.Pause());
+  EXPECT_FALSE(control.Playing());
+  EXPECT_FALSE(control.Pause()) << "not playing any more";
+  Advance(5000);
+  EXPECT_EQ(control.FrameIndex(), 1);
+  EXPECT_TRUE(control.Resume());
+  EXPECT_FALSE(control.Resume()) << "not paused any more";
+  Advance(199);
+  EXPECT_EQ(control.FrameIndex(), 1);
+  Advance(1);
+  EXPECT_EQ(control.FrameIndex(), 2);
+}
+
+TEST_F(Playing, ShowFramePausesThereAndAFrameThatIsNotThereChangesNothing) {
+  Advance(150);
+  const std::vector<TColor> before = play.Image().Data;
+  for (const int missing : {-1, 3, 1000}) {
+    EXPECT_FALSE(control.ShowFrame(missing)) << missing;
+    EXPECT_TRUE(control.Playing());
+    EXPECT_EQ(control.FrameIndex(), 1);
+    EXPECT_EQ(play.Image().Data, before);
+  }
+  EXPECT_TRUE(control.ShowFrame(2));
+  EXPECT_FALSE(control.Playing());
+  EXPECT_EQ(control.FrameIndex(), 2);
+  EXPECT_NE(play.Image().Data, before) << "shown at once";
+  Advance(5000);
+  EXPECT_EQ(control.FrameIndex(), 2);
+  EXPECT_TRUE(control.Resume());
+  Advance(300);
+  EXPECT_EQ(control.FrameIndex(), 0) << "on from the frame chosen";
+}
+
+TEST(BrowserPlaying, AFinishedAnimationRestsAndAChosenFramePlaysOnFromThere) {
+  BrowserPlay play;
+  const Bytes file = Animation({10, 10, 10}, kNoLoop);
+  ASSERT_TRUE(play.LoadFromMemory(file.data(), file.size()));
+  play.Show();
+  memory::System::Instance().AdvanceClock(1000);
+  TBrowserGif& control = play.Control();
+  EXPECT_EQ(control.FrameIndex(), 2);
+  EXPECT_FALSE(control.Playing());
+  EXPECT_FALSE(control.Pause());
+  EXPECT_FALSE(control.Resume());
+  EXPECT_TRUE(control.ShowFrame(0));
+  EXPECT_TRUE(control.Resume());
+  memory::System::Instance().AdvanceClock(1000);
+  EXPECT_EQ(control.FrameIndex(), 2);
+  EXPECT_FALSE(control.Playing());
+}
+
+// What both controls refuse, they refuse alike.
+TEST(BrowserLoading, RefusesWhatTheControlRefusesWithItsMessageAndHoldsNothing) {
+  const std::vector<std::pair<const char*, Bytes>> cases = {
+      {"not a GIF", Bytes{'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"empty", Bytes{}},
+  };
+  for (const auto& [name, bytes] : cases) {
+    std::string theirs;
+    try {
+      TAnimatedGif control;
+      control.LoadGifFromMemory("x.gif", bytes.data(), bytes.size());
+    } catch (const Exception& e) {
+      theirs = e.Message();
+    }
+    BrowserPlay play;
+    EXPECT_FALSE(play.LoadFromMemory(bytes.data(), bytes.size())) << name;
+    EXPECT_EQ(play.Error().value_or(""), theirs) << name;
+    EXPECT_EQ(play.Control().FrameCount(), 0) << name;
+    EXPECT_EQ(play.Control().FrameIndex(), -1) << name;
+  }
+  BrowserPlay play;
+  EXPECT_FALSE(play.Load("/nonexistent/missing.gif"));
+  EXPECT_EQ(play.Error().value_or(""), "Cannot open file /nonexistent/missing.gif");
+}
+
+TEST(BrowserLoading, AScreenWhoseCanvasPassesTheBudgetIsOutOfMemory) {
+  // A 1 x 1 frame on a 65535 x 65535 screen: the decoder holds next to
+  // nothing, the canvas would take 16 GiB.
+  GifBuilder gif;
+  gif.Header().Screen(65535, 65535, 1).Image(0, 0, 1, 1, {1});
+  const Bytes file = gif.Trailer().bytes();
+  BrowserPlay play;
+  EXPECT_FALSE(play.LoadFromMemory(file.data(), file.size()));
+  EXPECT_EQ(play.Error().value_or(""), "Out of memory");
+  EXPECT_EQ(play.Control().FrameCount(), 0);
+  EXPECT_EQ(play.Control().BytesUsed(), 0u);
+}
+
+TEST(BrowserLoading, TakesItsFramesAsIndicesAndOneCanvas) {
+  // 8 frames of 64 x 64: a canvas of 16 KiB beside 8 buffers of 4 KiB.
+  GifBuilder gif;
+  gif.Header().Screen(64, 64, 1).Looping(0);
+  for (int i = 0; i < 8; ++i) gif.Image(0, 0, 64, 64, std::vector<uint8_t>(64 * 64, static_cast<uint8_t>(i % 4)));
+  const Bytes file = gif.Trailer().bytes();
+  BrowserPlay play;
+  ASSERT_TRUE(play.LoadFromMemory(file.data(), file.size()));
+  const size_t used = play.Control().BytesUsed();
+  EXPECT_GE(used, 8u * 64 * 64 + 64 * 64 * 4);
+  EXPECT_LT(used, 8u * 64 * 64 + 64 * 64 * 4 + 16 * 1024) << "one picture a frame would take 128 KiB more";
+}
+
+// A frame that keeps its pixel 0 transparent over the colour or backdrop.
+Bytes Sticker() {
+  GifBuilder gif;
+  gif.Header().Screen(2, 2, 1, 0, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}});
+  gif.GraphicControl(1, 10, 0).Image(0, 0, 2, 2, {0, 1, 2, 0});
+  return gif.Trailer().bytes();
+}
+
+TEST(BrowserBackground, TransparentPixelsShowTheColourOrTheBackdropAndTheFrameStays) {
+  BrowserPlay play({.Color = RGBColor(1, 2, 3), .Backdrop = {}});
+  const Bytes file = Sticker();
+  ASSERT_TRUE(play.LoadFromMemory(file.data(), file.size()));
+  play.Show();
+  auto shown = [&] {
+    std::vector<uint32_t> out;
+    for (TColor c : play.Image().Data) out.push_back(PackedRgb(c));
+    return out;
+  };
+  EXPECT_EQ(shown(), (std::vector<uint32_t>{0x010203, 0x00FF00, 0x0000FF, 0x010203}));
+  TBrowserGif& control = play.Control();
+  control.SetBackdrop({0xA00000, 0xB00000, 0xC00000, 0xD00000}, 2, 2);
+  play.Show();
+  EXPECT_EQ(shown(), (std::vector<uint32_t>{0xA00000, 0x00FF00, 0x0000FF, 0xD00000}));
+  // A backdrop smaller than the screen: the colour past its edge.
+  control.SetBackdrop({0xA00000}, 1, 1);
+  play.Show();
+  EXPECT_EQ(shown(), (std::vector<uint32_t>{0xA00000, 0x00FF00, 0x0000FF, 0x010203}));
+  control.SetColor(RGBColor(4, 5, 6));
+  EXPECT_FALSE(control.HasBackdrop());
+  play.Show();
+  EXPECT_EQ(shown(), (std::vector<uint32_t>{0x040506, 0x00FF00, 0x0000FF, 0x040506}));
+}
+
+TEST(BrowserBackground, AWindowsPixelsAreCapturedAsTheBackdrop) {
+  memory::System& system = memory::System::Instance();
+  system.Reset();
+  const TWindowHandle host = system.CreateHostWindow(nullptr);
+  memory::Pixels& painted = system.WindowPixels[host];
+  painted.Resize(4, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) painted.At(x, y) = RGBColor(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7);
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(CaptureWindowPixels(host, TRect{1, 1, 3, 3}, pixels));
+  EXPECT_EQ(pixels, (std::vector<uint32_t>{0x010107, 0x020107, 0x010207, 0x020207}));
+  // Past what the window shows: black.
+  ASSERT_TRUE(CaptureWindowPixels(host, TRect{3, 2, 5, 3}, pixels));
+  EXPECT_EQ(pixels, (std::vector<uint32_t>{0x030207, 0}));
+  EXPECT_FALSE(CaptureWindowPixels(host + 12345, TRect{0, 0, 1, 1}, pixels));
+  EXPECT_TRUE(pixels.empty());
+  EXPECT_FALSE(CaptureWindowPixels(host, TRect{0, 0, 0, 0}, pixels));
+  system.Reset();
+}
+
+// Damaged files (every corpus file and fixture cut short, and with bytes
+// changed): whatever loads plays, and every step shows the canvas, which
+// covers the screen. Under the sanitizers, nothing outside a buffer is
+// touched.
+TEST(BrowserDamage, CutAndChangedFilesPlayAndShowTheirCanvas) {
+  std::vector<std::string> files;
+  for (const char* dir : {GIFSTAGE_CORPUS_DIR, GIFSTAGE_BROWSER_FIXTURES})
+    if (std::filesystem::is_directory(dir))
+      for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".gif") files.push_back(entry.path().string());
+  ASSERT_FALSE(files.empty());
+  int played = 0;
+  for (const std::string& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    const Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Bytes> variants;
+    for (const size_t keep : {whole.size() / 3, whole.size() / 2, whole.size() * 4 / 5, whole.size() - 1})
+      variants.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+    for (int k = 1; k <= 3; ++k) {
+      Bytes changed = whole;
+      // Past the header and the screen: the blocks and the image data.
+      for (size_t at = 13 + static_cast<size_t>(k) * 37; at < changed.size(); at += changed.size() / 7 + 1)
+        changed[at] = static_cast<uint8_t>(changed[at] ^ (0x5A >> k));
+      variants.push_back(changed);
+    }
+    for (size_t v = 0; v < variants.size(); ++v) {
+      SCOPED_TRACE(path + " variant " + std::to_string(v));
+      BrowserPlay play;
+      if (!play.LoadFromMemory(variants[v].data(), variants[v].size())) continue;
+      TBrowserGif& control = play.Control();
+      auto shows_canvas = [&] {
+        const memory::Pixels& image = play.Image();
+        ASSERT_EQ(control.Screen().size(), static_cast<size_t>(control.ScreenWidth()) * control.ScreenHeight());
+        ASSERT_EQ(image.Data.size(), control.Screen().size());
+        for (size_t i = 0; i < image.Data.size(); ++i) ASSERT_EQ(PackedRgb(image.Data[i]), control.Screen()[i]) << i;
+      };
+      play.OnePass(shows_canvas, 30);
+      if (control.FrameCount() > 0) {
+        EXPECT_TRUE(control.ShowFrame(control.FrameCount() - 1));
+        shows_canvas();
+        EXPECT_TRUE(control.ShowFrame(0));
+        shows_canvas();
+      }
+      ++played;
+    }
+  }
+  EXPECT_GT(played, 100);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "tools/gifinfo/browser_play.h"
+
+#include <exception>
+
+#include "base/exceptions.h"
+
+std::vector<uint32_t> Checkerboard(int width, int height) {
+  constexpr int kSquare = 8;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+          (x / kSquare + y / kSquare) % 2 == 0 ? 0xCCCCCCu : 0x999999u;
+  return pixels;
+}
+
+BrowserPlay::BrowserPlay(Options options) : options_(std::move(options)), panel_(0, 0) {
+  control_.SetParent(&panel_);
+  control_.SetColor(options_.Color);
+}
+
+BrowserPlay::~BrowserPlay() {
+  control_.SetParent(nullptr);
+  memory::System::Instance().Reset();
+}
+
+bool BrowserPlay::Loaded(const std::function<void()>& load) {
+  error_.reset();
+  try {
+    load();
+    if (options_.Backdrop) {
+      const int w = control_.ScreenWidth(), h = control_.ScreenHeight();
+      control_.SetBackdrop(options_.Backdrop(w, h), w, h);
+    }
+  } catch (const Exception& e) {
+    error_ = e.Message();
+  } catch (const std::exception& e) {
+    error_ = e.what();
+  }
+  load_end_ = memory::System::Instance().Now();
+  return !error_;
+}
+
+bool BrowserPlay::Load(const std::string& path) {
+  return Loaded([&] { control_.LoadGif(path); });
+}
+
+bool BrowserPlay::LoadFromMemory(const uint8_t* data, size_t size, const std::string& name) {
+  return Loaded([&] { control_.LoadGifFromMemory(name, data, size); });
+}
+
+void BrowserPlay::Show() {
+  panel_.Resize(control_.Width(), control_.Height());
+  memory::System::Instance().ProcessMessages();
+}
+
+bool BrowserPlay::Tick() {
+  memory::System& system = memory::System::Instance();
+  const int64_t next = system.NextTick();
+  if (next < 0) return false;
+  system.AdvanceClock(next - system.Now());
+  return true;
+}
+
+void BrowserPlay::OnePass(const std::function<void()>& step, int max_steps) {
+  Show();
+  step();
+  for (int steps = 1; steps < max_steps && control_.Playing(); ++steps) {
+    const int shown = control_.FrameIndex();
+    if (!Tick()) break;
+    // The tick after the last frame of the last pass only stops the timer.
+    if (!control_.Playing() && control_.FrameIndex() == shown) break;
+    step();
+    if (control_.FrameIndex() == 0) break;  // shown again once
+  }
+}
