@@ -2,7 +2,7 @@
 // loop delivers: the i686 build, run under Wine in an X server whose screen
 // holds a 1000 x 1000 window (README: Benchmark).
 //
-//   paint_bench [SECONDS]
+//   paint_bench [SECONDS [FILE...]]
 //
 // Per size, a two-frame looping animation shown by the control on a panel in
 // a top-level window, once with opaque frames and once with transparent ones
@@ -16,6 +16,12 @@
 // the run), their mean spacing, and the process's CPU share (Xvfb's own work
 // not included). Last, frames of 20 and 30 ms in turn for 2 x SECONDS: the
 // mean time of a pair against the 50 ms it is due.
+//
+// First, the browser-rule control (TBrowserGif, ShowGif's display) beside
+// the control for the same opaque two-frame file, ticked the same way:
+// "SIZE control_ms browser_ms browser/control"; then what it takes for a few
+// animations (two generated ones, and each FILE given): its frames as the
+// decoder holds them, its canvas, and what a picture a frame would take.
 #include <windows.h>
 
 #include <algorithm>
@@ -28,6 +34,7 @@
 
 #include "base/colors.h"
 #include "gif/animated_gif.h"
+#include "gif/browser_gif.h"
 #include "platform/application.h"
 #include "platform/windowing.h"
 #include "tools/gifwriter/gif_writer.h"
@@ -72,8 +79,9 @@ double Now() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A top-level window with a panel and the control on it, as the hosting form
-// sets them up.
+// A top-level window with a panel and a control on it (TAnimatedGif, or the
+// browser-rule TBrowserGif), as the hosting form sets them up.
+template <class Control>
 class Stage {
  public:
   Stage(int width, int height) {
@@ -95,7 +103,7 @@ class Stage {
     panel_.reset();
     DestroyWindow(top_);
   }
-  TAnimatedGif& Control() { return control_; }
+  Control& Shown() { return control_; }
   double Loaded = 0;  // when the last load ended, on Now()'s clock
 
   // Loads the file, which starts the animation's clock, and lets the first
@@ -126,7 +134,7 @@ class Stage {
  private:
   HWND top_ = nullptr;
   std::unique_ptr<TPanelWindow> panel_;
-  TAnimatedGif control_;
+  Control control_;
 };
 
 double Median(std::vector<double> v) {
@@ -145,7 +153,7 @@ double ProcessCpuMs() {
 
 // The bottom-left pixel is in the key colour: a transparent frame shows the
 // background there, an opaque one the colour itself.
-bool ShowsKeyRight(Stage& stage, int height, bool transparent) {
+bool ShowsKeyRight(Stage<TAnimatedGif>& stage, int height, bool transparent) {
   const gifwriter::Rgb key = Colors()[0];
   const TColor expected = transparent ? kBackground : RGBColor(key.r, key.g, key.b);
   return stage.PixelAt(0, height - 1) == expected;
@@ -155,7 +163,7 @@ void PaintPerTick(int width, int height, double budget_ms) {
   // Delays of 10 s: the real timer stays quiet while ticks are called.
   const Bytes opaque = Animation(width, height, false, 1000);
   const Bytes transparent = Animation(width, height, true, 1000);
-  Stage stage(width, height);
+  Stage<TAnimatedGif> stage(width, height);
   std::vector<double> times[2];
   bool right[2] = {true, true};
   // Rounds of each kind in turn, so that both see the same machine.
@@ -201,9 +209,9 @@ void RunLoopUntil(double end, const TAnimatedGif& control, F&& shown) {
 
 void TickDelivery(bool transparent, double seconds) {
   const int size = 1000, delay_ms = 20;
-  Stage stage(size, size);
+  Stage<TAnimatedGif> stage(size, size);
   stage.Show(Animation(size, size, transparent, delay_ms / 10));
-  TAnimatedGif& control = stage.Control();
+  TAnimatedGif& control = stage.Shown();
   int ticks = 0;
   double first_tick = 0, last_tick = 0;
   const double cpu_start = ProcessCpuMs();
@@ -227,9 +235,9 @@ void TickDelivery(bool transparent, double seconds) {
 // SECONDS, against the 50 ms each pair is due.
 void VaryingDelays(double seconds) {
   const int size = 100;
-  Stage stage(size, size);
+  Stage<TAnimatedGif> stage(size, size);
   stage.Show(Animation(size, size, false, 2, 3));
-  TAnimatedGif& control = stage.Control();
+  TAnimatedGif& control = stage.Shown();
   int ticks = 0;
   double first_tick = 0, last_tick = 0;
   // Whole pairs only: from a tick showing frame 0 to the last one.
@@ -245,10 +253,97 @@ void VaryingDelays(double seconds) {
   std::fflush(stdout);
 }
 
+// The browser-rule control's tick (next frame composited into its canvas,
+// the changed part transferred as 32-bit pixels) against the control's, for
+// the same opaque file in turn: "SIZE control_ms browser_ms ratio", medians,
+// ratio = browser / control.
+void BrowserPerTick(int width, int height, double budget_ms) {
+  const Bytes opaque = Animation(width, height, false, 1000);
+  Stage<TAnimatedGif> control(width, height);
+  Stage<TBrowserGif> browser(width, height);
+  std::vector<double> times[2];
+  bool every_tick_moved = true;  // each tick showed the other frame
+  auto time = [&](auto& stage, std::vector<double>& into, int round) {
+    stage.Show(opaque);
+    stage.Tick();  // warm
+    const double end = Now() + budget_ms / 10;
+    do {
+      const int before = stage.Shown().FrameIndex();
+      const double start = Now();
+      stage.Tick();
+      into.push_back(Now() - start);
+      every_tick_moved = every_tick_moved && stage.Shown().FrameIndex() != before;
+    } while (Now() < end || into.size() < static_cast<size_t>(5 * (round + 1)));
+  };
+  for (int round = 0; round < 5; ++round) {
+    time(control, times[0], round);
+    time(browser, times[1], round);
+  }
+  // Both show the file's own colour at the bottom-left corner.
+  const gifwriter::Rgb key = Colors()[0];
+  const bool right = browser.PixelAt(0, height - 1) == RGBColor(key.r, key.g, key.b);
+  const double c = Median(times[0]), b = Median(times[1]);
+  std::printf("%dx%d %.3f %.3f %.2f%s%s\n", width, height, c, b, b / c,
+              right ? "" : "  (the browser-rule control's corner was not painted as expected)",
+              every_tick_moved ? "" : "  (a tick did not move to the next frame)");
+  std::fflush(stdout);
+}
+
+// What an animation takes in the browser-rule control: its frames as the
+// decoder holds them (indices) and its one canvas, against a picture a
+// frame: "NAME frames WxH frames_KiB canvas_KiB per_frame_pictures_KiB".
+void BrowserMemory(const std::string& name, const Bytes& file) {
+  TBrowserGif control;
+  try {
+    control.LoadGifFromMemory(name, file.data(), file.size());
+  } catch (const std::exception& e) {
+    std::printf("%s: %s\n", name.c_str(), e.what());
+    return;
+  }
+  const size_t frames = control.Frames().BudgetUsed(), canvas = control.BytesUsed() - frames;
+  const double pictures = 4.0 * control.ScreenWidth() * control.ScreenHeight() * control.FrameCount();
+  std::printf("%s %d %dx%d %.0f %.0f %.0f\n", name.c_str(), control.FrameCount(), control.ScreenWidth(),
+              control.ScreenHeight(), frames / 1024.0, canvas / 1024.0, pictures / 1024.0);
+  std::fflush(stdout);
+}
+
+Bytes ReadWholeFile(const char* path) {
+  Bytes bytes;
+  if (FILE* f = std::fopen(path, "rb")) {
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// Many frames of a large screen, each a small part of it.
+Bytes ManySmallFrames(int side, int frames) {
+  GifBuilder gif;
+  gif.Header().Screen(static_cast<uint16_t>(side), static_cast<uint16_t>(side), 3, 0, Colors()).Looping(0);
+  const int part = side / 8;
+  for (int f = 0; f < frames; ++f) {
+    std::vector<uint8_t> p(static_cast<size_t>(part) * static_cast<size_t>(part), static_cast<uint8_t>(1 + f % 15));
+    gif.GraphicControl(f % 3 == 2 ? 3 << 2 : 1 << 2, 5)
+        .Descriptor(static_cast<uint16_t>(f * 37 % (side - part)), static_cast<uint16_t>(f * 53 % (side - part)),
+                    static_cast<uint16_t>(part), static_cast<uint16_t>(part))
+        .ImageData(4, gifwriter::LzwEncodeFast(p.data(), p.size(), 4));
+  }
+  return gif.Trailer().bytes();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+  std::printf("# the browser-rule control (ShowGif's) against the control, the same opaque file in turn, medians\n");
+  std::printf("# size control_ms browser_ms browser/control\n");
+  for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})
+    BrowserPerTick(w, h, 1000.0 * seconds / 5);
+  std::printf("# the browser-rule control's memory: name frames screen frames_KiB canvas_KiB a_picture_a_frame_KiB\n");
+  BrowserMemory("two-1000x1000", Animation(1000, 1000, false, 10));
+  BrowserMemory("many-small-2000x2000", ManySmallFrames(2000, 300));
+  for (int i = 2; i < argc; ++i) BrowserMemory(argv[i], ReadWholeFile(argv[i]));
   std::printf("# i686, Win32 backend: the control's tick (next frame, timer, paint) and GdiFlush, medians\n");
   std::printf("# size opaque_ms transparent_ms transparent/opaque\n");
   for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})

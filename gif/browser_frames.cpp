@@ -1,18 +1,16 @@
 #include "gif/browser_frames.h"
 
+#include <algorithm>
+
 #include "gif/block_flags.h"
 #include "gif/format/interlace.h"
 #include "gif/gif_image.h"
 
 namespace {
 
-// The rows of an image of that height placed whole before interlace pass
-// `pass` starts.
-int RowsBeforePass(int height, int pass) {
-  int rows = 0;
-  for (int p = 0; p < pass && p < 4; ++p)
-    if (height > kPassStart[p]) rows += (height - kPassStart[p] + kPassStep[p] - 1) / kPassStep[p];
-  return rows;
+// Rows of an image of that height in interlace pass p.
+int RowsInPass(int height, int p) {
+  return height > kPassStart[p] ? (height - kPassStart[p] + kPassStep[p] - 1) / kPassStep[p] : 0;
 }
 
 }  // namespace
@@ -31,16 +29,24 @@ TBrowserFrameView BrowserViewOf(const TGifImage& frame) {
     v.Indices = frame.Pixels + static_cast<ptrdiff_t>(frame.RowStride()) * (v.HeldRows - 1);
   }
   v.Interlaced = frame.Interlaced;
-  if (frame.ImageComplete()) {
+  // How far placement went, in the order the data give the rows: all of it
+  // unless the data broke off. Rows it stopped short of past the held ones
+  // are not shown anyway.
+  const struct {
+    int32_t PixelX, PixelY, Pass;
+  } at{frame.PixelX, frame.PixelY, frame.Pass};
+  if (!frame.Interlaced) {
+    v.PlacedRows = std::min<int>(at.PixelY, v.Height);
+    v.PlacedColumns = at.PixelX;
+  } else if (at.Pass > 3) {
     v.PlacedRows = v.Height;
-  } else if (!frame.Interlaced) {
-    v.PlacedRows = frame.PixelY;
-    v.PlacedColumns = frame.PixelX;
-  } else if (frame.Pass <= 3) {
-    v.PlacedRows = RowsBeforePass(v.Height, frame.Pass) + (frame.PixelY - kPassStart[frame.Pass]) / kPassStep[frame.Pass];
-    v.PlacedColumns = frame.PixelX;
   } else {
-    v.PlacedRows = v.Height;
+    const int pass = std::max<int>(at.Pass, 0);
+    int before = 0;
+    for (int p = 0; p < pass; ++p) before += RowsInPass(v.Height, p);
+    const int in_pass = (at.PixelY - kPassStart[pass]) / kPassStep[pass];
+    v.PlacedRows = before + std::clamp(in_pass, 0, RowsInPass(v.Height, pass));
+    v.PlacedColumns = in_pass < RowsInPass(v.Height, pass) ? at.PixelX : 0;
   }
   v.Colors = frame.Colors();
   v.ColorCount = frame.ColorCount();

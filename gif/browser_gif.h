@@ -76,10 +76,11 @@ class TBrowserGif : public TGraphicControl {
   size_t BytesUsed() const { return Frames_.BudgetUsed() + CanvasBytes_; }
 
   void Paint() override;
+  // The timer's messages (the benchmark delivers ticks through it).
+  void TimerWndProc(TMessage& message);
 
  private:
   void Loaded();
-  void TimerWndProc(TMessage& message);
   void Tick();
   // The timer for the frame shown, due in delay ms from now.
   void StartTimer(int delay);

@@ -99,7 +99,16 @@ void TGifImage::ReadBlocks(uint8_t introducer) {
       MetImage = true;
       ReadImageDescriptor();
       if (!ReadImageData()) return;
-      DecodeImage();
+      if (DataBlocks.Count() > 0 || Owner.Quirks().ImageWithoutDataFails) {
+        DecodeImage();
+      } else {
+        // No code to decode (GifQuirks::ImageWithoutDataFails): the
+        // background, and nothing placed.
+        BeginDecoding();
+        FillBackground();
+      }
+      if (!Owner.Quirks().ReadPastBrokenImage && !ImageComplete())
+        Owner.GifStream().SetPosition(Owner.GifStream().Size());
       return;
     } else {
       return;  // the trailer, or a byte that starts no block: consumed
@@ -217,10 +226,16 @@ void TGifImage::ReadImageDescriptor() {
 }
 
 bool TGifImage::ReadImageData() {
+  const GifQuirks& quirks = Owner.Quirks();
+  // Nothing left for the code size: the descriptor, the table or the code
+  // size itself was cut short.
+  const bool cut = Owner.GifStream().Remaining() == 0;
   MinCodeSize = Owner.ReadByte();
-  if (MinCodeSize > lzw::kMaxMinCodeSize && !Owner.Quirks().KeepOversizedCodeSize) {
-    // The data end here (GifQuirks::KeepOversizedCodeSize): the frame is
-    // left without an image, the last of the load, and so dropped.
+  if ((cut && !quirks.KeepImageCutBeforeData) ||
+      (MinCodeSize > lzw::kMaxMinCodeSize && !quirks.KeepOversizedCodeSize)) {
+    // The data end here (GifQuirks::KeepImageCutBeforeData,
+    // KeepOversizedCodeSize): the frame is left without an image, the last
+    // of the load, and so dropped.
     ImageWidth = ImageHeight = 0;
     MetImage = false;
     Owner.GifStream().SetPosition(Owner.GifStream().Size());

@@ -168,6 +168,24 @@ std::vector<Stream> Streams() {
     bytes.resize(bytes.size() - 60);
     streams.push_back({"data cut inside an interlaced image", bytes, 2, true});
   }
+  {
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Descriptor(0, 0, 2, 1, 0x81).Raw({1, 2, 3});
+    streams.push_back({"data cut inside a colour table", b.bytes(), 1});
+  }
+  {
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Descriptor(0, 0, 2, 1);
+    b.ImageData(2, CodePacker().Code(4, 3).Code(1, 3).Code(5, 3).Finish());
+    b.Image(0, 0, 2, 1, {2, 1});
+    streams.push_back({"an image that ends early, then another", b.Trailer().bytes(), 1, true});
+  }
+  {
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Descriptor(0, 0, 2, 1).Raw({2, 0});
+    b.Image(0, 0, 2, 1, {2, 1});
+    streams.push_back({"an image without data, then another", b.Trailer().bytes(), 2, true});
+  }
   return streams;
 }
 

@@ -157,6 +157,32 @@ std::vector<QuirkCase> Cases() {
                      {"", 0, false, {Frame(1, 0, {1, 2}), Frame(1, 0, {3, 3}), Frame(1, 0, {2, 1})}},
                      {"", 0, false, {Frame(1, 0, {1, 2})}}});
   }
+  {
+    // The data end inside the local colour table.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Descriptor(0, 0, 2, 1, 0x81).Raw({1, 2, 3});
+    cases.push_back({"data cut inside a colour table", &GifQuirks::KeepImageCutBeforeData, b.bytes(),
+                     {"List index out of bounds", 0, false, {Frame(1, 0, {1, 2})}},
+                     {"", 0, false, {Frame(1, 0, {1, 2})}}});
+  }
+  {
+    // The End code after one index of two.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Descriptor(0, 0, 2, 1);
+    b.ImageData(2, CodePacker().Code(4, 3).Code(1, 3).Code(5, 3).Finish());
+    b.Image(0, 0, 2, 1, {2, 1});
+    cases.push_back({"an image that ends early", &GifQuirks::ReadPastBrokenImage, b.Trailer().bytes(),
+                     {"", 0, false, {Frame(1, 0, {1, 0}), Frame(1, 0, {2, 1})}},
+                     {"", 0, false, {Frame(1, 0, {1, 0})}}});
+  }
+  {
+    // The code size, then the terminator at once.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Descriptor(0, 0, 2, 1).Raw({2, 0}).Image(0, 0, 2, 1, {2, 1});
+    cases.push_back({"an image without data", &GifQuirks::ImageWithoutDataFails, b.Trailer().bytes(),
+                     {"List index out of bounds", 0, false, {}},
+                     {"", 0, false, {Frame(1, 0, {0, 0}), Frame(1, 0, {2, 1})}}});
+  }
   return cases;
 }
 

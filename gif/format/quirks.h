@@ -19,7 +19,8 @@ struct GifQuirks {
   // The graphic control extension's terminator must be there: a file that
   // ends right before it fails with the stream's read error. Off: a file
   // that ends there keeps the frame, as the looping block's terminator
-  // is read.
+  // is read. (Read as sub-blocks, FixedControlBlock off, the block's
+  // terminator is read as any other's.)
   bool StrictControlTerminator = true;
   // An image's first code must be the Clear code ("FirstCode is not a
   // ClearCode"), which some encoders leave out. Off: the codes are decoded
@@ -50,6 +51,20 @@ struct GifQuirks {
   // is kept with its data only checked. Off: the data end there, as libgif
   // gives up on such an image: the frames before it stay, it does not.
   bool KeepOversizedCodeSize = true;
+  // An image whose descriptor, colour table or minimum code size the data
+  // cut short reads on as if zeros followed. Off: the data end before it,
+  // as libgif gives up on it: it is no frame.
+  bool KeepImageCutBeforeData = true;
+  // An image whose codes stop before it is complete (its data end, or the
+  // End code or a code past the table comes early) keeps what it placed,
+  // and the blocks after it are read. Off: the data end there, as libgif
+  // ends a file at its first broken image: that image stays, with what it
+  // placed, and nothing after it is read.
+  bool ReadPastBrokenImage = true;
+  // An image without a single data sub-block fails with the list's error
+  // ("List index out of bounds"). Off: it keeps its background, an image
+  // whose codes stopped at once.
+  bool ImageWithoutDataFails = true;
 };
 
 // The control's reading: every quirk on.
@@ -66,4 +81,7 @@ inline constexpr GifQuirks kBrowserQuirks{.FixedLoopingBlock = false,
                                           .GlobalColorTableRequired = false,
                                           .FixedControlBlock = false,
                                           .OnlyNetscapeLoops = false,
-                                          .KeepOversizedCodeSize = false};
+                                          .KeepOversizedCodeSize = false,
+                                          .KeepImageCutBeforeData = false,
+                                          .ReadPastBrokenImage = false,
+                                          .ImageWithoutDataFails = false};

@@ -12,7 +12,9 @@
 
 #include "host/color_codes.h"
 #include "reference/reference_view.h"
+#include "tests/test_support.h"
 #include "tools/gifinfo/browser_play.h"
+#include "tools/gifwriter/gif_writer.h"
 
 namespace {
 
@@ -134,6 +136,70 @@ TEST(BrowserConformance, EveryStepOfEveryFileLibgifReadsShowsTheReferenceScreen)
                 code.value_or(0), tally.files, tally.steps, tally.chosen, tally.unread);
     EXPECT_GT(tally.files, 14);
   }
+}
+
+// Small files for the rules the corpus may not hold: each disposal method
+// as written (4 read as 3, 5 to 7 as 1), indices past the colour table, a
+// missing global table, frames past the screen's edge, data that break off
+// inside a frame, plain and interlaced.
+using gifwriter::Bytes;
+using gifwriter::GifBuilder;
+
+std::vector<uint8_t> Ramp(int n, int colours) {
+  std::vector<uint8_t> p(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) p[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7 + i / 5) % colours);
+  return p;
+}
+
+// A whole first frame, then frames of the given disposal over it.
+Bytes Disposals(int method) {
+  GifBuilder b;
+  b.Header().Screen(8, 6, 2).Looping(0);
+  b.GraphicControl(0, 10).Image(0, 0, 8, 6, Ramp(48, 8), 3);
+  b.GraphicControl(static_cast<uint8_t>(method << 2 | 1), 10, 3).Image(1, 1, 4, 3, Ramp(12, 8), 3);
+  b.GraphicControl(static_cast<uint8_t>(method << 2), 10).Image(3, 2, 4, 4, Ramp(16, 5), 3);
+  b.GraphicControl(0, 10).Image(6, 0, 2, 2, {1, 2, 3, 4}, 3);
+  return b.Trailer().bytes();
+}
+
+Bytes Generated(const std::string& name) {
+  GifBuilder b;
+  if (name.rfind("disposal-", 0) == 0) return Disposals(std::stoi(name.substr(9)));
+  if (name == "index-past-the-table") {
+    // A 4-colour table, indices up to 7 (minimum code size 3).
+    b.Header().Screen(4, 4, 1).Image(0, 0, 4, 4, Ramp(16, 8), 3);
+  } else if (name == "no-global-table") {
+    b.Header().ScreenNoColorTable(4, 4).Looping(0);
+    b.Image(0, 0, 4, 4, Ramp(16, 4), 2, 0x81);
+  } else if (name == "past-the-screen") {
+    b.Header().Screen(6, 5, 2).Looping(0);
+    b.GraphicControl(2 << 2, 10).Image(4, 3, 5, 4, Ramp(20, 8), 3);
+    b.GraphicControl(3 << 2, 10).Image(0, 0, 9, 7, Ramp(63, 8), 3);
+    b.GraphicControl(0, 10).Image(7, 0, 3, 3, Ramp(9, 8), 3);
+  } else if (name == "broken-off" || name == "broken-off-interlaced") {
+    const bool interlaced = name == "broken-off-interlaced";
+    b.Header().Screen(24, 20, 2);
+    b.GraphicControl(0, 10).Image(0, 0, 24, 20, std::vector<uint8_t>(480, 5), 3);
+    b.GraphicControl(0, 10).Image(0, 0, 24, 20, Ramp(480, 8), 3, interlaced ? 0x40 : 0);
+    Bytes bytes = b.bytes();
+    bytes.resize(bytes.size() - 60);  // inside the second image's data
+    return bytes;
+  } else {
+    ADD_FAILURE() << "no case " << name;
+  }
+  return b.Trailer().bytes();
+}
+
+TEST(BrowserConformance, GeneratedFilesShowTheReferenceScreen) {
+  Tally tally;
+  for (const char* name : {"disposal-0", "disposal-1", "disposal-2", "disposal-3", "disposal-4", "disposal-5",
+                           "disposal-7", "index-past-the-table", "no-global-table", "past-the-screen", "broken-off",
+                           "broken-off-interlaced"}) {
+    const std::string path = testsupport::WriteFixture(Generated(name), std::string(name) + ".gif");
+    for (const std::optional<uint32_t> code : {std::optional<uint32_t>(13), std::optional<uint32_t>()})
+      CheckFile(path, code, tally);
+  }
+  EXPECT_EQ(tally.unread, 0);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // and backdrop, and what it refuses as the control does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -260,6 +263,55 @@ TEST(BrowserBackground, AWindowsPixelsAreCapturedAsTheBackdrop) {
   EXPECT_TRUE(pixels.empty());
   EXPECT_FALSE(CaptureWindowPixels(host, TRect{0, 0, 0, 0}, pixels));
   system.Reset();
+}
+
+// Damaged files (every corpus file and fixture cut short, and with bytes
+// changed): whatever loads plays, and every step shows the canvas, which
+// covers the screen. Under the sanitizers, nothing outside a buffer is
+// touched.
+TEST(BrowserDamage, CutAndChangedFilesPlayAndShowTheirCanvas) {
+  std::vector<std::string> files;
+  for (const char* dir : {GIFSTAGE_CORPUS_DIR, GIFSTAGE_BROWSER_FIXTURES})
+    if (std::filesystem::is_directory(dir))
+      for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".gif") files.push_back(entry.path().string());
+  ASSERT_FALSE(files.empty());
+  int played = 0;
+  for (const std::string& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    const Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Bytes> variants;
+    for (const size_t keep : {whole.size() / 3, whole.size() / 2, whole.size() * 4 / 5, whole.size() - 1})
+      variants.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+    for (int k = 1; k <= 3; ++k) {
+      Bytes changed = whole;
+      // Past the header and the screen: the blocks and the image data.
+      for (size_t at = 13 + static_cast<size_t>(k) * 37; at < changed.size(); at += changed.size() / 7 + 1)
+        changed[at] = static_cast<uint8_t>(changed[at] ^ (0x5A >> k));
+      variants.push_back(changed);
+    }
+    for (size_t v = 0; v < variants.size(); ++v) {
+      SCOPED_TRACE(path + " variant " + std::to_string(v));
+      BrowserPlay play;
+      if (!play.LoadFromMemory(variants[v].data(), variants[v].size())) continue;
+      TBrowserGif& control = play.Control();
+      auto shows_canvas = [&] {
+        const memory::Pixels& image = play.Image();
+        ASSERT_EQ(control.Screen().size(), static_cast<size_t>(control.ScreenWidth()) * control.ScreenHeight());
+        ASSERT_EQ(image.Data.size(), control.Screen().size());
+        for (size_t i = 0; i < image.Data.size(); ++i) ASSERT_EQ(PackedRgb(image.Data[i]), control.Screen()[i]) << i;
+      };
+      play.OnePass(shows_canvas, 30);
+      if (control.FrameCount() > 0) {
+        EXPECT_TRUE(control.ShowFrame(control.FrameCount() - 1));
+        shows_canvas();
+        EXPECT_TRUE(control.ShowFrame(0));
+        shows_canvas();
+      }
+      ++played;
+    }
+  }
+  EXPECT_GT(played, 100);
 }
 
 }  // namespace

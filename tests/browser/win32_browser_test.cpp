@@ -52,6 +52,21 @@ class BrowserStage : public ::testing::Test {
       Sleep(10);
     }
   }
+  // Paints part of an image with a probe control at (left, top), and takes
+  // the probe off again.
+  void PaintWithProbe(const std::vector<uint32_t>& image, int width, int height, const TRect& part, int left,
+                      int top) {
+    RgbProbe probe;
+    probe.Image = &image;
+    probe.ImageWidth = width;
+    probe.ImageHeight = height;
+    probe.Part = part;
+    probe.SetBounds(left, top, width, height);
+    probe.SetParent(panel_.get());
+    probe.Invalidate();
+    Pump();
+    probe.SetParent(nullptr);
+  }
   std::vector<uint32_t> Shown(const TRect& area) {
     std::vector<uint32_t> pixels;
     EXPECT_TRUE(CaptureWindowPixels(panel_->Handle(), area, pixels));
@@ -67,39 +82,21 @@ TEST_F(BrowserStage, TheRgbTransferPaintsThePartAskedForAndCaptureReadsItBack) {
   // (1, 1) is transferred by a control at (8, 8).
   std::vector<uint32_t> image(12);
   for (uint32_t i = 0; i < 12; ++i) image[i] = 0x102030u * (i + 1) & 0xFFFFFFu;
-  RgbProbe probe;
-  probe.Image = &image;
-  probe.ImageWidth = 4;
-  probe.ImageHeight = 3;
-  probe.Part = TRect{1, 1, 3, 3};
-  probe.SetBounds(8, 8, 4, 3);
-  probe.SetParent(panel_.get());
-  probe.Invalidate();
-  Pump();
+  PaintWithProbe(image, 4, 3, TRect{1, 1, 3, 3}, 8, 8);
   const std::vector<uint32_t> shown = Shown(TRect{8, 8, 12, 11});
   const uint32_t panel = 0x010203;
   EXPECT_EQ(shown, (std::vector<uint32_t>{panel, panel, panel, panel,        //
                                           panel, image[5], image[6], panel,  //
                                           panel, image[9], image[10], panel}));
-  probe.SetParent(nullptr);
 }
 
 TEST_F(BrowserStage, TheControlPaintsItsCanvasOverTheBackdropCapturedBeneath) {
   // What lies beneath: a pattern painted on the panel.
   std::vector<uint32_t> pattern(16 * 8);
   for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = (i % 3 == 0 ? 0xFF0000u : 0x00FF00u) | (i & 0xFFu);
-  RgbProbe painter;
-  painter.Image = &pattern;
-  painter.ImageWidth = 16;
-  painter.ImageHeight = 8;
-  painter.Part = TRect{0, 0, 16, 8};
-  painter.SetBounds(0, 0, 16, 8);
-  painter.SetParent(panel_.get());
-  painter.Invalidate();
-  Pump();
+  PaintWithProbe(pattern, 16, 8, TRect{0, 0, 16, 8}, 0, 0);
   std::vector<uint32_t> beneath = Shown(TRect{0, 0, 16, 8});
   ASSERT_EQ(beneath, pattern);
-  painter.SetParent(nullptr);
 
   // Two frames of 16 x 8: the second a sticker, transparent where index 0,
   // that clears its area after it.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -380,6 +381,93 @@ TEST(Sheet, NothingIsWrittenForAFileNeitherReads) {
   const std::string gif = testsupport::WriteFixture(Screen4x2().Trailer().bytes());
   EXPECT_EQ(Gifinfo("--sheet " + Quote(png) + " " + Quote(gif)).status, 1);
   EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+// --browser: the browser-rule display's pass against the reference view.
+// They follow the same rules, so --check agrees on every file libgif reads,
+// over a colour and over colour 0's checkerboard.
+TEST(BrowserCheck, AgreesWithTheReferenceOnEveryFileItReads) {
+  std::vector<std::string> files = GifsIn(GIFSTAGE_CORPUS_DIR);
+  for (const std::string& f : GifsIn(GIFSTAGE_BROWSER_FIXTURES)) files.push_back(f);
+  ASSERT_GT(files.size(), 14u);
+  int compared = 0;
+  for (const std::string& file : files) {
+    std::string error;
+    const bool readable = reference::ReadAnimation(file, &error).has_value();
+    for (const char* code : {"13", "0"}) {
+      SCOPED_TRACE(file + " --color " + code);
+      const CommandResult r = Gifinfo(std::string("--check --browser --json --color ") + code + " " + Quote(file));
+      ASSERT_EQ(r.status, readable ? 0 : 1) << r.out;
+      if (!readable) continue;
+      const auto j = nlohmann::json::parse(r.out);
+      EXPECT_EQ(j["differences"].size(), 0u);
+      for (const auto& step : j["steps"]) EXPECT_EQ(step["differing_pixels"], 0);
+      compared += static_cast<int>(j["steps"].size());
+    }
+  }
+  EXPECT_GT(compared, 100);
+}
+
+TEST(BrowserCheck, ColourZeroGoesWithBrowserAndBrowserWithAView) {
+  const std::string gif = testsupport::WriteFixture(DisposedFrames(2));
+  EXPECT_EQ(Gifinfo("--check --color 0 " + Quote(gif)).status, 2);
+  EXPECT_EQ(Gifinfo("--render " + Quote(testsupport::ScratchPath("r")) + " --color 0 " + Quote(gif)).status, 2);
+  EXPECT_EQ(Gifinfo("--browser " + Quote(gif)).status, 2);
+  EXPECT_EQ(Gifinfo("--check --browser --color 17 " + Quote(gif)).status, 2);
+}
+
+TEST(BrowserSheet, ShowsTheDisposalsAsTheBrowserDoesAndMarksNothing) {
+  // The file of Sheet.ShowsBothViewsAndMarksWhereTheyDiffer: where the
+  // control keeps frame 1's green pair, ShowGif clears it as a browser does.
+  const std::string gif = testsupport::WriteFixture(DisposedFrames(2));
+  const std::string png = testsupport::ScratchPath("browser-sheet.png");
+  const CommandResult r = Gifinfo("--sheet " + Quote(png) + " --browser --color 12 " + Quote(gif));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const Png sheet = ReadPng(png);
+  const SheetLayout layout = SheetLayout::For(4, 2, 4);
+  constexpr uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, Y = 0xFFFF00;
+  const std::vector<std::vector<uint32_t>> browser = {
+      {R, R, R, R, R, R, R, R}, {G, G, R, R, R, R, R, R}, {Y, Y, R, R, R, R, R, B}, {R, R, R, R, R, R, R, R}};
+  for (int row = 0; row < 4; ++row)
+    for (int i = 0; i < 8; ++i) {
+      SCOPED_TRACE("row " + std::to_string(row) + ", pixel " + std::to_string(i));
+      const int dx = i % 4 * layout.Zoom + layout.Zoom / 2, dy = layout.CellTop(row) + i / 4 * layout.Zoom + layout.Zoom / 2;
+      EXPECT_EQ(sheet.At(layout.CellLeft(0) + dx, dy), browser[row][i]);
+      EXPECT_EQ(sheet.At(layout.CellLeft(1) + dx, dy), browser[row][i]);
+      EXPECT_NE(sheet.At(layout.CellLeft(2) + dx, dy), SheetLayout::kMarked);
+    }
+}
+
+TEST(BrowserRender, ColourZeroShowsTheCheckerboardThroughTransparentPixels) {
+  // A 16 x 16 screen: frame 0 an opaque 4 x 4 red square at (2, 2), frame 1
+  // a sticker of blue and transparent pixels at (8, 8) that clears it.
+  GifBuilder b;
+  b.Header().Screen(16, 16, 1, 0, kColors).Looping(0);
+  b.GraphicControl(DisposalFlags(2), 10).Image(2, 2, 4, 4, std::vector<uint8_t>(16, 0));
+  b.GraphicControl(kTransparent | DisposalFlags(1), 10, kTransparent).Image(8, 8, 2, 2, {2, kTransparent, kTransparent, 2});
+  const std::string gif = testsupport::WriteFixture(b.Trailer().bytes());
+  const std::string dir = testsupport::ScratchFolder("browser-render");
+  const CommandResult r = Gifinfo("--render " + Quote(dir) + " --browser --color 0 " + Quote(gif));
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string error;
+  const std::optional<reference::Animation> a = reference::ReadAnimation(gif, &error);
+  ASSERT_TRUE(a) << error;
+  std::ifstream steps_file(dir + "/steps.json");
+  const auto steps = nlohmann::json::parse(steps_file);
+  ASSERT_EQ(steps.size(), 3u);  // frames 0, 1 and 0 again
+  for (const auto& step : steps) {
+    const Png shown = ReadPng(dir + "/" + step["file"].get<std::string>());
+    const std::vector<reference::Rgba> screen = reference::ScreenOf(*a, step["frame"].get<size_t>());
+    ASSERT_EQ(shown.pixels.size(), screen.size());
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const reference::Rgba p = screen[static_cast<size_t>(y) * 16 + x];
+        // The checkerboard: squares of 8, light at the top left.
+        const uint32_t beneath = (x / 8 + y / 8) % 2 == 0 ? 0xCCCCCC : 0x999999;
+        EXPECT_EQ(shown.At(x, y), (p >> 24) != 0 ? p & 0xFFFFFFu : beneath)
+            << step["file"] << " at " << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

@@ -34,19 +34,14 @@ class BrowserPlay {
   BrowserPlay(const BrowserPlay&) = delete;
   BrowserPlay& operator=(const BrowserPlay&) = delete;
 
-  // Loads the file; an error the load raises is kept (Error()), not thrown.
+  // As Play's (tools/play/play.h): a load that keeps its error; the first
+  // paint (the panel takes the screen's size); one tick on the clock; and a
+  // pass, a step after the first paint and after each tick until the
+  // animation rests or shows frame 0 again.
   bool Load(const std::string& path);
   bool LoadFromMemory(const uint8_t* data, size_t size, const std::string& name = "memory.gif");
-
-  // The first paint: the panel takes the screen's size and the messages
-  // are processed.
   void Show();
-  // Moves the clock to the next timer tick and delivers it; false when no
-  // timer runs.
   bool Tick();
-  // Show, then a tick at a time: step runs after the first paint and after
-  // each tick, until the animation rests, or frame 0 shows again (that step
-  // included), or max_steps steps have run.
   void OnePass(const std::function<void()>& step, int max_steps = 100000);
 
   const std::optional<std::string>& Error() const { return error_; }

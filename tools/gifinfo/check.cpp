@@ -356,12 +356,23 @@ const char* CauseName(Cause cause) {
   return "other";
 }
 
-CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_code, const StepHook& hook) {
-  CheckReport r;
-  r.File = file;
-  r.ColorCode = color_code;
+bool TakeReference(CheckReport& r, const std::optional<reference::Animation>& a, const std::string& error,
+                   reference::ReadFailure failure) {
+  if (!a) {
+    r.ReferenceError = error;
+    r.ReferenceFailure = failure;
+    r.Status = 1;
+    return false;
+  }
+  r.Width = a->Width;
+  r.Height = a->Height;
+  r.BrowserFrames = static_cast<int>(a->Frames.size());
+  r.BrowserPasses = a->Passes;
+  return true;
+}
+
+void DescribePage(CheckReport& r, std::optional<uint32_t> color_code) {
   const std::optional<TColor> coded = color_code ? ColorOfCode(*color_code) : std::nullopt;
-  const TColor background = coded ? *coded : clBtnFace;
   if (coded) {
     const std::string line = kColorCodes[*color_code - 1].CatalogueLine;
     r.PageName = "colour " + std::to_string(*color_code) + " (" + line.substr(line.find_first_not_of(": 0123456789")) +
@@ -369,6 +380,16 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   } else {
     r.PageName = "the button face";
   }
+  r.Page = PackedRgb(ColorToRGB(coded ? *coded : clBtnFace));
+}
+
+CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_code, const StepHook& hook) {
+  CheckReport r;
+  r.File = file;
+  r.ColorCode = color_code;
+  const std::optional<TColor> coded = color_code ? ColorOfCode(*color_code) : std::nullopt;
+  const TColor background = coded ? *coded : clBtnFace;
+  DescribePage(r, color_code);
 
   std::string error;
   reference::ReadFailure failure = reference::ReadFailure::Unreadable;
@@ -398,16 +419,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   r.ControlError = play.Error();
   r.ControlRefusal = play.GifErrorOf();
   r.ControlFrames = play.Control().FrameCount();
-  if (!a) {
-    r.ReferenceError = error;
-    r.ReferenceFailure = failure;
-    r.Status = 1;
-    return r;
-  }
-  r.Width = a->Width;
-  r.Height = a->Height;
-  r.BrowserFrames = static_cast<int>(a->Frames.size());
-  r.BrowserPasses = a->Passes;
+  if (!TakeReference(r, a, error, failure)) return r;
   if (r.ControlError) {
     Finding f;
     f.Why = Cause::Refused;
@@ -512,7 +524,10 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
 
 std::string CheckText(const CheckReport& r) {
   std::ostringstream out;
-  out << r.File << " over " << r.PageName << " (" << Hex(r.Page) << "):\n";
+  out << r.File << " over " << r.PageName;
+  // Colour 0 is no colour: what shows beneath is named instead.
+  if (r.ColorCode != 0u) out << " (" << Hex(r.Page) << ")";
+  out << ":\n";
   if (r.Status == 1 && r.StoppedAtBounds()) {
     out << "  " << *r.ReferenceError << "\n";
     return out.str();

@@ -81,6 +81,14 @@ struct CheckReport {
 using StepHook =
     std::function<void(const CheckStep& step, const memory::Pixels& control, const std::vector<uint32_t>& browser)>;
 
+// The page's name and colour in the report: the colour code's (1 to 16),
+// or the button face without one.
+void DescribePage(CheckReport& report, std::optional<uint32_t> color_code);
+// The reference view's reading in the report: its screen, frames and passes;
+// or, when it read nothing, why (status 1), and false.
+bool TakeReference(CheckReport& report, const std::optional<reference::Animation>& animation,
+                   const std::string& error, reference::ReadFailure failure);
+
 // The control's colour and the page's: the colour code's (1 to 16), or the
 // button face without one.
 CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_code, const StepHook& hook = {});

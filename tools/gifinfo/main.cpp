@@ -10,6 +10,7 @@
 
 #include "host/color_codes.h"
 #include "tools/common/command_line.h"
+#include "tools/gifinfo/browser_check.h"
 #include "tools/gifinfo/check.h"
 #include "tools/gifinfo/frame_report.h"
 #include "tools/gifinfo/render.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     try {
       int status = 0;
       if (!sheet_path.empty()) {
-        const SheetResult sheet = WriteSheet(file, color_code, sheet_path);
+        const SheetResult sheet = WriteSheet(file, color_code, sheet_path, browser);
         if (!sheet.Written) {
           std::cerr << "gifinfo: " << sheet.Message << "\n";
           return 1;
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         if (!check) std::cout << sheet.Message << "\n";
       }
       if (check) {
-        const CheckReport report = CheckFile(file, color_code);
+        const CheckReport report = browser ? CheckBrowserFile(file, color_code) : CheckFile(file, color_code);
         if (json)
           std::cout << CheckJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         else

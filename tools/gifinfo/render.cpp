@@ -31,10 +31,9 @@ class StepFiles {
   int count_ = 0;
 };
 
-}  // namespace
-
-RenderResult RenderAnimation(const std::string& file, const std::string& dir, TColor background) {
-  Play play({.Color = background});
+// Loads the file in the player and writes one pass of it.
+template <class Player>
+RenderResult RenderWith(Player& play, const std::string& file, const std::string& dir) {
   RenderResult result;
   play.Load(file);
   result.error = play.Error();
@@ -44,17 +43,20 @@ RenderResult RenderAnimation(const std::string& file, const std::string& dir, TC
   return result;
 }
 
+}  // namespace
+
+RenderResult RenderAnimation(const std::string& file, const std::string& dir, TColor background) {
+  Play play({.Color = background});
+  return RenderWith(play, file, dir);
+}
+
 RenderResult RenderBrowserAnimation(const std::string& file, const std::string& dir,
                                     std::optional<TColor> background) {
   BrowserPlay::Options options;
-  if (background) options.Color = *background;
-  else options.Backdrop = Checkerboard;
+  if (background)
+    options.Color = *background;
+  else
+    options.Backdrop = Checkerboard;
   BrowserPlay play(options);
-  RenderResult result;
-  play.Load(file);
-  result.error = play.Error();
-  StepFiles steps(dir);
-  play.OnePass([&] { steps.Write(play.Image(), play.Control().FrameIndex(), play.Elapsed()); });
-  result.steps = steps.Count();
-  return result;
+  return RenderWith(play, file, dir);
 }

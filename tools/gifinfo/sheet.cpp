@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reference/reference_view.h"
+#include "tools/gifinfo/browser_check.h"
 #include "tools/gifinfo/check.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -167,11 +168,13 @@ std::string SheetPage(const std::string& out_png, int page) {
   return out_png.substr(0, dot) + "-" + std::to_string(page + 1) + out_png.substr(dot);
 }
 
-SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_code, const std::string& out_png) {
+SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_code, const std::string& out_png,
+                       bool browser) {
   SheetResult result;
+  const auto check = browser ? CheckBrowserFile : CheckFile;
   // A first pass learns the rows, a second draws them as they come: no
   // frame is kept, however long the animation.
-  const CheckReport report = CheckFile(file, color_code);
+  const CheckReport report = check(file, color_code, {});
   if (report.Status == 1) {
     const std::string why = report.ReferenceError.value_or("");
     result.Message = report.StoppedAtBounds() ? why + " (" + file + ")" : "libgif cannot read " + file + ": " + why;
@@ -192,7 +195,8 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   // The words: the file and the verdict, the column titles, each row's frame.
   std::string verdict = report.Differences.empty() ? "every frame shows as in a browser" : "differs:";
   for (const Finding& f : report.Differences) verdict += std::string(" ") + CauseName(f.Why);
-  const std::string header = report.File + " over " + report.PageName + " " + Hex(report.Page) + ": " + verdict;
+  const std::string header = report.File + " over " + report.PageName +
+                             (report.ColorCode != 0u ? " " + Hex(report.Page) : std::string()) + ": " + verdict;
   std::vector<std::string> labels;
   for (const CheckStep& s : report.Steps) {
     std::string label = "frame " + std::to_string(s.Frame) + (s.Again ? " again, as the animation starts over" : "");
@@ -234,7 +238,7 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   auto finish_page = [&](int page) {
     if (!failure.empty()) return;
     canvas->Text(SheetLayout::kMargin, 16, header);
-    const char* titles[3] = {"browser", "control", "differences (magenta)"};
+    const char* titles[3] = {"browser", browser ? "ShowGif" : "control", "differences (magenta)"};
     for (int c = 0; c < 3; ++c) canvas->Text(layout.CellLeft(c), SheetLayout::kHeader - 8, titles[c], 11);
     for (int i = page * layout.RowsPerPage; i < std::min(rows, (page + 1) * layout.RowsPerPage); ++i)
       canvas->Text(SheetLayout::kMargin, layout.CellTop(i) - 5, labels[i]);
@@ -263,18 +267,18 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
                  [&](int x, int y) { return refused || control_at(x, y) != browser_at(x, y); });
     ++row;
   };
-  CheckFile(file, color_code, [&](const CheckStep&, const memory::Pixels& control, const std::vector<uint32_t>& browser) {
-    draw_row([&](int x, int y) { return browser[static_cast<size_t>(y) * w + x]; },
+  check(file, color_code, [&](const CheckStep&, const memory::Pixels& control, const std::vector<uint32_t>& seen) {
+    draw_row([&](int x, int y) { return seen[static_cast<size_t>(y) * w + x]; },
              [&](int x, int y) { return PackedRgb(control.At(x, y)); });
-    last.resize(browser.size());
+    last.resize(seen.size());
     for (size_t i = 0; i < last.size(); ++i) last[i] = PackedRgb(control.Data[i]);
   });
   if (last.empty()) last.assign(static_cast<size_t>(w) * h, kNothingShown);
   std::optional<reference::Compositor> screens;
   if (browser_frames) screens.emplace(*browser_frames);
   for (int j = first_unshown; browser_frames && j < report.BrowserFrames; ++j) {
-    const std::vector<uint32_t> browser = reference::OverPage(screens->Show(static_cast<size_t>(j)), report.Page);
-    draw_row([&](int x, int y) { return browser[static_cast<size_t>(y) * w + x]; },
+    const std::vector<uint32_t> shown = reference::OverPage(screens->Show(static_cast<size_t>(j)), report.Page);
+    draw_row([&](int x, int y) { return shown[static_cast<size_t>(y) * w + x]; },
              [&](int x, int y) { return last[static_cast<size_t>(y) * w + x]; });
   }
 

@@ -51,4 +51,7 @@ struct SheetResult {
 // The file of page (0 first) of a sheet written to out_png.
 std::string SheetPage(const std::string& out_png, int page);
 
-SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_code, const std::string& out_png);
+// With browser, the browser-rule display's pass (ShowGif's) beside the
+// browser's, colour 0 over a checkerboard.
+SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_code, const std::string& out_png,
+                       bool browser = false);

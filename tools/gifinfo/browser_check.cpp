@@ -1,0 +1,136 @@
+#include "tools/gifinfo/browser_check.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "host/color_codes.h"
+#include "reference/reference_view.h"
+#include "tools/gifinfo/browser_play.h"
+
+namespace {
+
+// The reference screen over what lies beneath: the page colour, or for
+// colour 0 the checkerboard.
+std::vector<uint32_t> Beneath(const std::vector<reference::Rgba>& screen, const CheckReport& r) {
+  if (r.ColorCode != 0u) return reference::OverPage(screen, r.Page);
+  const std::vector<uint32_t> board = Checkerboard(r.Width, r.Height);
+  std::vector<uint32_t> out(screen.size());
+  for (size_t i = 0; i < out.size(); ++i) out[i] = (screen[i] >> 24) != 0 ? screen[i] & 0xFFFFFFu : board[i];
+  return out;
+}
+
+int Differing(const memory::Pixels& image, const std::vector<uint32_t>& expected) {
+  if (image.Data.size() != expected.size()) return static_cast<int>(expected.size());
+  int n = 0;
+  for (size_t i = 0; i < expected.size(); ++i) n += PackedRgb(image.Data[i]) != expected[i];
+  return n;
+}
+
+}  // namespace
+
+CheckReport CheckBrowserFile(const std::string& file, std::optional<uint32_t> color_code, const StepHook& hook) {
+  CheckReport r;
+  r.File = file;
+  r.ColorCode = color_code;
+  BrowserPlay::Options options;
+  if (color_code == 0u) {
+    r.PageName = "colour 0 (transparent, over a checkerboard)";
+    options.Backdrop = Checkerboard;
+  } else {
+    DescribePage(r, color_code);
+    options.Color = color_code ? *ColorOfCode(*color_code) : clBtnFace;
+  }
+
+  std::string error;
+  reference::ReadFailure failure = reference::ReadFailure::Unreadable;
+  const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error, &failure);
+  if (!TakeReference(r, a, error, failure)) return r;
+  const size_t steps = static_cast<size_t>(r.BrowserFrames) + 1;
+  if (!reference::WithinScreenWork(steps, r.Width, r.Height)) {
+    r.ReferenceError = reference::ScreenWorkMessage(steps, r.Width, r.Height);
+    r.ReferenceFailure = reference::ReadFailure::OverScreenWork;
+    r.Status = 1;
+    return r;
+  }
+
+  BrowserPlay play(options);
+  play.Load(file);
+  r.ControlError = play.Error();
+  TBrowserGif& control = play.Control();
+  r.ControlFrames = control.FrameCount();
+  const double pixels = std::max(1.0, static_cast<double>(r.Width) * r.Height);
+  if (r.ControlError) {
+    Finding f;
+    f.Why = Cause::Refused;
+    for (int j = 0; j < r.BrowserFrames; ++j) f.Frames.push_back(j);
+    f.Share = 1;
+    f.Text = "the browser-rule display refuses the file (\"" + *r.ControlError + "\"), which a browser shows";
+    f.Fix = "none by the author: a fault of gifstage's browser-rule display, to report with the file";
+    r.Differences.push_back(std::move(f));
+    r.Status = 3;
+    return r;
+  }
+
+  reference::Compositor screens(*a);
+  Finding unlike;
+  unlike.Why = Cause::Other;
+  std::vector<int> unlike_time;
+  int64_t last_time = 0;
+  int last_frame = -1;
+  play.OnePass([&] {
+    CheckStep s;
+    s.Step = static_cast<int>(r.Steps.size());
+    s.Frame = control.FrameIndex();
+    s.TimeMs = play.Elapsed();
+    s.Again = s.Step > 0 && s.Frame == 0;
+    s.ControlMs = control.FrameDelay();
+    if (s.Frame < r.BrowserFrames) s.BrowserMs = a->Frames[static_cast<size_t>(s.Frame)].ShownMs;
+    if (last_frame >= 0 && last_frame < r.BrowserFrames &&
+        s.TimeMs - last_time != a->Frames[static_cast<size_t>(last_frame)].ShownMs &&
+        std::find(unlike_time.begin(), unlike_time.end(), last_frame) == unlike_time.end())
+      unlike_time.push_back(last_frame);
+    last_time = s.TimeMs;
+    last_frame = s.Frame;
+    const memory::Pixels& image = play.Image();
+    if (s.Frame >= r.BrowserFrames || image.Width != r.Width || image.Height != r.Height) {
+      s.Differing = r.Width * r.Height;
+    } else {
+      const std::vector<uint32_t> browser = Beneath(screens.Show(static_cast<size_t>(s.Frame)), r);
+      s.Differing = Differing(image, browser);
+      if (hook) hook(s, image, browser);
+    }
+    if (s.Differing > 0) {
+      if (std::find(unlike.Frames.begin(), unlike.Frames.end(), s.Frame) == unlike.Frames.end())
+        unlike.Frames.push_back(s.Frame);
+      unlike.Share = std::max(unlike.Share, s.Differing / pixels);
+    }
+    r.Steps.push_back(s);
+  });
+
+  const std::string fault = "none by the author: a fault of gifstage's browser-rule display, to report with the file";
+  if (r.ControlFrames != r.BrowserFrames) {
+    Finding f;
+    f.Why = Cause::FrameCount;
+    f.Text = "the browser-rule display holds " + std::to_string(r.ControlFrames) + " frames where a browser shows " +
+             std::to_string(r.BrowserFrames);
+    f.Fix = fault;
+    r.Differences.push_back(std::move(f));
+  }
+  if (!unlike.Frames.empty()) {
+    unlike.Text = "the browser-rule display shows these frames otherwise than a browser (frames";
+    for (const int j : unlike.Frames) unlike.Text += " " + std::to_string(j);
+    unlike.Text += ")";
+    unlike.Fix = fault;
+    r.Differences.push_back(std::move(unlike));
+  }
+  if (!unlike_time.empty()) {
+    Finding f;
+    f.Why = Cause::Timing;
+    f.Frames = unlike_time;
+    f.Text = "these frames show for another time than in a browser";
+    f.Fix = fault;
+    r.Notes.push_back(std::move(f));
+  }
+  r.Status = r.Differences.empty() ? 0 : 3;
+  return r;
+}
