@@ -629,7 +629,7 @@ TEST(GifSlotsTable, SixtyFourAtOnceThenAClearRefusal) {
 
 // Colour 0: the transparent pixels show what the host's window held
 // beneath, taken at the animation's place before it appears; opaque ones
-// the frame's colours.
+// the frame's colours. The picture is taken once: MoveGif carries it along.
 TEST(GifWindows, ColourZeroShowsTheHostWindowBeneath) {
   HostScript host;
   memory::Pixels beneath;
@@ -637,17 +637,20 @@ TEST(GifWindows, ColourZeroShowsTheHostWindowBeneath) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) beneath.At(x, y) = RGBColor(static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 77);
   host.System().WindowPixels[host.HostWindow("presentation")] = beneath;
-  host.Run("show sticker 7 5 0; object 1 attach; loop");
-  const auto panels = host.System().Windows(WindowInfo::TKind::Panel);
-  ASSERT_EQ(panels.size(), 1u);
-  const memory::Pixels& shown = *host.System().WindowImage(panels[0]);
-  ASSERT_EQ(shown.Width, 6);
-  ASSERT_EQ(shown.Height, 4);
   const TColor colours[3] = {0, RGBColor(200, 100, 0), RGBColor(0, 90, 180)};
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 6; ++x) {
-      const size_t i = static_cast<size_t>(y) * 6 + x;
-      const TColor expected = i % 3 == 0 ? beneath.At(7 + x, 5 + y) : colours[1 + i % 2];
-      EXPECT_EQ(shown.At(x, y), expected) << x << "," << y;
-    }
+  for (const char* script : {"show sticker 7 5 0; object 1 attach; loop", "move 1 20 10; loop"}) {
+    SCOPED_TRACE(script);
+    host.Run(script);
+    const auto panels = host.System().Windows(WindowInfo::TKind::Panel);
+    ASSERT_EQ(panels.size(), 1u);
+    const memory::Pixels& shown = *host.System().WindowImage(panels[0]);
+    ASSERT_EQ(shown.Width, 6);
+    ASSERT_EQ(shown.Height, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const size_t i = static_cast<size_t>(y) * 6 + x;
+        const TColor expected = i % 3 == 0 ? beneath.At(7 + x, 5 + y) : colours[1 + i % 2];
+        EXPECT_EQ(shown.At(x, y), expected) << x << "," << y;
+      }
+  }
 }
