@@ -1,5 +1,6 @@
 #include "host/gif_slots.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -50,12 +51,16 @@ int32_t TGifSlots::Show(uint32_t window_handle, const char* file_name, int32_t l
   if (form->LoadCancelled()) return 0;
   if (color == kTransparent) {
     // Taken before the animation's window appears, so it holds the host's
-    // own pixels alone. Without them the default colour shows.
+    // own pixels alone. Without them (a place past any window's reach, say)
+    // the default colour shows.
     TBrowserGif& gif = form->Gif();
-    const TRect area{left, top, left + gif.ScreenWidth(), top + gif.ScreenHeight()};
+    const int64_t right = int64_t{left} + gif.ScreenWidth(), bottom = int64_t{top} + gif.ScreenHeight();
     std::vector<uint32_t> beneath;
-    if (CaptureWindowPixels(window_handle, area, beneath))
-      gif.SetBackdrop(std::move(beneath), area.Width(), area.Height());
+    if (right <= INT32_MAX && bottom <= INT32_MAX) {
+      const TRect area{left, top, static_cast<int>(right), static_cast<int>(bottom)};
+      if (CaptureWindowPixels(window_handle, area, beneath))
+        gif.SetBackdrop(std::move(beneath), area.Width(), area.Height());
+    }
   }
   form->MoveTo(left, top);
 
