@@ -6,6 +6,21 @@
 
 using TColor = uint32_t;
 
+// A palette entry as a logical palette holds it: red, green, blue, flags.
+// GIF colour tables are read into these, to be loaded into a palette as
+// they stand.
+struct PaletteEntry {
+  uint8_t Red = 0;
+  uint8_t Green = 0;
+  uint8_t Blue = 0;
+  uint8_t Flags = 0;
+};
+static_assert(sizeof(PaletteEntry) == 4);
+
+#ifndef PC_NOCOLLAPSE  // the system's own where its headers come first
+constexpr uint8_t PC_NOCOLLAPSE = 4;
+#endif
+
 constexpr TColor clBtnFace = 0x8000000F;  // the button-face colour
 constexpr uint32_t kSystemColorFlag = 0x80000000;
 

@@ -32,7 +32,7 @@
 #include "bench/bench_files.h"
 #include "bench/wuffs_peer.h"
 #include "gif/animated_gif.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_image.h"
 #include "platform/application.h"
 #include "tests/oracles/straightforward_frame.h"
 #include "tools/gifwriter/gif_writer.h"
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
   std::erase_if(files, [&](const BenchFile& f) { return f.Name.find(only) == std::string::npos; });
   for (const BenchFile& file : files) {
     TAnimatedGif control;
-    if (straightforward) oracle::UseDecoding(control, oracle::Decoding::Straightforward);
+    if (straightforward) oracle::UseDecoding(control.Decoder(), oracle::Decoding::Straightforward);
     const std::string our_error = LoadWithOurs(control, file.Data);
     if (!our_error.empty()) {
       std::printf("%s skipped: our load stops with \"%s\"\n", file.Name.c_str(), our_error.c_str());

@@ -2,7 +2,7 @@
 // the next frame and sets the timer to what remains of that frame's own
 // delay, counted from when the frame was due.
 #include "gif/animated_gif.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_image.h"
 #include "platform/application.h"
 
 namespace {
@@ -54,9 +54,9 @@ void TAnimatedGif::Tick() {
   const uint32_t now = TickCount();
   uint32_t due = FrameDue_ + static_cast<uint32_t>(FrameDelay_);
   if (static_cast<int32_t>(now - due) < 0) due = now;
-  if (++FrameIndex_ == FrameList.Count()) FrameIndex_ = 0;
+  if (++FrameIndex_ == FrameCount()) FrameIndex_ = 0;
   // The interval is set before painting.
-  if (FrameIndex_ == 0 && !Looping_) {
+  if (FrameIndex_ == 0 && !Looping()) {
     SetTimerInterval(0);
   } else {
     const int delay = GetFrame(FrameIndex_)->Delay;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "gif/block_flags.h"
+#include "gif/format/block_flags.h"
 #include "gif/format/interlace.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_image.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ TBrowserFrameView BrowserViewOf(const TGifImage& frame) {
   // How far placement went, in the order the data give the rows: all of it
   // unless the data broke off. Rows it stopped short of past the held ones
   // are not shown anyway.
-  const struct {
-    int32_t PixelX, PixelY, Pass;
-  } at{frame.PixelX, frame.PixelY, frame.Pass};
+  const gifformat::Placement& at = frame.Placed;
   if (!frame.Interlaced) {
     v.PlacedRows = std::min<int>(at.PixelY, v.Height);
     v.PlacedColumns = at.PixelX;

@@ -5,7 +5,7 @@
 
 #include "base/exceptions.h"
 #include "gif/browser_frames.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_image.h"
 #include "platform/application.h"
 
 namespace {

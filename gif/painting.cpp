@@ -5,11 +5,11 @@
 // pixel of its key colour (the colour of its bottom-left pixel) in the
 // control's background colour; it is not blended with what lies behind.
 #include "gif/animated_gif.h"
-#include "gif/block_flags.h"
-#include "gif/gif_image.h"
+#include "gif/format/block_flags.h"
+#include "gif/format/gif_image.h"
 
 void TAnimatedGif::Paint() {
-  const int count = FrameList.Count();
+  const int count = FrameCount();
   if (count == 0) return;
   try {
     CurrentFrame_ = GetFrame(count == 1 ? 0 : FrameIndex_);
@@ -27,14 +27,15 @@ void TAnimatedGif::Paint() {
 }
 
 void TAnimatedGif::DrawFrame(const uint8_t* pixels) {
-  if (FrameList.Count() == 0) return;
+  if (FrameCount() == 0) return;
   const TGifImage& frame = *CurrentFrame_;
   TSurface& canvas = Canvas();
   canvas.SelectPalette(*PaletteHandle_, true);
 
   // Transfers read only what the buffer holds, and describe it with the
-  // frame's own width: the header is shared by every control and frame.
-  TDibHeader& dib = DibHeader();
+  // frame's own size: the module's header with that size, for this transfer
+  // alone, as the module's is shared by every control and frame.
+  TDibHeader dib = DibHeader();
   const int width = frame.BufferColumns() < Width() ? frame.BufferColumns() : Width();
   const int height = frame.BufferRows();
   dib.biWidth = frame.BufferColumns();

@@ -7,11 +7,22 @@
 #include <iterator>
 
 #include "gif/animated_gif.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_image.h"
 
 namespace {
+// The fields no load or frame changes, set once for the library's life.
+constexpr TDibHeader FixedDibHeader() {
+  TDibHeader dib{};
+  dib.biSize = 40;
+  dib.biPlanes = 1;
+  dib.biBitCount = 8;
+  dib.biCompression = 0;  // BI_RGB
+  dib.biClrUsed = 256;
+  for (uint16_t i = 0; i < 256; ++i) dib.bmiColors[i] = i;
+  return dib;
+}
 // Lives as long as the library is loaded; every control shares it.
-TDibHeader g_dib_header;
+TDibHeader g_dib_header = FixedDibHeader();
 }  // namespace
 
 TDibHeader& DibHeader() { return g_dib_header; }
@@ -19,18 +30,6 @@ TDibHeader& DibHeader() { return g_dib_header; }
 void TAnimatedGif::InitPalette() {
   std::fill(std::begin(Colors_), std::end(Colors_), PaletteEntry{});  // black
   PaletteHandle_ = CreatePalette(Colors_);
-
-  TDibHeader& dib = DibHeader();
-  dib.biSize = 40;
-  dib.biPlanes = 1;
-  dib.biBitCount = 8;
-  dib.biCompression = 0;  // BI_RGB
-  dib.biSizeImage = 0;
-  dib.biXPelsPerMeter = 0;
-  dib.biYPelsPerMeter = 0;
-  dib.biClrUsed = 256;
-  dib.biClrImportant = 0;
-  for (uint16_t i = 0; i < 256; ++i) dib.bmiColors[i] = i;
 }
 
 // Only the table's own entries are loaded; the others keep the colours of

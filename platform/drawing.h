@@ -5,20 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/colors.h"
 #include "platform/system_colors.h"
-
-// A palette entry as a logical palette holds it: red, green, blue, flags.
-struct PaletteEntry {
-  uint8_t Red = 0;
-  uint8_t Green = 0;
-  uint8_t Blue = 0;
-  uint8_t Flags = 0;
-};
-static_assert(sizeof(PaletteEntry) == 4);
-
-#ifndef PC_NOCOLLAPSE  // the system's own where its headers come first
-constexpr uint8_t PC_NOCOLLAPSE = 4;
-#endif
 
 // BITMAPINFO in its palette-index form: a 40-byte BITMAPINFOHEADER followed
 // by 256 16-bit indices into the palette selected into the target surface.

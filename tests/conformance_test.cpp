@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "gif/egif.h"
+#include "gif/format/egif.h"
 #include "reference/reference_view.h"
 #include "tests/memory_control_test.h"
 #include "tools/play/play.h"

@@ -29,8 +29,8 @@ struct Outcome {
 
 std::string Describe(const TGifImage& f) {
   std::ostringstream out;
-  out << "x=" << f.PixelX << " y=" << f.PixelY << " pass=" << f.Pass << " row=" << f.CachedRow
-      << " offset=" << f.CachedRowOffset << " pixels=";
+  out << "x=" << f.Placed.PixelX << " y=" << f.Placed.PixelY << " pass=" << f.Placed.Pass << " row=" << f.Placed.CachedRow
+      << " offset=" << f.Placed.CachedRowOffset << " pixels=";
   out.write(reinterpret_cast<const char*>(f.Pixels), static_cast<std::streamsize>(f.PixelBytes()));
   return out.str();
 }
@@ -53,7 +53,7 @@ Outcome Decode(const std::string& path, oracle::Decoding decoding, Placement pla
   play.System().OnProcessMessages = [&] {
     states.push_back(Describe(*control.GetFrame(control.FrameCount() - 1)));
   };
-  oracle::UseDecoding(control, decoding);
+  oracle::UseDecoding(control.Decoder(), decoding);
   if (placement == Placement::InPlace) control.SetInPlaceMinimum(0);
   if (placement == Placement::IntoRows) {
     control.SetInPlaceMinimum(SIZE_MAX);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gif/format/quirks.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_image.h"
 #include "reference/reference_view.h"
 #include "tests/test_support.h"
 

@@ -110,8 +110,8 @@ TEST_F(InterlaceEventsTest, InterlacedRowsArriveInPassOrderWithARepaintAfterEach
       "ProcessMessages",     "Update",          "ProcessMessages",  "Cursor HourGlass",    "Invalidate 0,0,1,10",
       "Cursor Default"};
   EXPECT_EQ(system().Log, expected_log);
-  EXPECT_EQ(frame().PixelY, 11);
-  EXPECT_EQ(frame().Pass, 4);
+  EXPECT_EQ(frame().Placed.PixelY, 11);
+  EXPECT_EQ(frame().Placed.Pass, 4);
 }
 
 TEST_F(InterlaceEventsTest, ShortInterlacedFramesSkipEmptyPassesWithTheirRepaints) {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "gif/egif.h"
+#include "gif/format/egif.h"
 #include "tests/test_support.h"
 
 using gifwriter::Bytes;

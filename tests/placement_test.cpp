@@ -47,8 +47,8 @@ TEST_F(PlacementTest, OddInterlacedHeightStopsAtTheNextCode) {
   std::vector<uint8_t> stream = {0, 8, 4, 2, 6, 10, 1, 3, 5, 7, 9, 14, 14};
   ASSERT_EQ(LoadStream(1, 11, 1, 11, true, stream), "");
   EXPECT_EQ(frame().HeldIndices(), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(frame().PixelY, 11);
-  EXPECT_EQ(frame().Pass, 4);
+  EXPECT_EQ(frame().Placed.PixelY, 11);
+  EXPECT_EQ(frame().Placed.Pass, 4);
 }
 
 TEST_F(PlacementTest, IndicesBeyondTheLastRowChangeNothing) {
@@ -89,7 +89,7 @@ TEST_F(PlacementTest, FramesLargerThanTheScreenAreClippedToTheBuffer) {
   EXPECT_EQ(frame().BufferColumns(), 4);
   EXPECT_EQ(frame().BufferRows(), 2);
   EXPECT_EQ(frame().HeldIndices(), (std::vector<uint8_t>{0, 1, 2, 3, 0, 1, 2, 3}));
-  EXPECT_EQ(frame().PixelY, 2);
+  EXPECT_EQ(frame().Placed.PixelY, 2);
 }
 
 TEST_F(PlacementTest, ZeroWidthFrameEndsHoldingNothing) {

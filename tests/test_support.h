@@ -11,8 +11,8 @@
 
 #include "base/exceptions.h"
 #include "gif/animated_gif.h"
-#include "gif/egif.h"
-#include "gif/gif_image.h"
+#include "gif/format/egif.h"
+#include "gif/format/gif_image.h"
 #include "tools/gifwriter/gif_writer.h"
 
 namespace testsupport {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "gif/gif_image.h"
+#include "gif/format/gif_image.h"
 #include "host/color_codes.h"
 #include "tests/gifprep/browser_match.h"
 #include "tools/gifprep/prep.h"

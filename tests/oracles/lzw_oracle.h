@@ -8,16 +8,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <span>
 #include <vector>
 
-#include "gif/lzw.h"
+#include "gif/format/lzw.h"
 
 namespace oracle {
 
 // What to decode by: a fast path of either word, or the straightforward
 // rules.
 enum class Decoding { Fast64, Fast32, Straightforward };
+
+inline void PrintTo(Decoding decoding, std::ostream* os) {
+  *os << (decoding == Decoding::Fast64 ? "fast64" : decoding == Decoding::Fast32 ? "fast32" : "straightforward");
+}
 
 // The straightforward rules' table: each code's string is its prefix's
 // string followed by its suffix. Its length is kept so that the string can be

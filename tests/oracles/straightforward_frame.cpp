@@ -4,7 +4,7 @@
 #include <new>
 
 #include "base/exceptions.h"
-#include "gif/egif.h"
+#include "gif/format/egif.h"
 
 namespace oracle {
 namespace {
@@ -57,18 +57,19 @@ void DecodeImageStraightforward(TGifImage& frame) {
     return;
   }
   struct Placement {
-    TGifImage& Frame;
-    void Put(uint8_t index) { Frame.PutPixel(index); }
-    bool Done() const { return Frame.ImageComplete(); }
+    gifformat::RowWriter& Rows;
+    void Put(uint8_t index) { Rows.Put(index); }
+    bool Done() const { return !Rows.More(); }
   };
-  const lzw::Stop stop = DecodeCodes(frame.MinCodeSize, *table, ByteWiseReader(frame.DataBlocks), Placement{frame});
+  gifformat::RowWriter rows = frame.Rows();
+  const lzw::Stop stop = DecodeCodes(frame.MinCodeSize, *table, ByteWiseReader(frame.DataBlocks), Placement{rows});
   // Any other stop keeps what came before it, as when the data end early.
   if (stop == lzw::Stop::FirstCodeNotClear) throw EGif(GifError::FirstCodeNotClear);
 }
 
-void UseDecoding(TAnimatedGif& control, Decoding decoding) {
-  control.SetImageDecoder(decoding == Decoding::Straightforward ? DecodeImageStraightforward : nullptr);
-  control.SetDecoding(decoding == Decoding::Fast32 ? lzw::Path::Fast32 : lzw::Path::Fast64);
+void UseDecoding(TGifDecoder& decoder, Decoding decoding) {
+  decoder.SetImageDecoder(decoding == Decoding::Straightforward ? DecodeImageStraightforward : nullptr);
+  decoder.SetDecoding(decoding == Decoding::Fast32 ? lzw::Path::Fast32 : lzw::Path::Fast64);
 }
 
 }  // namespace oracle

@@ -1,19 +1,20 @@
 // A frame's image decoded by the straightforward rules, in place of the
 // fast paths: each code read a byte at a time, each string written from a
-// table of prefixes, each index placed through the frame's PutPixel (which
-// repaints and processes messages at an interlace pass's end). The
-// differential test holds every fast path to it, pixels and event log.
+// table of prefixes, each index placed by itself through the frame's row
+// writer (whose observer, the control, repaints and processes messages at an
+// interlace pass's end). The differential test holds every fast path to it,
+// pixels and event log.
 #pragma once
 
-#include "gif/animated_gif.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_decoder.h"
+#include "gif/format/gif_image.h"
 #include "tests/oracles/lzw_oracle.h"
 
 namespace oracle {
 
 void DecodeImageStraightforward(TGifImage& frame);
 
-// Has the control's loads decode by decoding.
-void UseDecoding(TAnimatedGif& control, Decoding decoding);
+// Has the decoder's loads decode by decoding.
+void UseDecoding(TGifDecoder& decoder, Decoding decoding);
 
 }  // namespace oracle

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "gif/animated_gif.h"
-#include "gif/block_flags.h"
-#include "gif/egif.h"
-#include "gif/gif_image.h"
+#include "gif/format/block_flags.h"
+#include "gif/format/egif.h"
+#include "gif/format/gif_image.h"
 #include "host/color_codes.h"
 #include "reference/reference_view.h"
 #include "tools/play/play.h"

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/colors.h"
-#include "gif/egif.h"
+#include "gif/format/egif.h"
 #include "platform/memory/memory_platform.h"
 #include "reference/reference_view.h"
 

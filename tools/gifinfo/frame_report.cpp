@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "gif/block_flags.h"
+#include "gif/format/block_flags.h"
 
 std::string FrameCrc32(const TGifImage& frame) {
   // The held indices top row first, as HeldIndices() gives them, read in

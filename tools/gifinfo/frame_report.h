@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gif/animated_gif.h"
-#include "gif/gif_image.h"
+#include "gif/format/gif_image.h"
 
 // CRC-32 (IEEE) of the frame's indices as its buffer holds them, top row
 // first, as 8 lowercase hex digits.

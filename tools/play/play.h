@@ -13,7 +13,7 @@
 #include "base/colors.h"
 #include "base/exceptions.h"
 #include "gif/animated_gif.h"
-#include "gif/egif.h"
+#include "gif/format/egif.h"
 #include "platform/memory/memory_platform.h"
 
 class Play {

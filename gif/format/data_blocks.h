@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "base/exceptions.h"
-#include "gif/frame_memory.h"
+#include "gif/format/frame_memory.h"
 
 class TDataBlocks {
  public:

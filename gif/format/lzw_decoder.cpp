@@ -5,23 +5,20 @@
 // sub-blocks, which the code stream runs across without a gap; gif/lzw.h
 // holds the codes' rules.
 #include "base/exceptions.h"
-#include "gif/animated_gif.h"
-#include "gif/egif.h"
-#include "gif/gif_image.h"
-#include "gif/lzw.h"
+#include "gif/format/gif_decoder.h"
+#include "gif/format/egif.h"
+#include "gif/format/gif_image.h"
+#include "gif/format/lzw.h"
 
 void TGifImage::DecodeImage() {
-  if (const TAnimatedGif::ImageDecoder decoding = Owner.ReplacedDecoding())
+  if (const TGifDecoder::ImageDecoder decoding = Owner.ReplacedDecoding())
     decoding(*this);
   else
     DecodeImageFast(Owner.Decoding());
 }
 
 bool TGifImage::BeginDecoding(size_t slack) {
-  PixelX = 0;
-  PixelY = 0;
-  Pass = 0;
-  CachedRow = -1;
+  Placed = gifformat::Placement{};
   AllocatePixels(slack);
   // A minimum code size past 11 leaves no room in the table for a single
   // entry: such data are not decoded, and the frame keeps its background.

@@ -1,5 +1,5 @@
 // The frame record and the GIF block parser.
-#include "gif/gif_image.h"
+#include "gif/format/gif_image.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <memory>
 #include <new>
 
-#include "gif/animated_gif.h"
-#include "gif/block_flags.h"
-#include "gif/egif.h"
+#include "gif/format/gif_decoder.h"
+#include "gif/format/block_flags.h"
+#include "gif/format/egif.h"
 
 namespace {
 constexpr uint8_t kExtensionIntroducer = 0x21;  // '!'
@@ -31,7 +31,7 @@ void* TGifImage::operator new(size_t bytes, TFrameMemory& memory) {
   return room;
 }
 
-TGifImage::TGifImage(TAnimatedGif& owner) : Owner(owner) {
+TGifImage::TGifImage(TGifDecoder& owner) : Owner(owner) {
   // What a frame costs before it holds anything counts against the budget
   // too, with its entry in the frame list: a file of a million tiny frames
   // is no cheaper for the host.
@@ -56,7 +56,7 @@ int TGifImage::HeldColumns() const {
   return ImageWidth < Owner.RowStride() ? ImageWidth : static_cast<int>(Owner.RowStride());
 }
 
-int TGifImage::HeldRows() const { return ImageHeight < Owner.Height() ? ImageHeight : Owner.Height(); }
+int TGifImage::HeldRows() const { return ImageHeight < Owner.ScreenInfo().ScreenHeight ? ImageHeight : Owner.ScreenInfo().ScreenHeight; }
 
 void TGifImage::AllocatePixels(size_t slack) {
   // The buffer holds the frame's own rows, as far as the logical screen can
@@ -66,7 +66,7 @@ void TGifImage::AllocatePixels(size_t slack) {
   BufferColumns_ = static_cast<uint16_t>(HeldColumns());
   BufferRows_ = static_cast<uint16_t>(HeldRows());
   RowStride_ = (static_cast<uint32_t>(BufferColumns_) + 3) & ~uint32_t{3};
-  KeyIndex_ = Owner.ScreenInfo().BackgroundIndex;
+  Placed.KeyIndex = Owner.ScreenInfo().BackgroundIndex;
   const size_t size = static_cast<size_t>(BufferRows_) * RowStride_;
   if (size == 0) {
     BufferColumns_ = BufferRows_ = 0;
@@ -108,7 +108,7 @@ void TGifImage::ReadBlocks(uint8_t introducer) {
         FillBackground();
       }
       if (!Owner.Quirks().ReadPastBrokenImage && !ImageComplete())
-        Owner.GifStream().SetPosition(Owner.GifStream().Size());
+        Owner.Cursor().SetPosition(Owner.Cursor().Size());
       return;
     } else {
       return;  // the trailer, or a byte that starts no block: consumed
@@ -132,7 +132,7 @@ void TGifImage::ReadControlExtension() {
                     static_cast<uint8_t>(ControlBlock.DelayTime),
                     static_cast<uint8_t>(ControlBlock.DelayTime >> 8),
                     ControlBlock.TransparentIndex};
-  Owner.GifStream().Read(raw, sizeof raw);
+  Owner.Cursor().Read(raw, sizeof raw);
   ControlBlock.BlockSize = raw[0];
   ControlBlock.ControlFlags = raw[1];
   ControlBlock.DelayTime = static_cast<uint16_t>(raw[2] | raw[3] << 8);
@@ -141,9 +141,9 @@ void TGifImage::ReadControlExtension() {
   Delay = ControlBlock.DelayTime * 10;
   uint8_t terminator;
   if (Owner.Quirks().StrictControlTerminator)
-    Owner.GifStream().ReadBuffer(&terminator, 1);
+    Owner.Cursor().ReadExactly(&terminator, 1);
   else
-    Owner.GifStream().Read(&terminator, 1);
+    Owner.Cursor().Read(&terminator, 1);
 }
 
 void TGifImage::ReadControlSubBlocks() {
@@ -182,10 +182,10 @@ void TGifImage::ReadApplicationExtension() {
   if (quirks.FixedLoopingBlock) {
     // Usually: sub-block length 3, sub-block number 1, loop count (16 bits).
     uint8_t data[4] = {};
-    Owner.GifStream().Read(data, sizeof data);
+    Owner.Cursor().Read(data, sizeof data);
     count = data[2] | data[3] << 8;
     uint8_t terminator = 0;
-    Owner.GifStream().Read(&terminator, 1);
+    Owner.Cursor().Read(&terminator, 1);
   } else {
     std::string block;
     Owner.ReadSubBlock(block);
@@ -201,7 +201,7 @@ void TGifImage::ReadImageDescriptor() {
   // 9 bytes, little-endian: left, top, width, height (16 bits each), flags:
   // bit 7 local colour table follows, bit 6 interlaced, bits 0-2 table size n.
   uint8_t raw[9] = {};
-  Owner.GifStream().Read(raw, sizeof raw);
+  Owner.Cursor().Read(raw, sizeof raw);
   const uint8_t flags = raw[8];
   if (flags & kImageLocalColorTable) {
     LocalColorCount = ColorTableEntries(flags, kImageColorTableSize);
@@ -229,7 +229,7 @@ bool TGifImage::ReadImageData() {
   const GifQuirks& quirks = Owner.Quirks();
   // Nothing left for the code size: the descriptor, the table or the code
   // size itself was cut short.
-  const bool cut = Owner.GifStream().Remaining() == 0;
+  const bool cut = Owner.Cursor().Remaining() == 0;
   MinCodeSize = Owner.ReadByte();
   if ((cut && !quirks.KeepImageCutBeforeData) ||
       (MinCodeSize > lzw::kMaxMinCodeSize && !quirks.KeepOversizedCodeSize)) {
@@ -238,12 +238,12 @@ bool TGifImage::ReadImageData() {
     // of the load, and so dropped.
     ImageWidth = ImageHeight = 0;
     MetImage = false;
-    Owner.GifStream().SetPosition(Owner.GifStream().Size());
+    Owner.Cursor().SetPosition(Owner.Cursor().Size());
     return false;
   }
   // The sub-blocks go straight from the file's copy into one buffer, sized
   // first by a walk over their length bytes.
-  const TMemoryStream& data = Owner.GifStream();
+  const TByteCursor& data = Owner.Cursor();
   size_t total = 0, count = 0;
   for (size_t at = data.Position(); at < data.Size() && data.Data()[at] != 0; at += 1 + data.Data()[at]) {
     total += data.Data()[at];
@@ -255,7 +255,7 @@ bool TGifImage::ReadImageData() {
     // A sub-block cut short by the end of the data keeps only what is there.
     const size_t n = std::min<size_t>(length, data.Remaining());
     DataBlocks.Add(data.Data() + data.Position(), n);
-    Owner.GifStream().SetPosition(data.Position() + n);
+    Owner.Cursor().SetPosition(data.Position() + n);
     if (n == 0) break;
   }
   return true;

@@ -18,15 +18,9 @@
 #include <cstring>
 #include <type_traits>
 
-namespace lzw {
+#include "gif/format/hot_inline.h"
 
-// The hot loop's helpers must be inlined: called, they put the loop's state
-// in memory. GCC leaves them out of line in the i686 build otherwise.
-#if defined(__GNUC__)
-#define GIFSTAGE_LZW_INLINE __attribute__((always_inline))
-#else
-#define GIFSTAGE_LZW_INLINE
-#endif
+namespace lzw {
 
 constexpr uint32_t kTableSize = 4096;
 constexpr uint32_t kMaxCodeSize = 12;
@@ -291,7 +285,7 @@ class HistoryDecoder {
     // The add-and-grow rule of lzw::Codes: the entry is the previous string
     // and the index after it. Once the table is full, next stays at
     // kTableSize, the spare slot that nothing reads.
-    auto add_and_grow = [&]() GIFSTAGE_LZW_INLINE {
+    auto add_and_grow = [&]() GIFSTAGE_HOT_INLINE {
       starts[next] = static_cast<uint32_t>(prev_start);
       lengths[next] = static_cast<uint16_t>(prev_length + 1);
       if (next < kTableSize && ++next == grow_at && width < kMaxCodeSize) {
@@ -303,7 +297,7 @@ class HistoryDecoder {
     // behind pos, 8 at a time (up to 7 bytes past the end are overwritten):
     // a chunk's source lies behind what it overwrites, so it is already
     // final, unless the string fits in one chunk, which is read whole first.
-    auto copy = [&](size_t from, uint32_t length) GIFSTAGE_LZW_INLINE {
+    auto copy = [&](size_t from, uint32_t length) GIFSTAGE_HOT_INLINE {
       uint64_t chunk;
       std::memcpy(&chunk, out + from, 8);
       std::memcpy(out + pos, &chunk, 8);

@@ -1,6 +1,7 @@
 // TGifImage: one frame, that is one image with the extension blocks in front
-// of it. Its construction is the block parser: it reads the frame's blocks
-// from its owner's GifData and decodes the image into its pixel buffer.
+// of it, as its decoder (TGifDecoder) reads it: the block parser, and the
+// plain record it leaves (position, size, interlacing, colour table, the
+// graphic control's fields, the indices as placed in its pixel buffer).
 #pragma once
 
 #include <cstddef>
@@ -9,28 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "gif/data_blocks.h"
-#include "gif/format/interlace.h"
-#include "gif/frame_memory.h"
-#include "platform/drawing.h"
+#include "base/colors.h"
+#include "gif/format/block_records.h"
+#include "gif/format/data_blocks.h"
+#include "gif/format/frame_memory.h"
+#include "gif/format/row_writer.h"
 
-class TAnimatedGif;
+class TGifDecoder;
 
 namespace lzw {
 enum class Path;
 }
-
-// The graphic control extension after its label, 5 bytes, little-endian:
-//   0  1  BlockSize (must be 4)
-//   1  1  ControlFlags: bit 0 transparency; disposal and user input unused
-//   2  2  DelayTime, hundredths of a second
-//   4  1  TransparentIndex (kept; painting finds its key colour itself)
-struct TControlBlock {
-  uint8_t BlockSize = 0;
-  uint8_t ControlFlags = 0;
-  uint16_t DelayTime = 0;
-  uint8_t TransparentIndex = 0;
-};
 
 class TGifImage {
  public:
@@ -39,7 +29,7 @@ class TGifImage {
   // frame when that fails. Everything the frame holds (its record and the
   // list's entry for it, its colour table, image data and pixel buffer)
   // comes out of owner's pixel budget.
-  explicit TGifImage(TAnimatedGif& owner);
+  explicit TGifImage(TGifDecoder& owner);
   ~TGifImage();
   // Records live in their load's frame memory, as their buffers do: a heap
   // block each would cost a heap call a frame and the heap's own header.
@@ -52,7 +42,7 @@ class TGifImage {
   TGifImage(const TGifImage&) = delete;
   TGifImage& operator=(const TGifImage&) = delete;
 
-  TAnimatedGif& Owner;
+  TGifDecoder& Owner;
   // The pixel buffer (below), in the owner's frame memory: it lasts as long
   // as the frame.
   uint8_t* Pixels = nullptr;
@@ -62,12 +52,8 @@ class TGifImage {
   const PaletteEntry* LocalColors = kNoColors;
   TDataBlocks DataBlocks;
   bool Interlaced = false;
-  // Placement state.
-  int32_t PixelX = 0;
-  int32_t PixelY = 0;
-  int32_t Pass = 0;
-  int32_t CachedRow = -1;
-  int32_t CachedRowOffset = 0;
+  // Where placement stands (RowWriter).
+  gifformat::Placement Placed;
   int32_t Delay = 0;
   uint16_t ImageLeft = 0;
   uint16_t ImageTop = 0;
@@ -100,19 +86,20 @@ class TGifImage {
   // The indices the buffer holds, top row first, each row left to right.
   std::vector<uint8_t> HeldIndices() const;
 
-  // Every index the image can show is placed: its rows are done (all four
-  // passes of an interlaced one), or the rest lie past the held rows.
-  bool ImageComplete() const;
   bool Keyed() const;  // the transparency flag is set
-  void PutPixel(uint8_t index);
-  void StorePixel(int32_t column, int32_t row, uint8_t index);
+  // Every index the image can show is placed (RowWriter::More).
+  bool ImageComplete() const { return !gifformat::RowWriter::Wants(Layout(), Placed); }
 
   // What every decoding of the image does, the fast paths' and one that
-  // replaces them (TAnimatedGif::SetImageDecoder). First: placement back at
+  // replaces them (TGifDecoder::SetImageDecoder). First: placement back at
   // the start and the buffer made, with slack bytes past its rows for
   // decoding in place; false when the minimum code size leaves the table no
   // room, and the data are then only checked (CheckStreamPastTheTable).
   bool BeginDecoding(size_t slack = 0);
+  // The writer every decoding places its indices through; its owner is told
+  // at each interlace pass's end. Inline, so that a decoding holds the
+  // writer in registers: made by a call, its address would escape.
+  gifformat::RowWriter Rows() { return gifformat::RowWriter(Layout(), Placed, this, Observer()); }
   void CheckStreamPastTheTable();
   // Sets the buffer's first bytes (all of it by default) to the background.
   void FillBackground(size_t bytes);
@@ -138,8 +125,8 @@ class TGifImage {
   void DecodeClipped();
   template <class Word>
   void DecodeInPlace();
-  void FillUnplaced();
-  void FinishPass();
+  gifformat::RowLayout Layout() const;
+  gifformat::DecoderObserver* Observer() const;
   void Reserve(size_t bytes);
   void AllocatePixels(size_t slack);
   // The part of the image the buffer holds: all of it unless the frame is
@@ -151,7 +138,6 @@ class TGifImage {
 
   // Narrow where the range allows, and ordered to pack: a file may hold a
   // million frames, and an empty one holds nothing but this record.
-  uint8_t KeyIndex_ = 0;  // the bottom-left index of a frame taller than its buffer
   uint32_t RowStride_ = 0;
   uint32_t Reserved_ = 0;  // of the owner's budget
   uint16_t BufferColumns_ = 0;

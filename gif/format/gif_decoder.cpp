@@ -1,0 +1,131 @@
+// The file's reading: header, logical screen, frames.
+#include "gif/format/gif_decoder.h"
+
+#include <cstring>
+
+#include "gif/format/block_flags.h"
+#include "gif/format/egif.h"
+#include "gif/format/gif_image.h"
+
+TGifDecoder::TGifDecoder() = default;
+
+TGifDecoder::~TGifDecoder() { Clear(); }
+
+void TGifDecoder::Read(const uint8_t* data, size_t size) {
+  Cursor_ = TByteCursor(data, size);
+  // The run buffer serves this load only, however it ends.
+  struct ReleaseRunBuffer {
+    TGifDecoder& Decoder;
+    ~ReleaseRunBuffer() {
+      Decoder.RunBuffer_.reset();
+      Decoder.RunBufferSize_ = 0;
+    }
+  } release{*this};
+  ReadHeader();
+  ReadScreenDescriptor();
+  ReadFrames();
+  DropEmptyFrames();
+}
+
+void TGifDecoder::ReadFrames() {
+  while (Cursor_.Position() < Cursor_.Size()) {
+    const uint8_t introducer = ReadByte();
+    if (introducer == 0) break;
+    TGifImage& frame = Frames_.Add(std::unique_ptr<TGifImage>(new (FrameMemory_) TGifImage(*this)));
+    try {
+      frame.Read(introducer);
+    } catch (...) {
+      Frames_.Remove(&frame);
+      throw;
+    }
+  }
+}
+
+void TGifDecoder::DropEmptyFrames() {
+  // The trailer, and whatever else ends the data, leaves a frame that met no
+  // image; only the last one is dropped (GifQuirks::DropOnlyLastEmptyFrame).
+  // No frame at all raises the list's index error here.
+  const auto empty = [this](const TGifImage* frame) {
+    return Quirks_.ZeroHeightImageIsEmpty ? frame->ImageHeight == 0 : !frame->MetImage;
+  };
+  TGifImage* last = GetFrame(Frames_.Count() - 1);
+  if (Quirks_.DropOnlyLastEmptyFrame) {
+    if (empty(last)) Frames_.Remove(last);
+  } else {
+    for (int i = Frames_.Count(); i-- > 0;)
+      if (empty(GetFrame(i))) Frames_.Remove(GetFrame(i));
+  }
+}
+
+void TGifDecoder::Clear() {
+  FallbackDelay_ = 0;
+  Looping_ = false;
+  LoopCount_ = -1;
+  if (Frames_.Count() == 0) {
+    FrameMemory_.Clear();
+    return;  // the comment lines stay
+  }
+  Frames_.Clear();
+  FrameMemory_.Clear();
+  CommentLines_.Clear();
+}
+
+void TGifDecoder::ReadHeader() {
+  char header[6] = {};
+  Cursor_.Read(header, sizeof header);
+  if (std::memcmp(header, "GIF", 3) != 0) throw EGif(GifError::NotAGifFile);
+  Version_.assign(header + 3, strnlen(header + 3, 3));
+}
+
+void TGifDecoder::ReadScreenDescriptor() {
+  uint8_t raw[7] = {};
+  Cursor_.Read(raw, sizeof raw);
+  ScreenInfo_.ScreenWidth = static_cast<uint16_t>(raw[0] | raw[1] << 8);
+  ScreenInfo_.ScreenHeight = static_cast<uint16_t>(raw[2] | raw[3] << 8);
+  ScreenInfo_.ScreenFlags = raw[4];
+  ScreenInfo_.BackgroundIndex = raw[5];
+  ScreenInfo_.AspectRatio = raw[6];
+  RowStride_ = (static_cast<uint32_t>(ScreenInfo_.ScreenWidth) + 3) & ~uint32_t{3};
+  if (Observer_) Observer_->ScreenRead(ScreenInfo_);
+
+  if ((ScreenInfo_.ScreenFlags & kScreenGlobalColorTable) == 0) {
+    if (Quirks_.GlobalColorTableRequired) throw EGif(GifError::NoGlobalColorMap);
+    GlobalColorCount_ = 0;
+    return;
+  }
+  GlobalColorCount_ = ColorTableEntries(ScreenInfo_.ScreenFlags, kScreenColorTableSize);
+  ReadColorTable(GlobalColorCount_, GlobalColors_);
+}
+
+void TGifDecoder::ReadColorTable(uint16_t count, PaletteEntry* destination) {
+  // Colours that the data do not hold (a table cut short) come out black.
+  uint8_t rgb[768] = {};
+  const uint16_t n = count <= 256 ? count : 256;
+  Cursor_.Read(rgb, size_t{n} * 3);
+  for (int i = 0; i < n; ++i)
+    destination[i] = PaletteEntry{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], PC_NOCOLLAPSE};
+}
+
+void TGifDecoder::ReadSubBlock(std::string& block) {
+  const uint8_t length = ReadByte();
+  block.assign(length, '\0');
+  // A sub-block cut short by the end of the data keeps only what is there.
+  block.resize(Cursor_.Read(block.data(), length));
+}
+
+void TGifDecoder::ReservePixels(size_t bytes) {
+  if (bytes > PixelBudget_ - BudgetUsed_) throw EOutOfMemory();
+  BudgetUsed_ += bytes;
+}
+
+uint8_t* TGifDecoder::RunBuffer(size_t bytes) {
+  if (bytes > RunBufferLimit_) return nullptr;
+  if (bytes > RunBufferSize_) {
+    RunBuffer_.reset();
+    RunBufferSize_ = 0;
+    RunBuffer_.reset(new (std::nothrow) uint8_t[bytes]);
+    if (!RunBuffer_) return nullptr;
+    RunBufferSize_ = bytes;
+  }
+  return RunBuffer_.get();
+}

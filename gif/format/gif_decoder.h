@@ -1,0 +1,179 @@
+// TGifDecoder: GIF data in, frames out. It reads the file's bytes (which its
+// caller keeps) with its own cursor into a list of frame records (TGifImage),
+// and owns what decoding them takes: the pixel budget, the frames' memory,
+// the fast paths' string tables and the run buffer. It knows no window: the
+// caller is told of the screen and of each interlace pass through a
+// gifformat::DecoderObserver, and shows what it likes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <tuple>
+
+#include "base/colors.h"
+#include "base/exceptions.h"
+#include "base/lists.h"
+#include "gif/format/block_records.h"
+#include "gif/format/byte_cursor.h"
+#include "gif/format/decoder_observer.h"
+#include "gif/format/frame_memory.h"
+#include "gif/format/lzw.h"
+#include "gif/format/quirks.h"
+
+class TGifImage;
+
+class TGifDecoder {
+ public:
+  // Together, the frames of one load (their records and list entries,
+  // colour tables, image data and pixel buffers) may take at most this many
+  // bytes; a frame that would go past it fails as an allocation does. The
+  // host is a 32-bit process that shares its 2 GB with Authorware: a quarter
+  // of that is what one animation may take.
+  static constexpr size_t kPixelBudget = size_t{512} << 20;
+  // The run a frame held whole is decoded into before its rows are filled
+  // (the fast paths) is made for the largest such frame of a load, up to
+  // this size, and freed when the load ends; a larger frame decodes straight
+  // into its rows.
+  static constexpr size_t kRunBufferLimit = size_t{32} << 20;
+  // Plain frames of this many pixels or more are decoded in their own
+  // buffer instead, as one run, then put in row order there: a large buffer
+  // costs its first touch of every page, a second one as much again.
+  static constexpr size_t kInPlaceMinimum = size_t{64} << 10;
+
+  TGifDecoder();
+  ~TGifDecoder();
+  TGifDecoder(const TGifDecoder&) = delete;
+  TGifDecoder& operator=(const TGifDecoder&) = delete;
+
+  // Who is told of the screen and of interlace passes; none by default.
+  void SetObserver(gifformat::DecoderObserver* observer) { Observer_ = observer; }
+  gifformat::DecoderObserver* Observer() const { return Observer_; }
+
+  // Settings, kept from load to load.
+  // The budget of the loads, kPixelBudget unless set (fuzzing takes a small
+  // one, so that legal files stay small).
+  void SetPixelBudget(size_t bytes) { PixelBudget_ = bytes; }
+  // The word the fast paths decode with, the build's own unless set (tests
+  // of both words).
+  void SetDecoding(lzw::Path path) { Decoding_ = path; }
+  lzw::Path Decoding() const { return Decoding_; }
+  // A decoding of each frame's image in place of the fast paths, none
+  // unless set: the tests and the benchmark run the straightforward rules
+  // through it (tests/oracles/).
+  using ImageDecoder = void (*)(TGifImage& frame);
+  void SetImageDecoder(ImageDecoder decoder) { ImageDecoder_ = decoder; }
+  ImageDecoder ReplacedDecoding() const { return ImageDecoder_; }
+  // How the loads read what a general decoder reads otherwise: the
+  // control's own way (kControlQuirks) unless set.
+  void SetQuirks(const GifQuirks& quirks) { Quirks_ = quirks; }
+  const GifQuirks& Quirks() const { return Quirks_; }
+  // Other limits (tests: a run buffer limit of 0 takes every frame straight
+  // into its rows, an in-place minimum of 0 decodes every plain frame in
+  // place).
+  void SetRunBufferLimit(size_t bytes) { RunBufferLimit_ = bytes; }
+  void SetInPlaceMinimum(size_t pixels) { InPlaceMinimum_ = pixels; }
+  size_t InPlaceMinimum() const { return InPlaceMinimum_; }
+
+  // Reads a whole file: header, logical screen, then frame after frame to
+  // the end of the data, the frames that met no image dropped by the quirks.
+  // An error ends the load where it is raised; the frames before it stay.
+  // data must outlast the call only.
+  void Read(const uint8_t* data, size_t size);
+  // Frees the frames, and forgets what the last load found (but its comment
+  // lines when it kept no frame).
+  void Clear();
+
+  // What the last load found.
+  const std::string& Version() const { return Version_; }
+  const TScreenInfo& ScreenInfo() const { return ScreenInfo_; }
+  uint16_t GlobalColorCount() const { return GlobalColorCount_; }
+  const PaletteEntry (&GlobalColors() const)[256] { return GlobalColors_; }
+  // Bytes per row of a buffer as wide as the screen: its width rounded up
+  // to a multiple of 4. Held in 32 bits so that widths of 65533 to 65535 get
+  // a stride that holds the row.
+  uint32_t RowStride() const { return RowStride_; }
+  const TStringList& Comment() const { return CommentLines_; }
+  int FallbackDelay() const { return FallbackDelay_; }
+  bool Looping() const { return Looping_; }
+  // The first looping block's count as written (0: for ever), -1 when the
+  // file has none or its count sub-block is missing.
+  int LoopCount() const { return LoopCount_; }
+  TGifImage* GetFrame(int index) const { return Frames_.Items(index); }
+  int FrameCount() const { return Frames_.Count(); }
+  // What the frames now take out of the budget.
+  size_t BudgetUsed() const { return BudgetUsed_; }
+
+  // What the frames' block readers and decodings use; they all read at the
+  // cursor.
+  TByteCursor& Cursor() { return Cursor_; }
+  uint8_t ReadByte() { return Cursor_.Byte(); }
+  // A data sub-block: a length byte L, then L bytes. The empty result is the
+  // terminator of a chain of sub-blocks.
+  void ReadSubBlock(std::string& block);
+  // A colour table of count entries into destination, which holds 256.
+  void ReadColorTable(uint16_t count, PaletteEntry* destination);
+  void AddCommentLine(const std::string& line) { CommentLines_.Add(line); }
+  // A looping block: the animation loops, and frames without a delay take
+  // fallback_delay (ms). Of the counts (-1: none), the first one written
+  // is kept, as browsers keep it.
+  void SetLooping(int fallback_delay, int loop_count) {
+    FallbackDelay_ = fallback_delay;
+    Looping_ = true;
+    if (LoopCount_ < 0) LoopCount_ = loop_count;
+  }
+  void ReservePixels(size_t bytes);
+  void ReleasePixels(size_t bytes) { BudgetUsed_ -= bytes; }
+  // Where the frames of a load keep their records, colour tables, pixels and
+  // image data.
+  TFrameMemory& FrameMemory() { return FrameMemory_; }
+  // A fast path's string table (lzw::ChunkedTable of either word, or
+  // lzw::HistoryTable), made once for all the frames of all the loads: each
+  // decoding sets up what it reads.
+  template <class Table>
+  Table& FastTable() {
+    auto& table = std::get<std::unique_ptr<Table>>(FastTables_);
+    if (!table) {
+      table.reset(new (std::nothrow) Table);
+      if (!table) throw EOutOfMemory();
+    }
+    return *table;
+  }
+  // The run buffer: bytes of it, or null past the limit or when the memory
+  // is not to be had (the frame then decodes straight into its rows).
+  uint8_t* RunBuffer(size_t bytes);
+
+ private:
+  void ReadFrames();
+  void ReadHeader();
+  void ReadScreenDescriptor();
+  void DropEmptyFrames();
+
+  gifformat::DecoderObserver* Observer_ = nullptr;
+  TByteCursor Cursor_;
+  std::string Version_;
+  TScreenInfo ScreenInfo_;
+  uint16_t GlobalColorCount_ = 0;
+  PaletteEntry GlobalColors_[256] = {};
+  uint32_t RowStride_ = 0;
+  TFrameMemory FrameMemory_;  // before Frames_: the frames' memory outlives them
+  TObjectList<TGifImage> Frames_;
+  TStringList CommentLines_;
+  int FallbackDelay_ = 0;
+  bool Looping_ = false;
+  int LoopCount_ = -1;
+  size_t BudgetUsed_ = 0;
+  size_t PixelBudget_ = kPixelBudget;
+  lzw::Path Decoding_ = lzw::Path::Fast;
+  ImageDecoder ImageDecoder_ = nullptr;
+  GifQuirks Quirks_ = kControlQuirks;
+  std::tuple<std::unique_ptr<lzw::ChunkedTable<uint64_t>>, std::unique_ptr<lzw::ChunkedTable<uint32_t>>,
+             std::unique_ptr<lzw::HistoryTable>>
+      FastTables_;
+  std::unique_ptr<uint8_t[]> RunBuffer_;
+  size_t RunBufferSize_ = 0;
+  size_t RunBufferLimit_ = kRunBufferLimit;
+  size_t InPlaceMinimum_ = kInPlaceMinimum;
+};
