@@ -10,7 +10,8 @@
 // the control's own WM_TIMER handling (the next frame, the timer set, the
 // paint), called directly and followed by GdiFlush; prints
 // "SIZE opaque_ms transparent_ms ratio", medians, ratio = transparent /
-// opaque. Then a 1000 x 1000 animation at 20 ms, transparent and opaque, runs
+// opaque. Then a 1000 x 1000 animation at 20 ms, transparent and opaque (and
+// opaque in the browser-rule control), runs
 // for SECONDS (5 unless given) in a message loop that waits as a host's
 // does: ticks delivered against ticks due (one either way is the edges of
 // the run), their mean spacing, and the process's CPU share (Xvfb's own work
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/colors.h"
@@ -188,8 +190,8 @@ void PaintPerTick(int width, int height, double budget_ms) {
 
 // Runs a message loop that waits as a host's does until `end` (Now's clock),
 // calling shown(frame) each time the control shows another frame.
-template <class F>
-void RunLoopUntil(double end, const TAnimatedGif& control, F&& shown) {
+template <class Control, class F>
+void RunLoopUntil(double end, const Control& control, F&& shown) {
   int frame = control.FrameIndex();
   for (double now = Now(); now < end; now = Now()) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now) + 1, QS_ALLINPUT);
@@ -207,11 +209,13 @@ void RunLoopUntil(double end, const TAnimatedGif& control, F&& shown) {
   }
 }
 
+template <class Control = TAnimatedGif>
 void TickDelivery(bool transparent, double seconds) {
   const int size = 1000, delay_ms = 20;
-  Stage<TAnimatedGif> stage(size, size);
+  Stage<Control> stage(size, size);
   stage.Show(Animation(size, size, transparent, delay_ms / 10));
-  TAnimatedGif& control = stage.Shown();
+  Control& control = stage.Shown();
+  const char* kind = std::is_same_v<Control, TBrowserGif> ? "browser " : "";
   int ticks = 0;
   double first_tick = 0, last_tick = 0;
   const double cpu_start = ProcessCpuMs();
@@ -224,9 +228,9 @@ void TickDelivery(bool transparent, double seconds) {
   // The ticks due while the loop ran: every delay_ms from the load on.
   const int due = static_cast<int>((stop - stage.Loaded) / delay_ms) - static_cast<int>((start - stage.Loaded) / delay_ms);
   std::printf(
-      "ticks %dx%d %s %d ms: %d of %d due (%.1f%%), %.2f ms apart on average, cpu %.0f%% of a core, %.2f ms cpu a "
+      "ticks %dx%d %s%s %d ms: %d of %d due (%.1f%%), %.2f ms apart on average, cpu %.0f%% of a core, %.2f ms cpu a "
       "tick\n",
-      size, size, transparent ? "transparent" : "opaque", delay_ms, ticks, due, 100.0 * ticks / due,
+      size, size, kind, transparent ? "transparent" : "opaque", delay_ms, ticks, due, 100.0 * ticks / due,
       ticks > 1 ? (last_tick - first_tick) / (ticks - 1) : 0.0, 100.0 * cpu / elapsed, ticks ? cpu / ticks : 0.0);
   std::fflush(stdout);
 }
@@ -350,6 +354,7 @@ int main(int argc, char** argv) {
     PaintPerTick(w, h, 1000.0 * seconds / 5);
   TickDelivery(true, seconds);
   TickDelivery(false, seconds);
+  TickDelivery<TBrowserGif>(false, seconds);
   VaryingDelays(2 * seconds);
   return 0;
 }
