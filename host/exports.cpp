@@ -55,7 +55,8 @@ class FailedDisplayUndo {
 };
 
 int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int32_t top, uint32_t color) {
-  if (HostState.LoadingForm != nullptr) throw Exception("Another animated Gif is still loading");
+  if (HostState.LoadingForm != nullptr || HostState.LoadingBrowserForm != nullptr)
+    throw Exception("Another animated Gif is still loading");
   FailedDisplayUndo undo;
   HostState.HostWindow = window_handle;
   // Until its load is done the new form is not the current one: what the

@@ -8,6 +8,7 @@
 
 #include "platform/windowing.h"
 
+class TBrowserForm;
 class TMainForm;
 
 // The record registered with the host, 44 bytes, little-endian, no gaps:
@@ -69,5 +70,8 @@ struct THostState {
   TMainForm* LoadingForm = nullptr;
   // Displays begun since the library was loaded.
   uint32_t DisplaysBegun = 0;
+  // The browser-rule family's form whose load runs (host/gif_slots.h): no
+  // display of either family starts during it.
+  TBrowserForm* LoadingBrowserForm = nullptr;
 };
 extern THostState HostState;

@@ -1,9 +1,11 @@
 // The library's entry. Loading needs nothing beyond the run-time's own
 // initialisation; unloading destroys every hosting form still alive, as the
-// application object that owns them does, then unregisters the window
-// classes: a DLL's classes would outlive it.
+// application object that owns them does, and every animation of the
+// browser-rule family, then unregisters the window classes: a DLL's classes
+// would outlive it.
 #include <windows.h>
 
+#include "host/gif_slots.h"
 #include "host/main_form.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
@@ -12,6 +14,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
     try {
       TMainForm::DestroyAll();
+      GifSlots.DestroyAll();
       UnregisterWindowClasses();
     } catch (...) {
     }

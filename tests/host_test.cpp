@@ -2,7 +2,9 @@
 // host drives them, with or without its message loop running in between,
 // against what the host receives, what AnimatedGifExists answers and which
 // windows are left. Each case is a script of host steps, as the stand-in
-// host takes them under Wine.
+// host takes them under Wine. Both families: DisplayAnimatedGif's, and
+// ShowGif's, whose every registration names its own callback, which the
+// script's host keeps for that object and calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,9 @@
 #include <vector>
 
 #include "host/exports.h"
+#include "host/gif_callbacks.h"
+#include "host/gif_exports.h"
+#include "host/gif_slots.h"
 #include "host/main_form.h"
 #include "platform/memory/memory_platform.h"
 #include "tests/test_support.h"
@@ -39,7 +44,14 @@ std::map<std::string, std::string> WriteFiles() {
   GifBuilder interlaced;  // messages are processed after each pass of its load
   interlaced.Header().Screen(2, 8, 1).Image(0, 0, 2, 8, std::vector<uint8_t>(16, 1), 2, 0x40).Trailer();
   files["interlaced"] = testsupport::WriteFixture(interlaced.bytes(), "interlaced.gif");
+  GifBuilder sticker;  // 6 x 4, index 0 transparent: a frame with holes
+  sticker.Header().Screen(6, 4, 1, 0, {{10, 20, 30}, {200, 100, 0}, {0, 90, 180}, {250, 250, 250}});
+  std::vector<uint8_t> holes(24);
+  for (size_t i = 0; i < holes.size(); ++i) holes[i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : 1 + i % 2);
+  sticker.GraphicControl(1, 0, 0).Image(0, 0, 6, 4, holes).Trailer();
+  files["sticker"] = testsupport::WriteFixture(sticker.bytes(), "sticker.gif");
   files["bad"] = testsupport::WriteFixture({'G', 'I', 'F', '8', '9', 'a', 1, 0}, "bad.gif");
+  files["notgif"] = testsupport::WriteFixture({'P', 'N', 'G', ' ', 'n', 'o', 't', ' ', 'a', ' ', 'G', 'I', 'F'}, "notgif.gif");
   files["missing"] = testsupport::ScratchPath("missing.gif");
   return files;
 }
@@ -58,6 +70,7 @@ class HostScript {
   }
   ~HostScript() {
     TMainForm::DestroyAll();
+    GifSlots.DestroyAll();
     system_.Reset();
   }
 
@@ -84,6 +97,7 @@ class HostScript {
   }
   memory::System& System() { return system_; }
   TWindowHandle ObjectWindow() const { return object_window_; }
+  TWindowHandle HostWindow(const std::string& name) const { return windows_.at(name); }
 
  private:
   static std::string Trim(const std::string& s) {
@@ -146,21 +160,88 @@ class HostScript {
       system_.DestroyWindow(windows_.at(window));
     } else if (verb == "unload") {
       TMainForm::DestroyAll();
+      GifSlots.DestroyAll();
+    } else if (verb == "show" || verb == "show-in") {
+      // show FILE LEFT TOP COLOR, in the presentation window;
+      // show-in WINDOW FILE LEFT TOP COLOR.
+      std::string window = "presentation", file;
+      if (verb == "show-in") in >> window;
+      int32_t left = 0, top = 0;
+      uint32_t color = 0;
+      in >> file >> left >> top >> color;
+      const std::string path = files_.at(file);
+      const int32_t id = ShowGif(static_cast<uint32_t>(windows_.at(window)), path.c_str(), left, top, color);
+      Transcript.push_back("show " + file + " = " + std::to_string(id));
+    } else if (verb == "object") {
+      // object N CODE: the host calls the callback its Nth registration
+      // named (1 the first); CODE attach, erase, close or a number.
+      size_t n = 0;
+      std::string code;
+      in >> n >> code;
+      const std::map<std::string, uint32_t> codes = {{"attach", ObjAttach}, {"erase", ObjErase}, {"close", ObjClose}};
+      const uint32_t value = codes.count(code) ? codes.at(code) : static_cast<uint32_t>(std::stoul(code));
+      ASSERT_TRUE(n >= 1 && n <= objects_.size()) << step;
+      const TNotifyRecord record{0, kReplyParam, 0, static_cast<uint32_t>(object_window_)};
+      const int32_t result = objects_[n - 1](&record, value);
+      if (result != 0) Transcript.push_back("notify answered " + std::to_string(result));
+    } else if (verb == "tick") {
+      int64_t ms = 0;
+      in >> ms;
+      system_.AdvanceClock(ms);
+    } else if (GifStep(verb, in)) {
     } else {
       ADD_FAILURE() << "unknown step " << step;
     }
   }
 
+  // The family's functions of an id, and of an id and integers: the verb,
+  // the function, and how many integers follow the id.
+  bool GifStep(const std::string& verb, std::istringstream& in) {
+    using Of1 = int32_t (*)(int32_t);
+    static const std::map<std::string, Of1> kOfId = {{"erase-gif", &EraseGif},   {"exists-gif", &GifExists},
+                                                     {"pause", &PauseGif},       {"resume", &ResumeGif},
+                                                     {"frame", &GifFrame},       {"frames", &GifFrameCount}};
+    int32_t id = 0, a = 0, b = 0;
+    std::string result;
+    if (kOfId.count(verb)) {
+      in >> id;
+      result = std::to_string(kOfId.at(verb)(id));
+    } else if (verb == "show-frame") {
+      in >> id >> a;
+      result = std::to_string(ShowGifFrame(id, a));
+    } else if (verb == "move") {
+      in >> id >> a >> b;
+      result = std::to_string(MoveGif(id, a, b));
+    } else {
+      return false;
+    }
+    Transcript.push_back(verb + " " + std::to_string(id) + " = " + result);
+    return true;
+  }
+
   intptr_t Received(const std::string& window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    char line[160];
+    char line[200];
     if (message == UCDM_REGISTEROBJECT) {
       const auto& r = *reinterpret_cast<const TRegistrationRecord*>(lparam);
       std::snprintf(line, sizeof line, "register %swparam=%u size=%u bounds=%d,%d,%d,%d",
                     window == "presentation" ? "" : ("in " + window + " ").c_str(), static_cast<unsigned>(wparam),
                     r.RecordSize, r.Left, r.Top, r.Right, r.Bottom);
       // The path and the callback's name travel as 32-bit pointers, which
-      // a 64-bit test cannot follow: the path is compared where it is kept.
-      EXPECT_EQ(std::string(HostState.ModulePath), system_.ModulePath);
+      // a 64-bit test cannot follow: they are compared where they are kept.
+      const int slot = GifSlots.SlotOfRecord(&r);
+      if (slot < 0) {
+        EXPECT_EQ(std::string(HostState.ModulePath), system_.ModulePath);
+      } else {
+        EXPECT_EQ(GifSlots.ModulePath(), system_.ModulePath);
+        EXPECT_EQ(r.LibraryPath, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GifSlots.ModulePath().c_str())));
+        const TGifCallback& named = kGifCallbacks[slot];
+        EXPECT_EQ(r.CallbackName, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(named.Name)));
+        // As the host's GetProcAddress: the export of that name.
+        const auto found = std::find_if(std::begin(kGifCallbacks), std::end(kGifCallbacks),
+                                        [&](const TGifCallback& c) { return std::strcmp(c.Name, named.Name) == 0; });
+        objects_.push_back(found->Function);
+        std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), " callback=%s", named.Name);
+      }
       Transcript.push_back(line);
       const std::string steps = std::move(during_register_);
       during_register_.clear();
@@ -183,6 +264,8 @@ class HostScript {
   size_t shown_ = 0;
   intptr_t answer_ = 1;
   std::string during_register_;
+  // The callback of each ShowGif registration, in order: the host's objects.
+  std::vector<TNotifyCallback> objects_;
 };
 
 }  // namespace
@@ -330,4 +413,244 @@ TEST(HostWindows, AttachMovesThePanelIntoTheObjectWindow) {
   const TRect bounds = host.System().Window(panels[0]).Bounds;
   EXPECT_EQ((std::vector<int>{bounds.Left, bounds.Top, bounds.Right, bounds.Bottom}),
             (std::vector<int>{10, 20, 13, 22}));
+}
+
+// The browser-rule family: ShowGif and the functions of its ids, and the
+// host's notifications through each registration's own callback.
+const std::string kRegisterOne = "register wparam=0 size=44 bounds=0,0,3,2 callback=GifNotifications";
+
+class GifSequences : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(GifSequences, HostReceivesWhatItMustAndTheWindowsFollow) {
+  const HostCase& c = GetParam();
+  HostScript host;
+  host.Run(c.script);
+  EXPECT_EQ(host.Transcript, c.transcript);
+  EXPECT_EQ(host.WindowsLeft(), c.windows_left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, GifSequences,
+    ::testing::Values(
+        // Each animation its own object: its own id, its own callback; on
+        // screen once the host attaches that one.
+        HostCase{"SeveralIdsAtOnce",
+                 "show one 0 0 1; show two 10 5 13; show one 20 0 0; object 1 attach; object 3 attach; "
+                 "exists-gif 1; exists-gif 2; exists-gif 3",
+                 {kRegisterOne + "1", "show one = 1", "register wparam=0 size=44 bounds=10,5,14,8 callback=GifNotifications2",
+                  "show two = 2", "register wparam=0 size=44 bounds=20,0,23,2 callback=GifNotifications3", "show one = 3",
+                  "exists-gif 1 = 1", "exists-gif 2 = 0", "exists-gif 3 = 1"},
+                 "3 forms, 3 panels, 6 timer windows"},
+        // EraseGif removes that one at once, attached or not; its id is
+        // unknown from then on, and the others stay.
+        HostCase{"EraseById",
+                 "show one 0 0 1; show two 0 0 1; object 1 attach; object 2 attach; erase-gif 1; erase-gif 1; "
+                 "exists-gif 1; exists-gif 2; erase-gif 2; exists-gif 2",
+                 {kRegisterOne + "1", "show one = 1", "register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications2",
+                  "show two = 2", "erase-gif 1 = 1", "erase-gif 1 = 0", "exists-gif 1 = 0", "exists-gif 2 = 1",
+                  "erase-gif 2 = 1", "exists-gif 2 = 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        // Pause answers whether it was playing, Resume whether it was
+        // paused; a single frame never plays.
+        HostCase{"PauseAndResume",
+                 "show two 0 0 1; show one 0 0 1; pause 1; pause 1; resume 1; resume 1; pause 2; resume 2",
+                 {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 1",
+                  kRegisterOne + "2", "show one = 2", "pause 1 = 1", "pause 1 = 0", "resume 1 = 1", "resume 1 = 0",
+                  "pause 2 = 0", "resume 2 = 0"},
+                 "2 forms, 2 panels, 4 timer windows"},
+        // The frame shown follows the clock while playing; ShowGifFrame
+        // pauses on a frame that exists and refuses one that does not.
+        HostCase{"FramesShownAndChosen",
+                 "show two 0 0 1; frames 1; frame 1; tick 60; frame 1; show-frame 1 0; tick 200; frame 1; "
+                 "show-frame 1 2; show-frame 1 -1; frame 1; pause 1; resume 1; tick 60; frame 1",
+                 {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 1",
+                  "frames 1 = 2", "frame 1 = 0", "frame 1 = 1", "show-frame 1 = 1", "frame 1 = 0",
+                  "show-frame 1 = 0", "show-frame 1 = 0", "frame 1 = 0", "pause 1 = 0", "resume 1 = 1",
+                  "frame 1 = 1"},
+                 "1 forms, 1 panels, 2 timer windows"},
+        // Every function answers 0 for an id it never gave, an erased one,
+        // 0 and negative ones, and changes nothing.
+        HostCase{"UnknownIdsAnswerZeroAndChangeNothing",
+                 "show two 0 0 1; object 1 attach; show-frame 1 1; erase-gif 7; erase-gif 0; erase-gif -1; "
+                 "exists-gif 2; pause 2; resume 2; show-frame 2 0; frame 2; frames 2; move 2 5 5; frames 0; "
+                 "move -1 0 0; exists-gif 1; frame 1",
+                 {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 1",
+                  "show-frame 1 = 1", "erase-gif 7 = 0", "erase-gif 0 = 0", "erase-gif -1 = 0", "exists-gif 2 = 0",
+                  "pause 2 = 0", "resume 2 = 0", "show-frame 2 = 0", "frame 2 = 0", "frames 2 = 0", "move 2 = 0",
+                  "frames 0 = 0", "move -1 = 0", "exists-gif 1 = 1", "frame 1 = 1"},
+                 "1 forms, 1 panels, 2 timer windows"},
+        // The host's erase and close each reach the one object they are
+        // for, at once, and are acknowledged; the one between stays.
+        HostCase{"HostErasesOneAndClosesAnother",
+                 "show one 0 0 1; show two 0 0 1; show one 0 0 1; object 1 attach; object 2 attach; object 3 attach; "
+                 "object 1 erase; object 3 close; exists-gif 1; exists-gif 2; exists-gif 3; erase-gif 1; frames 3",
+                 {kRegisterOne + "1", "show one = 1", "register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications2",
+                  "show two = 2", kRegisterOne + "3", "show one = 3", kDone, kDone, "exists-gif 1 = 0",
+                  "exists-gif 2 = 1", "exists-gif 3 = 0", "erase-gif 1 = 0", "frames 3 = 0"},
+                 "1 forms, 1 panels, 2 timer windows"},
+        // A notification for a slot emptied meanwhile finds nothing and is
+        // still acknowledged; query and unknown codes change nothing.
+        HostCase{"NotificationsForAnErasedOne",
+                 "show one 0 0 1; erase-gif 1; object 1 attach; exists-gif 1; object 1 erase; object 1 9; "
+                 "show two 0 0 1; object 2 2; object 2 77; exists-gif 2; frames 2",
+                 {kRegisterOne + "1", "show one = 1", "erase-gif 1 = 1", "exists-gif 1 = 0", kDone, kDone,
+                  "register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 2",
+                  "exists-gif 2 = 0", "frames 2 = 2"},
+                 "1 forms, 1 panels, 2 timer windows"},
+        // Unloading the library takes every animation, of both families.
+        HostCase{"UnloadWithSeveralLive",
+                 "show one 0 0 1; show two 0 0 1; show one 0 0 1; object 1 attach; object 2 attach; "
+                 "display one 0 0 1; attach; unload; exists-gif 1; exists-gif 2; exists",
+                 {kRegisterOne + "1", "show one = 1", "register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications2",
+                  "show two = 2", kRegisterOne + "3", "show one = 3", "register wparam=0 size=44 bounds=0,0,3,2",
+                  "display one = 1", "exists-gif 1 = 0", "exists-gif 2 = 0", "exists 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        // The same failures as DisplayAnimatedGif, each leaving nothing; the
+        // shown one stays.
+        HostCase{"FailuresLeaveNothing",
+                 "show one 0 0 1; show missing 0 0 1; show notgif 0 0 1; show-in invalid one 0 0 1; exists-gif 1; "
+                 "object 1 attach; exists-gif 1",
+                 {kRegisterOne + "1", "show one = 1", "show missing = 0", "show notgif = 0", "shown Not a GIF File",
+                  "show one = 0", "shown Error creating window", "exists-gif 1 = 0", "exists-gif 1 = 1"},
+                 "1 forms, 1 panels, 2 timer windows"},
+        // A refused registration leaves nothing and frees its slot; its id
+        // is never given again.
+        HostCase{"ARefusedRegistrationLeavesNothing",
+                 "answer 0; show one 0 0 1; answer 1; show one 0 0 1; exists-gif 1",
+                 {kRegisterOne + "1", "show one = 0", kRegisterOne + "1", "show one = 2", "exists-gif 1 = 0"},
+                 "1 forms, 1 panels, 2 timer windows"},
+        // One load at a time, of either family: a display of either during a
+        // load is refused with a message, and the load goes on.
+        HostCase{"ADisplayOfEitherFamilyDuringALoadIsRefused",
+                 "during-load show-in other one 1 1 1, display-in other one 1 1 1; show interlaced 0 0 1; "
+                 "during-load show-in other one 1 1 1; display interlaced 0 0 1",
+                 {"show one = 0", "shown Another animated Gif is still loading", "display one = 0",
+                  "shown Another animated Gif is still loading",
+                  "register wparam=0 size=44 bounds=0,0,2,8 callback=GifNotifications1", "show interlaced = 1",
+                  "show one = 0", "shown Another animated Gif is still loading", "register wparam=0 size=44 bounds=0,0,2,8",
+                  "display interlaced = 1"},
+                 "2 forms, 2 panels, 3 timer windows"},
+        // During a load the others answer and go as ever: none is the one
+        // loading, which no id names yet.
+        HostCase{"EraseAndHostEraseDuringALoadActOnTheirOwn",
+                 "show one 0 0 1; show two 0 0 1; object 1 attach; during-load erase-gif 1, object 2 erase, "
+                 "exists-gif 1; show interlaced 0 0 1; exists-gif 3; object 3 attach; exists-gif 3",
+                 {kRegisterOne + "1", "show one = 1", "register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications2",
+                  "show two = 2", "erase-gif 1 = 1", kDone, "exists-gif 1 = 0",
+                  "register wparam=0 size=44 bounds=0,0,2,8 callback=GifNotifications3", "show interlaced = 3",
+                  "exists-gif 3 = 0", "exists-gif 3 = 1"},
+                 "1 forms, 1 panels, 2 timer windows"},
+        // The host's windows destroyed: the animation in them goes at once;
+        // a load into them is abandoned; one elsewhere stays.
+        HostCase{"HostWindowDestroyedUnderShownAnimations",
+                 "show two 0 0 1; show-in other one 0 0 1; object 1 attach; destroy presentation; exists-gif 1; "
+                 "frames 1; frames 2",
+                 {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 1",
+                  "register in other wparam=0 size=44 bounds=0,0,3,2 callback=GifNotifications2", "show one = 2",
+                  "exists-gif 1 = 0", "frames 1 = 0", "frames 2 = 1"},
+                 "1 forms, 1 panels, 2 timer windows"},
+        HostCase{"ObjectWindowDestroyedUnderAttachedPanels",
+                 "show two 0 0 1; show one 0 0 1; object 1 attach; object 2 attach; destroy object; exists-gif 1; "
+                 "exists-gif 2",
+                 {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 1",
+                  kRegisterOne + "2", "show one = 2", "exists-gif 1 = 0", "exists-gif 2 = 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        HostCase{"HostWindowDestroyedDuringALoad",
+                 "show-in other two 0 0 1; during-load destroy presentation; show interlaced 0 0 1; frames 1",
+                 {"register in other wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 1",
+                  "show interlaced = 0", "frames 1 = 2"},
+                 "1 forms, 1 panels, 2 timer windows"},
+        // Whatever the host does with the object while it handles the
+        // registration (destroys its window, erases or closes it), nothing
+        // is left to answer an id for.
+        HostCase{"HostWindowDestroyedDuringTheRegistration",
+                 "during-register destroy presentation; show two 0 0 1; frames 1",
+                 {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 0",
+                  "frames 1 = 0"},
+                 "0 forms, 0 panels, 0 timer windows"},
+        HostCase{"HostErasesTheObjectDuringItsRegistration",
+                 "during-register object 1 attach, object 1 erase; show two 0 0 1; frames 1; show one 0 0 1",
+                 {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", kDone, "show two = 0",
+                  "frames 1 = 0", kRegisterOne + "1", "show one = 2"},
+                 "1 forms, 1 panels, 2 timer windows"},
+        // Attached during its registration, it is on screen once ShowGif
+        // answers.
+        HostCase{"AttachedDuringItsRegistration",
+                 "during-register object 1 attach; show two 0 0 1; exists-gif 1",
+                 {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 1",
+                  "exists-gif 1 = 1"},
+                 "1 forms, 1 panels, 2 timer windows"}),
+    [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
+
+// Panels of the family: attached into the host's object window at their
+// place; MoveGif moves that one alone.
+TEST(GifWindows, AttachAndMoveReachTheirOwnPanel) {
+  HostScript host;
+  host.Run("show one 10 20 13; show two 40 0 13; object 1 attach; object 2 attach; move 2 5 6");
+  const auto panels = host.System().Windows(WindowInfo::TKind::Panel);
+  ASSERT_EQ(panels.size(), 2u);
+  std::vector<std::vector<int>> bounds;
+  for (TWindowHandle panel : panels) {
+    EXPECT_EQ(host.System().Window(panel).Parent, host.ObjectWindow());
+    const TRect b = host.System().Window(panel).Bounds;
+    bounds.push_back({b.Left, b.Top, b.Right, b.Bottom});
+  }
+  EXPECT_EQ(bounds, (std::vector<std::vector<int>>{{10, 20, 13, 22}, {5, 6, 9, 9}}));
+}
+
+// 64 at once; the 65th answers 0 with a message and leaves nothing. A slot
+// the piece emptied is taken again, with a new id, only when none is free.
+TEST(GifSlotsTable, SixtyFourAtOnceThenAClearRefusal) {
+  HostScript host;
+  std::string script;
+  for (int i = 0; i < kGifSlots; ++i) script += "show one 0 0 1; ";
+  host.Run(script + "show one 0 0 1");
+  ASSERT_EQ(host.Transcript.size(), 2u * kGifSlots + 2);
+  for (int i = 0; i < kGifSlots; ++i) {
+    EXPECT_EQ(host.Transcript[2 * i], kRegisterOne + std::to_string(i + 1));
+    EXPECT_EQ(host.Transcript[2 * i + 1], "show one = " + std::to_string(i + 1));
+  }
+  EXPECT_EQ(host.Transcript[2 * kGifSlots], "show one = 0");
+  EXPECT_EQ(host.Transcript[2 * kGifSlots + 1], "shown No more than 64 animated Gifs can be shown at once");
+  EXPECT_EQ(host.Windows(WindowInfo::TKind::Panel), kGifSlots);
+
+  host.Transcript.clear();
+  host.Run("erase-gif 20; erase-gif 7; object 40 erase; show one 0 0 1; show one 0 0 1; show one 0 0 1; "
+           "show one 0 0 1");
+  EXPECT_EQ(host.Transcript,
+            (std::vector<std::string>{"erase-gif 20 = 1", "erase-gif 7 = 1", kDone,
+                                      // the slot the host let go of first, then the longest emptied
+                                      kRegisterOne + "40", "show one = 65", kRegisterOne + "20", "show one = 66",
+                                      kRegisterOne + "7", "show one = 67", "show one = 0",
+                                      "shown No more than 64 animated Gifs can be shown at once"}));
+  host.Run("unload");
+  EXPECT_EQ(host.WindowsLeft(), "0 forms, 0 panels, 0 timer windows");
+}
+
+// Colour 0: the transparent pixels show what the host's window held
+// beneath, taken at the animation's place before it appears; opaque ones
+// the frame's colours. The picture is taken once: MoveGif carries it along.
+TEST(GifWindows, ColourZeroShowsTheHostWindowBeneath) {
+  HostScript host;
+  memory::Pixels beneath;
+  beneath.Resize(40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) beneath.At(x, y) = RGBColor(static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 77);
+  host.System().WindowPixels[host.HostWindow("presentation")] = beneath;
+  const TColor colours[3] = {0, RGBColor(200, 100, 0), RGBColor(0, 90, 180)};
+  for (const char* script : {"show sticker 7 5 0; object 1 attach; loop", "move 1 20 10; loop"}) {
+    SCOPED_TRACE(script);
+    host.Run(script);
+    const auto panels = host.System().Windows(WindowInfo::TKind::Panel);
+    ASSERT_EQ(panels.size(), 1u);
+    const memory::Pixels& shown = *host.System().WindowImage(panels[0]);
+    ASSERT_EQ(shown.Width, 6);
+    ASSERT_EQ(shown.Height, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const size_t i = static_cast<size_t>(y) * 6 + x;
+        const TColor expected = i % 3 == 0 ? beneath.At(7 + x, 5 + y) : colours[1 + i % 2];
+        EXPECT_EQ(shown.At(x, y), expected) << x << "," << y;
+      }
+  }
 }

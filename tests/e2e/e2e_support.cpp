@@ -1,5 +1,6 @@
 #include "tests/e2e/e2e_support.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -66,6 +67,38 @@ gifwriter::GifBuilder Diagonals(uint16_t w, uint16_t h, int band, int colors) {
   for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>((i % w + i / w) / band % colors);
   b.Image(0, 0, w, h, p).Trailer();
   return b;
+}
+
+gifwriter::GifBuilder Interlaced(uint16_t w, uint16_t h, int frames) {
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i % 4);
+  gifwriter::GifBuilder b;
+  b.Header().Screen(w, h, 1);
+  for (int f = 0; f < frames; ++f) b.GraphicControl(0, 10).Image(0, 0, w, h, p, 2, 0x40);
+  return std::move(b.Trailer());
+}
+
+std::vector<Counts> CountsOf(const Log& log) {
+  std::vector<Counts> out;
+  for (const std::string& l : log.Lines("count ")) {
+    Counts c;
+    if (std::sscanf(l.c_str(), "count inside %d top-level %d private-kb %ld", &c.inside, &c.top_level,
+                    &c.private_kb) == 3)
+      out.push_back(c);
+  }
+  return out;
+}
+
+void ExpectNothingLeft(const Log& log, const std::string& what) {
+  const std::vector<Counts> counts = CountsOf(log);
+  ASSERT_EQ(counts.size(), 2u) << log.Text();
+  std::printf("%s: windows inside %d -> %d, top-level %d -> %d, private %ld -> %ld KB\n", what.c_str(),
+              counts[0].inside, counts[1].inside, counts[0].top_level, counts[1].top_level, counts[0].private_kb,
+              counts[1].private_kb);
+  EXPECT_EQ(counts[1].inside, counts[0].inside) << log.Text();
+  EXPECT_EQ(counts[1].top_level, counts[0].top_level) << log.Text();
+  EXPECT_LT(counts[1].private_kb - counts[0].private_kb, 4 * 1024) << log.Text();
+  EXPECT_TRUE(log.Has("done")) << log.Text();
 }
 
 }  // namespace e2e

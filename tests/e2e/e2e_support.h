@@ -1,5 +1,6 @@
 // What the end-to-end tests share: the stand-in host run under Wine with a
-// list of commands, its log, and the patterned files they display.
+// list of commands, its log and its counts of windows and memory, and the
+// patterned files they display.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +37,21 @@ Log Standin(const std::string& commands, const std::string& library = WinePath(G
 // One frame of w x h in diagonal bands band pixels wide, over the first
 // colours of a four-colour table: a picture in which a misplaced pixel shows.
 gifwriter::GifBuilder Diagonals(uint16_t w, uint16_t h, int band, int colors);
+
+// An interlaced file: its load processes messages after each pass, so the
+// host's requests posted before it run in the middle of the load.
+gifwriter::GifBuilder Interlaced(uint16_t w, uint16_t h, int frames = 1);
+
+// "count inside N top-level M private-kb K" as three numbers.
+struct Counts {
+  int inside = -1, top_level = -1;
+  long private_kb = -1;
+};
+std::vector<Counts> CountsOf(const Log& log);
+// The log's two counts, before and after a sequence named what: the windows
+// in the presentation window and at the top level are back, and the private
+// bytes within what the heap may keep (a stranded animation keeps its
+// frames, 16 MB in the tests' large file). Prints the counts.
+void ExpectNothingLeft(const Log& log, const std::string& what);
 
 }  // namespace e2e

@@ -19,6 +19,7 @@
 #include "tools/imageio/bmp_reader.h"
 #include "tools/play/play.h"
 
+using e2e::Interlaced;
 using e2e::Log;
 using e2e::Quote;
 using e2e::Standin;
@@ -60,8 +61,8 @@ TEST(EndToEnd, CatalogueAndExportTable) {
                       "This function destroys the animated Gif.\\0"));
   EXPECT_TRUE(log.Has("catalogue ANIMATEDGIFEXISTS 93 \\0I\\0V\\0AnimatedGifExists()\\r\\n\\r\\n"
                       "This function returns 1 if the animated Gif exists, otherwise 0.\\0"));
-  EXPECT_TRUE(log.Has("catalogue 1 55 DisplayAnimatedGif\\0EraseAnimatedGif\\0AnimatedGifExists\\0\\0"));
-  EXPECT_TRUE(log.Has("exports 4 functions, 4 names"));
+  // The list begins with the three; the other family follows (gif_family_test.cpp).
+  EXPECT_EQ(log.First("catalogue 1 ").rfind("catalogue 1 145 DisplayAnimatedGif\\0EraseAnimatedGif\\0AnimatedGifExists\\0", 0), 0u);
   for (const char* e : {"export 1 ObjNotifications", "export 2 AnimatedGifExists", "export 3 EraseAnimatedGif",
                         "export 4 DisplayAnimatedGif"})
     EXPECT_TRUE(log.Has(e)) << e;
@@ -216,17 +217,6 @@ TEST(EndToEnd, TwoDisplaysLeaveTwoLiveFormsAndEraseReleasesTheSecond) {
   EXPECT_TRUE(log.Has("done"));
 }
 
-// An interlaced file: its load processes messages after each pass, so the
-// host's requests posted before it run in the middle of the load.
-GifBuilder Interlaced(uint16_t w, uint16_t h, int frames = 1) {
-  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i % 4);
-  GifBuilder b;
-  b.Header().Screen(w, h, 1);
-  for (int f = 0; f < frames; ++f) b.GraphicControl(0, 10).Image(0, 0, w, h, p, 2, 0x40);
-  return std::move(b.Trailer());
-}
-
 TEST(EndToEnd, HostRemovalDuringALoadCancelsItAndRemovesTheShownOne) {
   // The first display is attached; during the second, interlaced load the
   // host closes or erases its object. The load is abandoned (its display
@@ -248,22 +238,6 @@ TEST(EndToEnd, HostRemovalDuringALoadCancelsItAndRemovesTheShownOne) {
     EXPECT_EQ(log.Lines("panels "), (std::vector<std::string>{"panels 0", "panels 0"})) << log.Text();
     EXPECT_TRUE(log.Has("done"));
   }
-}
-
-// "count inside N top-level M private-kb K" as three numbers.
-struct Counts {
-  int inside = -1, top_level = -1;
-  long private_kb = -1;
-};
-std::vector<Counts> CountsOf(const Log& log) {
-  std::vector<Counts> out;
-  for (const std::string& l : log.Lines("count ")) {
-    Counts c;
-    if (std::sscanf(l.c_str(), "count inside %d top-level %d private-kb %ld", &c.inside, &c.top_level,
-                    &c.private_kb) == 3)
-      out.push_back(c);
-  }
-  return out;
 }
 
 // Every host sequence that once stranded an animation, on the real window
@@ -303,16 +277,7 @@ TEST(EndToEnd, NoHostSequenceStrandsAnAnimation) {
     std::stable_partition(expected.begin(), expected.end(),
                           [](const std::string& l) { return l.rfind("< DisplayAnimatedGif", 0) == 0; });
     EXPECT_EQ(answers, expected) << log.Text();
-    const std::vector<Counts> counts = CountsOf(log);
-    ASSERT_EQ(counts.size(), 2u) << log.Text();
-    std::printf("%s: windows inside %d -> %d, top-level %d -> %d, private %ld -> %ld KB\n", sequence.name,
-                counts[0].inside, counts[1].inside, counts[0].top_level, counts[1].top_level, counts[0].private_kb,
-                counts[1].private_kb);
-    EXPECT_EQ(counts[1].inside, counts[0].inside) << log.Text();
-    EXPECT_EQ(counts[1].top_level, counts[0].top_level) << log.Text();
-    // A stranded animation keeps its 16 MB; the heap may keep a little.
-    EXPECT_LT(counts[1].private_kb - counts[0].private_kb, 4 * 1024) << log.Text();
-    EXPECT_TRUE(log.Has("done")) << log.Text();
+    e2e::ExpectNothingLeft(log, sequence.name);
   }
 }
 

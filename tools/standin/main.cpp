@@ -5,7 +5,8 @@
 //
 //   standin DLL COMMAND...
 //
-//   catalogue                     print the DLL_HEADER resources and the exports
+//   catalogue                     print the DLL_HEADER resources (each function the list
+//                                 names, then the list) and the exports
 //   answer N                      what the window answers to UCDM_REGISTEROBJECT (default 1)
 //   display FILE LEFT TOP COLOR   DisplayAnimatedGif (FILE "-" passes a null pointer)
 //   attach | erase-object | query | close-object | notify CODE
@@ -26,14 +27,29 @@
 //   capture FILE X Y W H          writes that part of the presentation window as a 24-bit BMP
 //   unload                        frees the library
 //   show                          runs until the presentation window is closed
+//
+// The browser-rule family, each logged with its answer:
+//   ShowGif FILE LEFT TOP COLOR   ShowGif (FILE "-" passes a null pointer)
+//   EraseGif ID | GifExists ID | PauseGif ID | ResumeGif ID | GifFrame ID | GifFrameCount ID
+//   ShowGifFrame ID FRAME | MoveGif ID LEFT TOP
+//   object N CODE                 calls the callback that the Nth registration named (1 the
+//                                 first), found in the library it named; CODE attach, erase,
+//                                 query, close or a number
+//   later-ShowGif FILE LEFT TOP COLOR
+//                                 as later-display, for ShowGif
+//   pattern                       paints the presentation window with standin::PatternPixel
+//                                 (pattern.h) from then on
 #include <windows.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tools/standin/pattern.h"
 
 namespace {
 
@@ -43,6 +59,7 @@ constexpr UINT WM_LATER_NOTIFY = WM_APP + 1;
 constexpr UINT WM_LATER_ERASE = WM_APP + 2;
 constexpr UINT WM_LATER_DISPLAY = WM_APP + 3;
 constexpr UINT WM_LATER_DESTROY = WM_APP + 4;
+constexpr UINT WM_LATER_SHOWGIF = WM_APP + 5;
 constexpr UINT_PTR kDialogWatch = 1;
 
 using DisplayFn = int32_t(__stdcall*)(uint32_t, const char*, int32_t, int32_t, uint32_t);
@@ -53,6 +70,7 @@ HMODULE g_library = nullptr;
 DisplayFn g_display = nullptr;
 NoArgsFn g_erase = nullptr, g_exists = nullptr;
 NotifyFn g_notify = nullptr;
+DisplayFn g_show_gif = nullptr;
 HWND g_window = nullptr;
 LRESULT g_answer = 1;
 
@@ -67,6 +85,17 @@ uint32_t g_later_color = 0;
 // Set while the presentation window is destroyed on purpose: the stand-in
 // goes on with a new one instead of quitting.
 bool g_replacing = false;
+// Whether the presentation window shows the pattern.
+bool g_pattern = false;
+
+// Each registration's callback, as the host keeps it for the object: the
+// name the record gave and the function found under it (null when the
+// record's library or callback could not be found).
+struct HostObject {
+  std::string callback;
+  NotifyFn function;
+};
+std::vector<HostObject> g_objects;
 
 void Log(const char* format, ...) {
   va_list args;
@@ -105,6 +134,23 @@ void PrintResource(const char* name, const char* shown_name) {
   Log("catalogue %s %lu %s", shown_name, static_cast<unsigned long>(size), Escaped(data, size).c_str());
 }
 
+// Each function the list (resource 1) names, by its descriptor (the name in
+// capitals), then the list itself.
+void PrintCatalogue() {
+  HRSRC found = FindResourceExA(g_library, "DLL_HEADER", MAKEINTRESOURCEA(1), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+  if (found != nullptr) {
+    const DWORD size = SizeofResource(g_library, found);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(g_library, found)));
+    for (DWORD at = 0; at < size && data[at] != 0;) {
+      std::string name;
+      for (; at < size && data[at] != 0; ++at) name += static_cast<char>(std::toupper(static_cast<unsigned char>(data[at])));
+      ++at;
+      PrintResource(name.c_str(), name.c_str());
+    }
+  }
+  PrintResource(MAKEINTRESOURCEA(1), "1");
+}
+
 void PrintExports() {
   auto* base = reinterpret_cast<const uint8_t*>(g_library);
   auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
@@ -133,6 +179,92 @@ void CallDisplay(const char* file, int32_t left, int32_t top, uint32_t color) {
   const int32_t result =
       g_display(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window)), file, left, top, color);
   Log("< DisplayAnimatedGif %ld", static_cast<long>(result));
+}
+
+void CallShowGif(const char* file, int32_t left, int32_t top, uint32_t color) {
+  if (g_show_gif == nullptr) {
+    Log("missing export ShowGif");
+    return;
+  }
+  Log("> ShowGif %s %ld %ld %lu", file ? file : "(null)", static_cast<long>(left), static_cast<long>(top),
+      static_cast<unsigned long>(color));
+  const int32_t result =
+      g_show_gif(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window)), file, left, top, color);
+  Log("< ShowGif %ld", static_cast<long>(result));
+}
+
+// The family's functions of ids and integers: name and argument count.
+bool CallIdFunction(const std::string& name, int argc, char** argv, int& i) {
+  static const struct {
+    const char* name;
+    int args;
+  } kFunctions[] = {{"EraseGif", 1}, {"GifExists", 1},    {"PauseGif", 1}, {"ResumeGif", 1}, {"GifFrame", 1},
+                    {"GifFrameCount", 1}, {"ShowGifFrame", 2}, {"MoveGif", 3}};
+  for (const auto& f : kFunctions) {
+    if (name != f.name) continue;
+    int32_t a[3] = {0, 0, 0};
+    std::string shown;
+    for (int k = 0; k < f.args; ++k) {
+      a[k] = i + 1 + k < argc ? static_cast<int32_t>(std::atol(argv[i + 1 + k])) : 0;
+      shown += " " + std::to_string(a[k]);
+    }
+    i += f.args;
+    void* address = reinterpret_cast<void*>(GetProcAddress(g_library, f.name));
+    if (address == nullptr) {
+      Log("missing export %s", f.name);
+      return true;
+    }
+    Log("> %s%s", f.name, shown.c_str());
+    int32_t result = 0;
+    if (f.args == 1) result = reinterpret_cast<int32_t(__stdcall*)(int32_t)>(address)(a[0]);
+    if (f.args == 2) result = reinterpret_cast<int32_t(__stdcall*)(int32_t, int32_t)>(address)(a[0], a[1]);
+    if (f.args == 3)
+      result = reinterpret_cast<int32_t(__stdcall*)(int32_t, int32_t, int32_t)>(address)(a[0], a[1], a[2]);
+    Log("< %s %ld", f.name, static_cast<long>(result));
+    return true;
+  }
+  return false;
+}
+
+// Calls the callback the Nth registration named, with the record of
+// CallNotify.
+void CallObject(int n, const std::string& code_name) {
+  static const struct {
+    const char* name;
+    uint32_t code;
+  } kCodes[] = {{"attach", 0}, {"erase", 1}, {"query", 2}, {"close", 9}};
+  uint32_t code = static_cast<uint32_t>(std::strtoul(code_name.c_str(), nullptr, 0));
+  for (const auto& c : kCodes)
+    if (code_name == c.name) code = c.code;
+  if (n < 1 || n > static_cast<int>(g_objects.size()) || g_objects[n - 1].function == nullptr) {
+    Log("no callback for object %d", n);
+    return;
+  }
+  const HostObject& object = g_objects[n - 1];
+  g_record.object_window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window));
+  Log("> %s %lu", object.callback.c_str(), static_cast<unsigned long>(code));
+  const int32_t result = object.function(&g_record, code);
+  Log("< %s %ld", object.callback.c_str(), static_cast<long>(result));
+}
+
+// The pattern over the whole client area, as one top-down 32-bit DIB.
+void PaintPattern(HDC dc) {
+  RECT client{};
+  GetClientRect(g_window, &client);
+  const int w = client.right, h = client.bottom;
+  if (w <= 0 || h <= 0) return;
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = standin::PatternPixel(x, y);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0, static_cast<UINT>(h),
+                    pixels.data(), &info, DIB_RGB_COLORS);
 }
 
 void CallErase() {
@@ -215,15 +347,21 @@ LRESULT CALLBACK PresentationProc(HWND window, UINT message, WPARAM wparam, LPAR
           reinterpret_cast<const char*>(static_cast<uintptr_t>(callback)),
           reinterpret_cast<const char*>(static_cast<uintptr_t>(path)), res2, static_cast<unsigned long>(res28),
           static_cast<unsigned long>(res32), res36, res38, static_cast<unsigned long>(res40));
-      // As a host does: load the library the record names, find the callback in it.
+      // As a host does: load the library the record names, find the callback
+      // in it and keep it for the object.
+      const char* callback_name = reinterpret_cast<const char*>(static_cast<uintptr_t>(callback));
+      NotifyFn function = nullptr;
       if (HMODULE named = LoadLibraryA(reinterpret_cast<const char*>(static_cast<uintptr_t>(path)))) {
-        const bool found = GetProcAddress(named, reinterpret_cast<const char*>(static_cast<uintptr_t>(callback)));
+        function = reinterpret_cast<NotifyFn>(reinterpret_cast<void*>(GetProcAddress(named, callback_name)));
         Log("record library %s, callback %s", named == g_library ? "is the loaded one" : "is another one",
-            found ? "found" : "missing");
+            function ? "found" : "missing");
+        // The host holds the library already: this load only counted it.
         FreeLibrary(named);
       } else {
         Log("record library cannot load (error %lu)", static_cast<unsigned long>(GetLastError()));
       }
+      g_objects.push_back({callback_name, function});
+      Log("object %u callback %s", static_cast<unsigned>(g_objects.size()), callback_name);
       return g_answer;
     }
     case UCDM_NOTIFYDONE:
@@ -245,6 +383,19 @@ LRESULT CALLBACK PresentationProc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_LATER_DESTROY:
       Log("later request delivered");
       ReplacePresentationWindow();
+      return 0;
+    case WM_LATER_SHOWGIF:
+      Log("later request delivered");
+      CallShowGif(g_later_file.c_str(), g_later_left, g_later_top, g_later_color);
+      return 0;
+    case WM_PAINT:
+      if (!g_pattern) return DefWindowProcA(window, message, wparam, lparam);
+      {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        PaintPattern(dc);
+        EndPaint(window, &paint);
+      }
       return 0;
     case WM_TIMER:
       if (wparam == kDialogWatch) EnumThreadWindows(GetCurrentThreadId(), CloseMessageBox, 0);
@@ -375,6 +526,7 @@ int main(int argc, char** argv) {
   g_erase = reinterpret_cast<NoArgsFn>(address("EraseAnimatedGif"));
   g_exists = reinterpret_cast<NoArgsFn>(address("AnimatedGifExists"));
   g_notify = reinterpret_cast<NotifyFn>(address("ObjNotifications"));
+  g_show_gif = reinterpret_cast<DisplayFn>(address("ShowGif"));
   if (!g_display || !g_erase || !g_exists || !g_notify) {
     Log("missing export");
     return 1;
@@ -385,10 +537,7 @@ int main(int argc, char** argv) {
     const std::string command = argv[i];
     auto arg = [&](int k) -> const char* { return i + k < argc ? argv[i + k] : "0"; };
     if (command == "catalogue") {
-      PrintResource("DISPLAYANIMATEDGIF", "DISPLAYANIMATEDGIF");
-      PrintResource("ERASEANIMATEDGIF", "ERASEANIMATEDGIF");
-      PrintResource("ANIMATEDGIFEXISTS", "ANIMATEDGIFEXISTS");
-      PrintResource(MAKEINTRESOURCEA(1), "1");
+      PrintCatalogue();
       PrintExports();
     } else if (command == "answer") {
       g_answer = std::atol(arg(1));
@@ -404,6 +553,28 @@ int main(int argc, char** argv) {
       g_later_color = static_cast<uint32_t>(std::strtoul(arg(4), nullptr, 0));
       PostMessageA(g_window, WM_LATER_DISPLAY, 0, 0);
       i += 4;
+    } else if (command == "ShowGif" || command == "later-ShowGif") {
+      const char* file = std::strcmp(arg(1), "-") == 0 ? nullptr : arg(1);
+      const int32_t left = std::atol(arg(2)), top = std::atol(arg(3));
+      const auto color = static_cast<uint32_t>(std::strtoul(arg(4), nullptr, 0));
+      if (command == "ShowGif") {
+        CallShowGif(file, left, top, color);
+      } else {
+        g_later_file = arg(1);
+        g_later_left = left;
+        g_later_top = top;
+        g_later_color = color;
+        PostMessageA(g_window, WM_LATER_SHOWGIF, 0, 0);
+      }
+      i += 4;
+    } else if (CallIdFunction(command, argc, argv, i)) {
+    } else if (command == "object") {
+      CallObject(std::atoi(arg(1)), arg(2));
+      i += 2;
+    } else if (command == "pattern") {
+      g_pattern = true;
+      InvalidateRect(g_window, nullptr, FALSE);
+      UpdateWindow(g_window);
     } else if (command == "later-erase") {
       PostMessageA(g_window, WM_LATER_ERASE, 0, 0);
     } else if (command == "later-destroy") {
@@ -448,6 +619,7 @@ int main(int argc, char** argv) {
       Log("> FreeLibrary");
       FreeLibrary(g_library);
       g_library = nullptr;
+      g_objects.clear();  // their callbacks went with the library
       Log("< FreeLibrary");
     } else if (command == "show") {
       while (Pump(1000)) {

@@ -1,0 +1,278 @@
+// End to end, the browser-rule family: the real gifstage.u32 in the stand-in
+// host under Wine, several animations at once, each its own object reached
+// through the callback its registration named; what is on screen compared
+// pixel for pixel with what the in-memory backend paints.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/color_codes.h"
+#include "platform/memory/memory_platform.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/test_support.h"
+#include "tools/gifinfo/browser_play.h"
+#include "tools/imageio/bmp_reader.h"
+#include "tools/standin/pattern.h"
+
+using e2e::Log;
+using e2e::Quote;
+using e2e::Standin;
+using e2e::WinePath;
+using gifwriter::GifBuilder;
+using gifwriter::Rgb;
+
+namespace {
+
+constexpr int kW = 16, kH = 12;
+
+// Three frames of 100 ms, looping, in diagonal bands that move a step a
+// frame, over colours of the file's own: no two frames, nor two files,
+// alike.
+GifBuilder Bands(const std::vector<Rgb>& colors) {
+  GifBuilder b;
+  b.Header().Screen(kW, kH, 1, 0, colors).Looping(0);
+  for (int k = 0; k < 3; ++k) {
+    std::vector<uint8_t> p(kW * kH);
+    for (int i = 0; i < kW * kH; ++i) p[i] = static_cast<uint8_t>((i % kW + i / kW + 3 * k) / 3 % 4);
+    b.GraphicControl(0, 10).Image(0, 0, kW, kH, p);
+  }
+  return std::move(b.Trailer());
+}
+
+std::string Write(const GifBuilder& b, const std::string& name) { return b.WriteTo(testsupport::ScratchPath(name)); }
+
+// What the in-memory backend shows of each frame, over colour code 13 or
+// over the backdrop a function makes for the screen's size.
+std::vector<memory::Pixels> FramesInMemory(const std::string& native_path, BrowserPlay::Options options) {
+  BrowserPlay play(options);
+  EXPECT_TRUE(play.Load(native_path)) << *play.Error();
+  play.Show();
+  std::vector<memory::Pixels> frames;
+  for (int k = 0; k < play.Control().FrameCount(); ++k) {
+    play.Control().ShowFrame(k);
+    memory::System::Instance().ProcessMessages();
+    frames.push_back(play.Image());
+  }
+  return frames;
+}
+
+// The index of the frame a capture shows, -1 for none.
+int FrameShown(const std::string& bmp, const std::vector<memory::Pixels>& frames) {
+  const memory::Pixels shown = ReadBmp24(bmp);
+  for (size_t k = 0; k < frames.size(); ++k)
+    if (shown.Width == frames[k].Width && shown.Height == frames[k].Height && shown.Data == frames[k].Data)
+      return static_cast<int>(k);
+  return -1;
+}
+
+std::string Capture(const std::string& bmp, int x, int y, int w = kW, int h = kH) {
+  return " capture " + Quote(WinePath(bmp)) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+         std::to_string(w) + " " + std::to_string(h);
+}
+
+TEST(GifFamily, CatalogueListsTheFunctionsAndEachSlotHasItsCallbackExport) {
+  const Log log = Standin("catalogue");
+  EXPECT_TRUE(log.Has("catalogue 1 145 DisplayAnimatedGif\\0EraseAnimatedGif\\0AnimatedGifExists\\0ShowGif\\0"
+                      "EraseGif\\0GifExists\\0PauseGif\\0ResumeGif\\0ShowGifFrame\\0GifFrame\\0GifFrameCount\\0"
+                      "MoveGif\\0\\0"))
+      << log.Text();
+  // Each descriptor: an empty text, "I", the argument types, then the
+  // prototype line and its description, ended by one NUL.
+  const struct {
+    const char* name;
+    const char* types;
+    const char* prototype;
+  } functions[] = {{"SHOWGIF", "WSIII", "ShowGif(WindowHandle;FileName;Left;Top;Color)"},
+                   {"ERASEGIF", "I", "EraseGif(Id)"},
+                   {"GIFEXISTS", "I", "GifExists(Id)"},
+                   {"PAUSEGIF", "I", "PauseGif(Id)"},
+                   {"RESUMEGIF", "I", "ResumeGif(Id)"},
+                   {"SHOWGIFFRAME", "II", "ShowGifFrame(Id;Frame)"},
+                   {"GIFFRAME", "I", "GifFrame(Id)"},
+                   {"GIFFRAMECOUNT", "I", "GifFrameCount(Id)"},
+                   {"MOVEGIF", "III", "MoveGif(Id;Left;Top)"}};
+  for (const auto& f : functions) {
+    SCOPED_TRACE(f.name);
+    const std::string line = log.First("catalogue " + std::string(f.name) + " ");
+    ASSERT_FALSE(line.empty()) << log.Text();
+    const std::string text = line.substr(line.find(' ', 10) + 1);
+    const std::string head = text.substr(text.find(' ') + 1);
+    EXPECT_EQ(head.rfind("\\0I\\0" + std::string(f.types) + "\\0" + f.prototype + "\\r\\n\\r\\nThis function ", 0), 0u)
+        << head;
+    EXPECT_EQ(head.substr(head.size() - 2), "\\0");
+    EXPECT_EQ(head.find("\\0", head.size() - 2 - 4), head.size() - 2) << "one NUL at the end, no line break before";
+    EXPECT_EQ(head.find("\\r\\n\\0"), std::string::npos);
+  }
+  EXPECT_NE(log.First("catalogue SHOWGIF ").find("\\r\\n0:  Transparent"), std::string::npos);
+  // The three keep their ordinals; the family follows, then a callback for
+  // each of the 64 slots, none of them in the catalogue.
+  EXPECT_TRUE(log.Has("exports 77 functions, 77 names"));
+  const char* family[] = {"ShowGif", "EraseGif", "GifExists", "PauseGif", "ResumeGif", "ShowGifFrame",
+                          "GifFrame", "GifFrameCount", "MoveGif"};
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(log.Has("export " + std::to_string(5 + i) + " " + family[i])) << family[i];
+  for (int k = 1; k <= 64; ++k)
+    EXPECT_TRUE(log.Has("export " + std::to_string(13 + k) + " GifNotifications" + std::to_string(k))) << k;
+  EXPECT_EQ(log.First("catalogue 1 ").find("GifNotifications"), std::string::npos);
+}
+
+// Three at once, each its own object: one paused on a frame, one moved, one
+// erased by id while the others go on, paused or playing.
+TEST(GifFamily, ThreeAtOnceOnePausedOneMovedOneErased) {
+  const std::string a = Write(Bands({{200, 30, 30}, {240, 200, 0}, {90, 0, 0}, {255, 255, 255}}), "a.gif");
+  const std::string b = Write(Bands({{0, 120, 0}, {160, 240, 160}, {0, 40, 0}, {20, 20, 20}}), "b.gif");
+  const std::string c = Write(Bands({{0, 0, 160}, {120, 180, 255}, {60, 0, 120}, {250, 250, 120}}), "c.gif");
+  BrowserPlay::Options over_blue;
+  over_blue.Color = *ColorOfCode(13);
+  const std::vector<memory::Pixels> frames_b = FramesInMemory(b, over_blue);
+  const std::vector<memory::Pixels> frames_c = FramesInMemory(c, over_blue);
+  ASSERT_EQ(frames_b.size(), 3u);
+
+  std::string commands = "ShowGif " + Quote(WinePath(a)) + " 0 0 13 ShowGif " + Quote(WinePath(b)) +
+                         " 40 0 13 ShowGif " + Quote(WinePath(c)) + " 80 0 13 object 1 attach object 2 attach "
+                         "object 3 attach ShowGifFrame 2 1 MoveGif 3 80 40 wait 200 panels EraseGif 1 "
+                         "EraseGif 1 wait 200 panels GifExists 1 GifExists 2 GifExists 3 GifFrameCount 2";
+  std::vector<std::string> shots_b, shots_c;
+  const std::string blank_a = testsupport::ScratchPath("blank-a.bmp"), blank_c = testsupport::ScratchPath("blank-c.bmp");
+  commands += Capture(blank_a, 0, 0) + Capture(blank_c, 80, 0);
+  // Twelve looks over 1.2 s: the moved one plays through its frames.
+  for (int i = 0; i < 12; ++i) {
+    shots_b.push_back(testsupport::ScratchPath("b" + std::to_string(i) + ".bmp"));
+    shots_c.push_back(testsupport::ScratchPath("c" + std::to_string(i) + ".bmp"));
+    commands += " wait 100" + Capture(shots_b.back(), 40, 0) + Capture(shots_c.back(), 80, 40);
+  }
+  commands += " GifFrame 2 PauseGif 3 PauseGif 3 ResumeGif 3 unload";
+  const Log log = Standin(commands);
+  ASSERT_EQ(log.status, 0) << log.Text();
+
+  EXPECT_EQ(log.Lines("< ShowGif "), (std::vector<std::string>{"< ShowGif 1", "< ShowGif 2", "< ShowGif 3"}));
+  EXPECT_EQ(log.Lines("object "), (std::vector<std::string>{"object 1 callback GifNotifications1",
+                                                            "object 2 callback GifNotifications2",
+                                                            "object 3 callback GifNotifications3"}));
+  EXPECT_EQ(log.Count("record library is the loaded one, callback found"), 3);
+  EXPECT_EQ(log.Lines("< ShowGifFrame"), (std::vector<std::string>{"< ShowGifFrame 1"}));
+  EXPECT_EQ(log.Lines("< MoveGif"), (std::vector<std::string>{"< MoveGif 1"}));
+  EXPECT_EQ(log.Lines("< EraseGif"), (std::vector<std::string>{"< EraseGif 1", "< EraseGif 0"}));
+  EXPECT_EQ(log.Lines("panels "), (std::vector<std::string>{"panels 3", "panels 2"}));
+  EXPECT_EQ(log.Lines("< GifExists"), (std::vector<std::string>{"< GifExists 0", "< GifExists 1", "< GifExists 1"}));
+  EXPECT_TRUE(log.Has("< GifFrameCount 3"));
+  EXPECT_TRUE(log.Has("< GifFrame 1"));
+  EXPECT_EQ(log.Lines("< PauseGif"), (std::vector<std::string>{"< PauseGif 1", "< PauseGif 0"}));
+  EXPECT_TRUE(log.Has("< ResumeGif 1"));
+  EXPECT_EQ(log.Count("messagebox "), 0);
+  EXPECT_TRUE(log.Has("done"));
+
+  // Where the erased one and the moved one stood, the presentation window's
+  // own white.
+  for (const std::string& blank : {blank_a, blank_c}) {
+    const memory::Pixels shown = ReadBmp24(blank);
+    ASSERT_EQ(shown.Width, kW) << blank;
+    EXPECT_TRUE(std::all_of(shown.Data.begin(), shown.Data.end(), [](TColor p) { return p == 0xFFFFFF; })) << blank;
+  }
+  std::set<int> seen_c;
+  for (size_t i = 0; i < shots_b.size(); ++i) {
+    EXPECT_EQ(FrameShown(shots_b[i], frames_b), 1) << shots_b[i] << ": the paused one stays on frame 1";
+    const int c_frame = FrameShown(shots_c[i], frames_c);
+    EXPECT_GE(c_frame, 0) << shots_c[i] << " shows no frame as the in-memory backend does";
+    seen_c.insert(c_frame);
+  }
+  EXPECT_GE(seen_c.size(), 2u) << "the moved one keeps playing";
+}
+
+// Colour 0 over a patterned presentation window: the transparent pixels,
+// and what a frame disposed to the background leaves, show the pattern that
+// was beneath, as the in-memory backend shows it over the same pixels.
+TEST(GifFamily, StickerOverAPatternedWindowShowsWhatWasBeneath) {
+  constexpr int kLeft = 31, kTop = 17, kSw = 20, kSh = 14;
+  GifBuilder sticker;
+  sticker.Header().Screen(kSw, kSh, 1, 0, {{10, 20, 30}, {200, 100, 0}, {0, 90, 180}, {250, 250, 250}}).Looping(0);
+  std::vector<uint8_t> holes(kSw * kSh);
+  for (size_t i = 0; i < holes.size(); ++i) holes[i] = static_cast<uint8_t>((i % kSw + i / kSw) % 5 < 2 ? 0 : 1 + i % 3);
+  sticker.GraphicControl(0x09, 20, 0).Image(0, 0, kSw, kSh, holes);  // index 0 transparent, then to the background
+  sticker.GraphicControl(0x00, 20).Image(5, 3, 8, 6, std::vector<uint8_t>(48, 2));
+  const std::string file = Write(sticker.Trailer(), "sticker.gif");
+  BrowserPlay::Options over_pattern;
+  over_pattern.Backdrop = [](int w, int h) {
+    std::vector<uint32_t> beneath(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) beneath[static_cast<size_t>(y) * w + x] = standin::PatternPixel(kLeft + x, kTop + y);
+    return beneath;
+  };
+  const std::vector<memory::Pixels> expected = FramesInMemory(file, over_pattern);
+  ASSERT_EQ(expected.size(), 2u);
+
+  const std::string shot0 = testsupport::ScratchPath("sticker0.bmp"), shot1 = testsupport::ScratchPath("sticker1.bmp");
+  const Log log = Standin("pattern wait 100 ShowGif " + Quote(WinePath(file)) + " " + std::to_string(kLeft) + " " +
+                          std::to_string(kTop) + " 0 object 1 attach ShowGifFrame 1 0 wait 200" +
+                          Capture(shot0, kLeft, kTop, kSw, kSh) + " ShowGifFrame 1 1 wait 200" +
+                          Capture(shot1, kLeft, kTop, kSw, kSh));
+  ASSERT_TRUE(log.Has("< ShowGif 1")) << log.Text();
+  EXPECT_EQ(FrameShown(shot0, expected), 0) << log.Text();
+  EXPECT_EQ(FrameShown(shot1, expected), 1);
+  // The pattern itself shows in both: not the default colour.
+  const memory::Pixels shown = ReadBmp24(shot0);
+  ASSERT_EQ(shown.Width, kSw);
+  EXPECT_EQ(PackedRgb(shown.At(0, 0)), standin::PatternPixel(kLeft, kTop));
+}
+
+// 64 at once; the 65th answers 0 with its message. Unloading the library
+// with all of them live gives back every window and the memory.
+TEST(GifFamily, SixtyFifthIsRefusedAndUnloadTakesThemAll) {
+  const std::string file = Quote(WinePath(Write(Bands({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}), "small.gif")));
+  std::string commands = "wait 50 count";
+  for (int i = 0; i < 65; ++i) commands += " ShowGif " + file + " " + std::to_string(i % 30 * 20) + " 0 13";
+  commands += " object 64 attach panels wait 100 unload wait 200 count";
+  const Log log = Standin(commands);
+  ASSERT_EQ(log.status, 0) << log.Text();
+  const std::vector<std::string> answers = log.Lines("< ShowGif ");
+  ASSERT_EQ(answers.size(), 65u) << log.Text();
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(answers[i], "< ShowGif " + std::to_string(i + 1));
+  EXPECT_EQ(answers[64], "< ShowGif 0");
+  EXPECT_EQ(log.Count("msg UCDM_REGISTEROBJECT"), 64);
+  EXPECT_TRUE(log.Has("object 64 callback GifNotifications64"));
+  EXPECT_EQ(log.Count("messagebox "), 1) << log.Text();
+  EXPECT_NE(log.First("messagebox ").find("No more than 64 animated Gifs can be shown at once"), std::string::npos);
+  EXPECT_TRUE(log.Has("panels 64"));
+  e2e::ExpectNothingLeft(log, "64 live, unloaded");
+}
+
+// The host sequences that could strand an animation, on the real window
+// system, each with a load of 16 MB of frames: windows and private bytes
+// come back, and the answers agree with what is on screen.
+TEST(GifFamily, NoHostSequenceStrandsAnAnimation) {
+  const std::string big = Quote(WinePath(Write(e2e::Interlaced(1000, 1000, 16), "big-interlaced.gif")));
+  const std::string small = Quote(WinePath(Write(e2e::Diagonals(8, 8, 2, 3), "small.gif")));
+  const struct {
+    const char* name;
+    std::string commands;
+    std::vector<std::string> answers;  // ShowGif's, then DisplayAnimatedGif's, then GifExists'
+  } sequences[] = {
+      {"refused registration", "answer 0 ShowGif " + big + " 0 0 1 GifExists 1", {"< ShowGif 0", "< GifExists 0"}},
+      {"never attached, erased by id", "ShowGif " + big + " 0 0 1 EraseGif 1 GifExists 1",
+       {"< ShowGif 1", "< GifExists 0"}},
+      {"host window destroyed while shown", "ShowGif " + big + " 0 0 1 object 1 attach wait 50 destroy GifExists 1",
+       {"< ShowGif 1", "< GifExists 0"}},
+      {"host window destroyed while loading", "later-destroy ShowGif " + big + " 0 0 1 GifExists 1",
+       {"< ShowGif 0", "< GifExists 0"}},
+      {"closed by the host", "ShowGif " + big + " 0 0 1 object 1 attach object 1 close GifExists 1",
+       {"< ShowGif 1", "< GifExists 0"}},
+      {"either family's display during a load",
+       "later-ShowGif " + small + " 0 0 1 later-display " + small + " 0 0 1 ShowGif " + big +
+           " 0 0 1 object 1 attach GifExists 1 EraseGif 1",
+       {"< ShowGif 0", "< ShowGif 1", "< DisplayAnimatedGif 0", "< GifExists 1"}},
+  };
+  for (const auto& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    const Log log = Standin("wait 50 count " + sequence.commands + " wait 300 count");
+    std::vector<std::string> answers = log.Lines("< ShowGif ");
+    for (const char* other : {"< DisplayAnimatedGif", "< GifExists"})
+      for (const std::string& l : log.Lines(other)) answers.push_back(l);
+    EXPECT_EQ(answers, sequence.answers) << log.Text();
+    e2e::ExpectNothingLeft(log, sequence.name);
+  }
+}
+
+}  // namespace
