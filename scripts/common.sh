@@ -31,8 +31,9 @@ NATIVE_PACKAGES=(cmake make g++ googletest libgtest-dev libgif-dev zlib1g-dev li
                  nlohmann-json3-dev libcli11-dev libimagequant-dev libcairo2-dev pkg-config fonts-dejavu-core)
 # The 32-bit Windows build, and Wine in an X server to run it.
 WIN32_PACKAGES=(g++-mingw-w64-i686 libstb-dev wine wine32:i386 xvfb xauth)
-# Packing the Windows release: the authors' page from Markdown, the zips.
-RELEASE_PACKAGES=(cmark-gfm zip)
+# Packing the Windows release: the authors' page from Markdown (its headings given
+# their ids by scripts/heading_ids.py), the zips.
+RELEASE_PACKAGES=(cmark-gfm zip python3)
 
 # An X server for Wine: "-screen 0 1024x768x24" so that colours read back exactly.
 XVFB=(xvfb-run -a -s "-screen 0 1024x768x24")

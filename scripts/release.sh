@@ -68,7 +68,7 @@ img { max-width: 100%; }
 </head>
 <body>
 HTML
-  cmark-gfm --extension table --extension autolink docs/authors.md
+  cmark-gfm --extension table --extension autolink docs/authors.md | python3 scripts/heading_ids.py
   echo "<p class=\"release\">gifstage $version</p>"
   printf '</body>\n</html>\n'
 } > "$files/README.html"

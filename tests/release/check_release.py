@@ -215,7 +215,7 @@ class AuthorsPage(unittest.TestCase):
         headings = re.findall(r"^#{2,3} (.+)$", markdown, re.M)
         self.assertTrue(headings)
         for heading in headings:
-            self.assertRegex(page, r"<h[23]>%s</h[23]>" % re.escape(html.escape(heading, quote=False)))
+            self.assertRegex(page, r"<h[23][^>]*>%s</h[23]>" % re.escape(html.escape(heading, quote=False)))
         self.assertIn("gifstage " + VERSION, page)
         pictures = 0
         for target in links.targets:
@@ -296,7 +296,8 @@ class StrippedPluginPlays(unittest.TestCase):
             commands += ["wait", "100", "capture", wine_path(shots[-1]), "0", "0", "8", "8"]
         status, log, errors = standin(os.path.join(folder, "gifstage.u32"), commands)
         self.assertEqual(status, 0, "\n".join(log) + errors)
-        self.assertIn("exports 4 functions, 4 names", log)
+        for name in ("DisplayAnimatedGif", "EraseAnimatedGif", "AnimatedGifExists", "ObjNotifications"):
+            self.assertTrue(any(line.startswith("export ") and line.endswith(" " + name) for line in log), name)
         self.assertIn("< DisplayAnimatedGif 1", log, "\n".join(log))
         colours = {bmp_pixel(shot, 4, 4) for shot in shots}
         self.assertEqual(colours, {(255, 0, 0), (0, 255, 0), (0, 0, 255)})
