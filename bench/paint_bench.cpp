@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "base/colors.h"
+#include "base/files.h"
 #include "gif/animated_gif.h"
 #include "gif/browser_gif.h"
 #include "platform/application.h"
@@ -347,16 +348,6 @@ void BrowserMemory(const std::string& name, const Bytes& file) {
   std::fflush(stdout);
 }
 
-Bytes ReadWholeFile(const char* path) {
-  Bytes bytes;
-  if (FILE* f = std::fopen(path, "rb")) {
-    uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 // Many frames of a large screen, each a small part of it.
 Bytes ManySmallFrames(int side, int frames) {
   GifBuilder gif;
@@ -385,7 +376,13 @@ int main(int argc, char** argv) {
       "process_KiB windows\n");
   BrowserMemory("two-1000x1000", Animation(1000, 1000, false, 10));
   BrowserMemory("many-small-2000x2000", ManySmallFrames(2000, 300));
-  for (int i = 2; i < argc; ++i) BrowserMemory(argv[i], ReadWholeFile(argv[i]));
+  for (int i = 2; i < argc; ++i) {
+    try {
+      BrowserMemory(argv[i], ReadWholeFile(argv[i]));
+    } catch (const std::exception& e) {
+      std::printf("%s: %s\n", argv[i], e.what());
+    }
+  }
   std::printf("# i686, Win32 backend: the control's tick (next frame, timer, paint) and GdiFlush, medians\n");
   std::printf("# size opaque_ms transparent_ms transparent/opaque\n");
   for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})
