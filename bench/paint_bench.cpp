@@ -22,19 +22,22 @@
 // the control for the same opaque two-frame file, ticked the same way:
 // "SIZE control_ms browser_ms browser/control"; then what it takes for a few
 // animations (two generated ones, and each FILE given): its frames as the
-// decoder holds them, its canvas, and what a picture a frame would take.
+// decoder holds them, its canvas, what a picture a frame would take, what
+// the process holds for the animation, and its windows.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "base/colors.h"
+#include "base/files.h"
 #include "gif/animated_gif.h"
 #include "gif/browser_gif.h"
 #include "platform/application.h"
@@ -293,10 +296,42 @@ void BrowserPerTick(int width, int height, double budget_ms) {
   std::fflush(stdout);
 }
 
+// The process's committed private memory, bytes: the heaps' and every other.
+size_t PrivateBytes() {
+  size_t total = 0;
+  MEMORY_BASIC_INFORMATION region;
+  for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= at) break;  // past the top of the address space
+    at = next;
+  }
+  return total;
+}
+
+BOOL CALLBACK CountUtilityWindow(HWND window, LPARAM count) {
+  // The class the platform's utility windows (the timers') are made of.
+  char name[32] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::strcmp(name, "GifstageUtilityWindow") == 0) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+int UtilityWindows() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), CountUtilityWindow, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
 // What an animation takes in the browser-rule control: its frames as the
 // decoder holds them (indices) and its one canvas, against a picture a
-// frame: "NAME frames WxH frames_KiB canvas_KiB per_frame_pictures_KiB".
+// frame; then what the process holds for it once the load has returned
+// (committed private memory, the file given in memory not counted) and its
+// windows: "NAME frames WxH frames_KiB canvas_KiB per_frame_pictures_KiB
+// process_KiB windows".
 void BrowserMemory(const std::string& name, const Bytes& file) {
+  const size_t private_before = PrivateBytes();
+  const int windows_before = UtilityWindows();
   TBrowserGif control;
   try {
     control.LoadGifFromMemory(name, file.data(), file.size());
@@ -306,19 +341,11 @@ void BrowserMemory(const std::string& name, const Bytes& file) {
   }
   const size_t frames = control.Frames().BudgetUsed(), canvas = control.BytesUsed() - frames;
   const double pictures = 4.0 * control.ScreenWidth() * control.ScreenHeight() * control.FrameCount();
-  std::printf("%s %d %dx%d %.0f %.0f %.0f\n", name.c_str(), control.FrameCount(), control.ScreenWidth(),
-              control.ScreenHeight(), frames / 1024.0, canvas / 1024.0, pictures / 1024.0);
+  const double process = (static_cast<double>(PrivateBytes()) - static_cast<double>(private_before)) / 1024.0;
+  std::printf("%s %d %dx%d %.0f %.0f %.0f %.0f %d\n", name.c_str(), control.FrameCount(), control.ScreenWidth(),
+              control.ScreenHeight(), frames / 1024.0, canvas / 1024.0, pictures / 1024.0, process,
+              UtilityWindows() - windows_before);
   std::fflush(stdout);
-}
-
-Bytes ReadWholeFile(const char* path) {
-  Bytes bytes;
-  if (FILE* f = std::fopen(path, "rb")) {
-    uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-  }
-  return bytes;
 }
 
 // Many frames of a large screen, each a small part of it.
@@ -344,10 +371,18 @@ int main(int argc, char** argv) {
   std::printf("# size control_ms browser_ms browser/control\n");
   for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})
     BrowserPerTick(w, h, 1000.0 * seconds / 5);
-  std::printf("# the browser-rule control's memory: name frames screen frames_KiB canvas_KiB a_picture_a_frame_KiB\n");
+  std::printf(
+      "# the browser-rule control's memory: name frames screen frames_KiB canvas_KiB a_picture_a_frame_KiB "
+      "process_KiB windows\n");
   BrowserMemory("two-1000x1000", Animation(1000, 1000, false, 10));
   BrowserMemory("many-small-2000x2000", ManySmallFrames(2000, 300));
-  for (int i = 2; i < argc; ++i) BrowserMemory(argv[i], ReadWholeFile(argv[i]));
+  for (int i = 2; i < argc; ++i) {
+    try {
+      BrowserMemory(argv[i], ReadWholeFile(argv[i]));
+    } catch (const std::exception& e) {
+      std::printf("%s: %s\n", argv[i], e.what());
+    }
+  }
   std::printf("# i686, Win32 backend: the control's tick (next frame, timer, paint) and GdiFlush, medians\n");
   std::printf("# size opaque_ms transparent_ms transparent/opaque\n");
   for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})

@@ -3,6 +3,7 @@
 // delay, counted from when the frame was due.
 #include "gif/animated_gif.h"
 #include "gif/format/gif_image.h"
+#include "gif/frame_clock.h"
 #include "platform/application.h"
 
 namespace {
@@ -47,28 +48,14 @@ void TAnimatedGif::StartFrameClock(int delay) {
 }
 
 void TAnimatedGif::Tick() {
-  // The frame shown now was due when the last one's delay ran out; a tick
-  // that arrives late (the window system delivers timers late under load)
-  // shortens this frame's wait by as much, so that varying delays keep
-  // their sum. A tick that arrives early counts from now.
   const uint32_t now = TickCount();
-  uint32_t due = FrameDue_ + static_cast<uint32_t>(FrameDelay_);
-  if (static_cast<int32_t>(now - due) < 0) due = now;
   if (++FrameIndex_ == FrameCount()) FrameIndex_ = 0;
   // The interval is set before painting.
   if (FrameIndex_ == 0 && !Looping()) {
     SetTimerInterval(0);
   } else {
     const int delay = GetFrame(FrameIndex_)->Delay;
-    uint32_t late = now - due;
-    // Later than a whole frame (a stall): start afresh instead of racing
-    // through the frames missed.
-    if (late >= static_cast<uint32_t>(delay)) {
-      due = now;
-      late = 0;
-    }
-    SetTimerInterval(delay - static_cast<int>(late));
-    FrameDue_ = due;
+    SetTimerInterval(NextFrameWait(now, FrameDue_, FrameDelay_, delay));
     FrameDelay_ = delay;
   }
   CurrentFrame_ = GetFrame(FrameIndex_);

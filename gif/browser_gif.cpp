@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "base/exceptions.h"
+#include "base/files.h"
 #include "gif/browser_frames.h"
 #include "gif/format/gif_image.h"
+#include "gif/frame_clock.h"
 #include "platform/application.h"
 
 namespace {
@@ -22,7 +24,7 @@ TRect Union(const TRect& a, const TRect& b) {
 }  // namespace
 
 TBrowserGif::TBrowserGif() {
-  Frames_.SetQuirks(kBrowserQuirks);
+  Decoder_.SetQuirks(kBrowserQuirks);
   TimerWindow_ = AllocateUtilityWindow([this](TMessage& message) { TimerWndProc(message); });
 }
 
@@ -33,21 +35,21 @@ TBrowserGif::~TBrowserGif() {
 
 void TBrowserGif::LoadGif(const std::string& name) {
   ClearGif();
-  try {
-    Frames_.LoadGif(name);
-    Loaded();
-  } catch (...) {
-    ClearGif();
-    throw;
-  }
+  const std::vector<uint8_t> data = ReadWholeFile(name);
+  Load(data.data(), data.size());
 }
 
-void TBrowserGif::LoadGifFromMemory(const std::string& name, const uint8_t* data, size_t size) {
+void TBrowserGif::LoadGifFromMemory(const std::string&, const uint8_t* data, size_t size) {
   ClearGif();
+  Load(data, size);
+}
+
+void TBrowserGif::Load(const uint8_t* data, size_t size) {
   try {
-    Frames_.LoadGifFromMemory(name, data, size);
+    Decoder_.Read(data, size);
     Loaded();
   } catch (...) {
+    // The frames read before the failure go too.
     ClearGif();
     throw;
   }
@@ -56,7 +58,7 @@ void TBrowserGif::LoadGifFromMemory(const std::string& name, const uint8_t* data
 void TBrowserGif::ClearGif() {
   StopTimer();
   Paused_ = false;
-  Frames_.ClearGif();
+  Decoder_.Clear();
   Compositor_.Reset(0, 0, 0);
   CanvasBytes_ = 0;
   FrameIndex_ = -1;
@@ -66,38 +68,36 @@ void TBrowserGif::ClearGif() {
 }
 
 void TBrowserGif::Loaded() {
-  // The decoder's own animation does not run: this control plays.
-  Frames_.SetTimerInterval(0);
-  const int width = Frames_.ScreenInfo().ScreenWidth, height = Frames_.ScreenInfo().ScreenHeight;
+  const int width = Decoder_.ScreenInfo().ScreenWidth, height = Decoder_.ScreenInfo().ScreenHeight;
   SetBounds(Left(), Top(), width, height);
   // Room to keep what the largest frame that restores covers.
   size_t saved = 0;
-  for (int i = 0; i < Frames_.FrameCount(); ++i) {
-    const TBrowserFrameView view = BrowserViewOf(*Frames_.GetFrame(i));
+  for (int i = 0; i < Decoder_.FrameCount(); ++i) {
+    const TBrowserFrameView view = BrowserViewOf(*Decoder_.GetFrame(i));
     if (view.Dispose == TBrowserDisposal::Previous)
       saved = std::max(saved, TBrowserCompositor::ShownPixels(view, width, height));
   }
   const uint64_t bytes = TBrowserCompositor::BytesFor(width, height, saved);
-  if (bytes > kPixelBudget - std::min(Frames_.BudgetUsed(), kPixelBudget)) throw EOutOfMemory();
+  if (bytes > kPixelBudget - std::min(Decoder_.BudgetUsed(), kPixelBudget)) throw EOutOfMemory();
   // The colour as the system gives it now (a system colour may have changed).
   Compositor_.SetColour(PackedRgb(ColorToRGB(Color_)));
   if (!Compositor_.Reset(width, height, saved)) throw EOutOfMemory();
   CanvasBytes_ = static_cast<size_t>(bytes);
   // A browser plays a file without a looping block once, and a loop count
   // of N as N passes after the first.
-  const int loops = Frames_.LoopCount();
+  const int loops = Decoder_.LoopCount();
   Passes_ = loops < 0 ? 1 : loops == 0 ? 0 : loops + 1;
   Pass_ = 0;
   FrameIndex_ = -1;
-  if (Frames_.FrameCount() == 0) return;
+  if (Decoder_.FrameCount() == 0) return;
   Composite(0);
-  if (Frames_.FrameCount() > 1) StartTimer(FrameDelay());
+  if (Decoder_.FrameCount() > 1) StartTimer(FrameDelay());
   Invalidate();
 }
 
 int TBrowserGif::FrameDelay() const {
   if (FrameIndex_ < 0) return 0;
-  return BrowserDelayMs(Frames_.GetFrame(FrameIndex_)->ControlBlock.DelayTime);
+  return BrowserDelayMs(Decoder_.GetFrame(FrameIndex_)->ControlBlock.DelayTime);
 }
 
 void TBrowserGif::SetColor(TColor color) {
@@ -127,12 +127,12 @@ TRect TBrowserGif::Composite(int i) {
     // Going back starts again from frame 0, as a browser's new pass does.
     Compositor_.Clear();
     changed = TRect{0, 0, Compositor_.Width(), Compositor_.Height()};
-    Compositor_.Draw(BrowserViewOf(*Frames_.GetFrame(0)));
+    Compositor_.Draw(BrowserViewOf(*Decoder_.GetFrame(0)));
     from = 0;
   }
   for (int j = from + 1; j <= i; ++j) {
-    changed = Union(changed, Compositor_.Dispose(BrowserViewOf(*Frames_.GetFrame(j - 1))));
-    changed = Union(changed, Compositor_.Draw(BrowserViewOf(*Frames_.GetFrame(j))));
+    changed = Union(changed, Compositor_.Dispose(BrowserViewOf(*Decoder_.GetFrame(j - 1))));
+    changed = Union(changed, Compositor_.Draw(BrowserViewOf(*Decoder_.GetFrame(j))));
   }
   FrameIndex_ = i;
   return changed;
@@ -148,12 +148,12 @@ bool TBrowserGif::Pause() {
 bool TBrowserGif::Resume() {
   if (!Paused_) return false;
   Paused_ = false;
-  if (Frames_.FrameCount() > 1) StartTimer(FrameDelay());
+  if (Decoder_.FrameCount() > 1) StartTimer(FrameDelay());
   return true;
 }
 
 bool TBrowserGif::ShowFrame(int frame) {
-  if (frame < 0 || frame >= Frames_.FrameCount()) return false;
+  if (frame < 0 || frame >= Decoder_.FrameCount()) return false;
   StopTimer();
   Paused_ = true;
   PaintPart(Composite(frame));
@@ -197,14 +197,9 @@ void TBrowserGif::TimerWndProc(TMessage& message) {
 }
 
 void TBrowserGif::Tick() {
-  // The frame shown was due when the one before ran out; a late tick
-  // shortens the next frame's wait by as much, so that delays keep their
-  // sum, and an early one counts from now.
   const uint32_t now = TickCount();
-  uint32_t due = FrameDue_ + static_cast<uint32_t>(FrameDelay());
-  if (static_cast<int32_t>(now - due) < 0) due = now;
   int next = FrameIndex_ + 1;
-  if (next >= Frames_.FrameCount()) {
+  if (next >= Decoder_.FrameCount()) {
     // The last pass rests on its last frame.
     if (Passes_ != 0 && Pass_ + 1 >= Passes_) {
       StopTimer();
@@ -213,16 +208,8 @@ void TBrowserGif::Tick() {
     ++Pass_;
     next = 0;
   }
-  const int delay = BrowserDelayMs(Frames_.GetFrame(next)->ControlBlock.DelayTime);
-  uint32_t late = now - due;
-  // Later than a whole frame (a stall): start afresh rather than race
-  // through the frames missed.
-  if (late >= static_cast<uint32_t>(delay)) {
-    due = now;
-    late = 0;
-  }
-  SetTimerInterval(delay - static_cast<int>(late));
-  FrameDue_ = due;
+  const int delay = BrowserDelayMs(Decoder_.GetFrame(next)->ControlBlock.DelayTime);
+  SetTimerInterval(NextFrameWait(now, FrameDue_, FrameDelay(), delay));
   PaintPart(Composite(next));
 }
 

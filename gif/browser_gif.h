@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "base/colors.h"
-#include "gif/animated_gif.h"
 #include "gif/browser_compositor.h"
+#include "gif/format/gif_decoder.h"
 #include "platform/graphic_control.h"
 #include "platform/messages.h"
 
 class TBrowserGif : public TGraphicControl {
  public:
   // Together, an animation's frames and its canvas may take this much.
-  static constexpr size_t kPixelBudget = TAnimatedGif::kPixelBudget;
+  static constexpr size_t kPixelBudget = TGifDecoder::kPixelBudget;
 
   TBrowserGif();
   ~TBrowserGif() override;
@@ -30,7 +30,10 @@ class TBrowserGif : public TGraphicControl {
   // TAnimatedGif's load raises for what both refuse (a missing file, data
   // that are no GIF, out of memory: an animation whose frames and canvas
   // take more than kPixelBudget); on failure the control holds nothing.
+  // The file's bytes serve the load only: the frames keep what they show.
   void LoadGif(const std::string& name);
+  // The same with the file's bytes in memory (the name is the file's, for
+  // the caller: nothing here reads it), which need outlast the call only.
   void LoadGifFromMemory(const std::string& name, const uint8_t* data, size_t size);
   void ClearGif();
 
@@ -56,7 +59,7 @@ class TBrowserGif : public TGraphicControl {
   bool ShowFrame(int frame);
 
   int FrameIndex() const { return FrameIndex_; }
-  int FrameCount() const { return Frames_.FrameCount(); }
+  int FrameCount() const { return Decoder_.FrameCount(); }
   int ScreenWidth() const { return Compositor_.Width(); }
   int ScreenHeight() const { return Compositor_.Height(); }
   // Passes the file asks for: 0 forever, 1 without a looping block,
@@ -67,19 +70,23 @@ class TBrowserGif : public TGraphicControl {
   // How long the frame shown stays, ms (as a browser shows its delay).
   int FrameDelay() const;
 
-  // The decoder's load, for tools and tests (its quirks, budget, frames).
-  TAnimatedGif& Frames() { return Frames_; }
-  const TAnimatedGif& Frames() const { return Frames_; }
+  // The decoder and its load, for tools and tests (its quirks, budget,
+  // frames).
+  TGifDecoder& Frames() { return Decoder_; }
+  const TGifDecoder& Frames() const { return Decoder_; }
   // What the screen shows, 0x00RRGGBB, top row first.
   const std::vector<uint32_t>& Screen() const { return Compositor_.Canvas(); }
   // What an animation takes: its frames (the decoder's budget) and canvas.
-  size_t BytesUsed() const { return Frames_.BudgetUsed() + CanvasBytes_; }
+  size_t BytesUsed() const { return Decoder_.BudgetUsed() + CanvasBytes_; }
 
   void Paint() override;
   // The timer's messages (the benchmark delivers ticks through it).
   void TimerWndProc(TMessage& message);
 
  private:
+  // Reads the data into frames and shows the first; on failure the control
+  // holds nothing.
+  void Load(const uint8_t* data, size_t size);
   void Loaded();
   void Tick();
   // The timer for the frame shown, due in delay ms from now.
@@ -94,9 +101,9 @@ class TBrowserGif : public TGraphicControl {
   // Draws part of the canvas at once.
   void PaintPart(const TRect& part);
 
-  // The decoder's load: frames, colours, loop count. Its own timer stays
-  // off; this control's timer plays.
-  TAnimatedGif Frames_;
+  // The file's frames as indices with their colours, and its loop count,
+  // read the browser's way (kBrowserQuirks).
+  TGifDecoder Decoder_;
   TBrowserCompositor Compositor_;
   size_t CanvasBytes_ = 0;
   std::unique_ptr<TUtilityWindow> TimerWindow_;

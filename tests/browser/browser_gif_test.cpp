@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +211,28 @@ TEST(BrowserLoading, TakesItsFramesAsIndicesAndOneCanvas) {
   const size_t used = play.Control().BytesUsed();
   EXPECT_GE(used, 8u * 64 * 64 + 64 * 64 * 4);
   EXPECT_LT(used, 8u * 64 * 64 + 64 * 64 * 4 + 16 * 1024) << "one picture a frame would take 128 KiB more";
+}
+
+// Each animation is its frames, its canvas and one window for its timer:
+// several at once take one such window each, and none is left once they go.
+TEST(BrowserLoading, EachAnimationTakesOneTimerWindowAndLeavesNone) {
+  memory::System& system = memory::System::Instance();
+  system.Reset();
+  const auto timer_windows = [&] { return system.Windows(memory::WindowInfo::TKind::Utility).size(); };
+  const Bytes file = Animation({10, 20}, 0);
+  {
+    std::vector<std::unique_ptr<TBrowserGif>> shown;
+    for (size_t i = 1; i <= 3; ++i) {
+      shown.push_back(std::make_unique<TBrowserGif>());
+      shown.back()->LoadGifFromMemory("x.gif", file.data(), file.size());
+      EXPECT_TRUE(shown.back()->Playing());
+      EXPECT_EQ(timer_windows(), i);
+    }
+    shown[1]->ClearGif();
+    EXPECT_EQ(timer_windows(), 3u) << "an emptied control keeps its window for the next load";
+  }
+  EXPECT_EQ(timer_windows(), 0u);
+  system.Reset();
 }
 
 // A frame that keeps its pixel 0 transparent over the colour or backdrop.
