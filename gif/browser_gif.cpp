@@ -25,6 +25,7 @@ TRect Union(const TRect& a, const TRect& b) {
 
 TBrowserGif::TBrowserGif() {
   Decoder_.SetQuirks(kBrowserQuirks);
+  Decoder_.SetObserver(this);
   TimerWindow_ = AllocateUtilityWindow([this](TMessage& message) { TimerWndProc(message); });
 }
 
@@ -54,6 +55,8 @@ void TBrowserGif::Load(const uint8_t* data, size_t size) {
     throw;
   }
 }
+
+void TBrowserGif::PassDone(const TGifImage&, int) { Application().ProcessMessages(); }
 
 void TBrowserGif::ClearGif() {
   StopTimer();

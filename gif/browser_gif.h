@@ -18,7 +18,7 @@
 #include "platform/graphic_control.h"
 #include "platform/messages.h"
 
-class TBrowserGif : public TGraphicControl {
+class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
  public:
   // Together, an animation's frames and its canvas may take this much.
   static constexpr size_t kPixelBudget = TGifDecoder::kPixelBudget;
@@ -93,6 +93,12 @@ class TBrowserGif : public TGraphicControl {
   void StartTimer(int delay);
   void SetTimerInterval(int interval);
   void StopTimer();
+  // While a file loads, the thread's other handlers run at each interlace
+  // pass's end, as they do while the control loads: a long load of a large
+  // interlaced file does not freeze the piece. Nothing shows before the
+  // load is done.
+  void ScreenRead(const TScreenInfo&) override {}
+  void PassDone(const TGifImage&, int) override;
   // Composites frame i into the canvas, from the frame shown; returns the
   // part that changed.
   TRect Composite(int i);

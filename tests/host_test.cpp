@@ -440,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {kRegisterOne + "1", "show one = 1", "register wparam=0 size=44 bounds=10,5,14,8 callback=GifNotifications2",
                   "show two = 2", "register wparam=0 size=44 bounds=20,0,23,2 callback=GifNotifications3", "show one = 3",
                   "exists-gif 1 = 1", "exists-gif 2 = 0", "exists-gif 3 = 1"},
-                 "3 forms, 3 panels, 6 timer windows"},
+                 "3 forms, 3 panels, 3 timer windows"},
         // EraseGif removes that one at once, attached or not; its id is
         // unknown from then on, and the others stay.
         HostCase{"EraseById",
@@ -457,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 1",
                   kRegisterOne + "2", "show one = 2", "pause 1 = 1", "pause 1 = 0", "resume 1 = 1", "resume 1 = 0",
                   "pause 2 = 0", "resume 2 = 0"},
-                 "2 forms, 2 panels, 4 timer windows"},
+                 "2 forms, 2 panels, 2 timer windows"},
         // The frame shown follows the clock while playing; ShowGifFrame
         // pauses on a frame that exists and refuses one that does not.
         HostCase{"FramesShownAndChosen",
@@ -467,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "frames 1 = 2", "frame 1 = 0", "frame 1 = 1", "show-frame 1 = 1", "frame 1 = 0",
                   "show-frame 1 = 0", "show-frame 1 = 0", "frame 1 = 0", "pause 1 = 0", "resume 1 = 1",
                   "frame 1 = 1"},
-                 "1 forms, 1 panels, 2 timer windows"},
+                 "1 forms, 1 panels, 1 timer windows"},
         // Every function answers 0 for an id it never gave, an erased one,
         // 0 and negative ones, and changes nothing.
         HostCase{"UnknownIdsAnswerZeroAndChangeNothing",
@@ -478,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "show-frame 1 = 1", "erase-gif 7 = 0", "erase-gif 0 = 0", "erase-gif -1 = 0", "exists-gif 2 = 0",
                   "pause 2 = 0", "resume 2 = 0", "show-frame 2 = 0", "frame 2 = 0", "frames 2 = 0", "move 2 = 0",
                   "frames 0 = 0", "move -1 = 0", "exists-gif 1 = 1", "frame 1 = 1"},
-                 "1 forms, 1 panels, 2 timer windows"},
+                 "1 forms, 1 panels, 1 timer windows"},
         // The host's erase and close each reach the one object they are
         // for, at once, and are acknowledged; the one between stays.
         HostCase{"HostErasesOneAndClosesAnother",
@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {kRegisterOne + "1", "show one = 1", "register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications2",
                   "show two = 2", kRegisterOne + "3", "show one = 3", kDone, kDone, "exists-gif 1 = 0",
                   "exists-gif 2 = 1", "exists-gif 3 = 0", "erase-gif 1 = 0", "frames 3 = 0"},
-                 "1 forms, 1 panels, 2 timer windows"},
+                 "1 forms, 1 panels, 1 timer windows"},
         // A notification for a slot emptied meanwhile finds nothing and is
         // still acknowledged; query and unknown codes change nothing.
         HostCase{"NotificationsForAnErasedOne",
@@ -496,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {kRegisterOne + "1", "show one = 1", "erase-gif 1 = 1", "exists-gif 1 = 0", kDone, kDone,
                   "register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 2",
                   "exists-gif 2 = 0", "frames 2 = 2"},
-                 "1 forms, 1 panels, 2 timer windows"},
+                 "1 forms, 1 panels, 1 timer windows"},
         // Unloading the library takes every animation, of both families.
         HostCase{"UnloadWithSeveralLive",
                  "show one 0 0 1; show two 0 0 1; show one 0 0 1; object 1 attach; object 2 attach; "
@@ -512,13 +512,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "object 1 attach; exists-gif 1",
                  {kRegisterOne + "1", "show one = 1", "show missing = 0", "show notgif = 0", "shown Not a GIF File",
                   "show one = 0", "shown Error creating window", "exists-gif 1 = 0", "exists-gif 1 = 1"},
-                 "1 forms, 1 panels, 2 timer windows"},
+                 "1 forms, 1 panels, 1 timer windows"},
         // A refused registration leaves nothing and frees its slot; its id
         // is never given again.
         HostCase{"ARefusedRegistrationLeavesNothing",
                  "answer 0; show one 0 0 1; answer 1; show one 0 0 1; exists-gif 1",
                  {kRegisterOne + "1", "show one = 0", kRegisterOne + "1", "show one = 2", "exists-gif 1 = 0"},
-                 "1 forms, 1 panels, 2 timer windows"},
+                 "1 forms, 1 panels, 1 timer windows"},
         // One load at a time, of either family: a display of either during a
         // load is refused with a message, and the load goes on.
         HostCase{"ADisplayOfEitherFamilyDuringALoadIsRefused",
@@ -529,7 +529,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "register wparam=0 size=44 bounds=0,0,2,8 callback=GifNotifications1", "show interlaced = 1",
                   "show one = 0", "shown Another animated Gif is still loading", "register wparam=0 size=44 bounds=0,0,2,8",
                   "display interlaced = 1"},
-                 "2 forms, 2 panels, 3 timer windows"},
+                 "2 forms, 2 panels, 2 timer windows"},
         // During a load the others answer and go as ever: none is the one
         // loading, which no id names yet.
         HostCase{"EraseAndHostEraseDuringALoadActOnTheirOwn",
@@ -539,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "show two = 2", "erase-gif 1 = 1", kDone, "exists-gif 1 = 0",
                   "register wparam=0 size=44 bounds=0,0,2,8 callback=GifNotifications3", "show interlaced = 3",
                   "exists-gif 3 = 0", "exists-gif 3 = 1"},
-                 "1 forms, 1 panels, 2 timer windows"},
+                 "1 forms, 1 panels, 1 timer windows"},
         // The host's windows destroyed: the animation in them goes at once;
         // a load into them is abandoned; one elsewhere stays.
         HostCase{"HostWindowDestroyedUnderShownAnimations",
@@ -548,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 1",
                   "register in other wparam=0 size=44 bounds=0,0,3,2 callback=GifNotifications2", "show one = 2",
                   "exists-gif 1 = 0", "frames 1 = 0", "frames 2 = 1"},
-                 "1 forms, 1 panels, 2 timer windows"},
+                 "1 forms, 1 panels, 1 timer windows"},
         HostCase{"ObjectWindowDestroyedUnderAttachedPanels",
                  "show two 0 0 1; show one 0 0 1; object 1 attach; object 2 attach; destroy object; exists-gif 1; "
                  "exists-gif 2",
@@ -559,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "show-in other two 0 0 1; during-load destroy presentation; show interlaced 0 0 1; frames 1",
                  {"register in other wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 1",
                   "show interlaced = 0", "frames 1 = 2"},
-                 "1 forms, 1 panels, 2 timer windows"},
+                 "1 forms, 1 panels, 1 timer windows"},
         // Whatever the host does with the object while it handles the
         // registration (destroys its window, erases or closes it), nothing
         // is left to answer an id for.
@@ -572,14 +572,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "during-register object 1 attach, object 1 erase; show two 0 0 1; frames 1; show one 0 0 1",
                  {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", kDone, "show two = 0",
                   "frames 1 = 0", kRegisterOne + "1", "show one = 2"},
-                 "1 forms, 1 panels, 2 timer windows"},
+                 "1 forms, 1 panels, 1 timer windows"},
         // Attached during its registration, it is on screen once ShowGif
         // answers.
         HostCase{"AttachedDuringItsRegistration",
                  "during-register object 1 attach; show two 0 0 1; exists-gif 1",
                  {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", "show two = 1",
                   "exists-gif 1 = 1"},
-                 "1 forms, 1 panels, 2 timer windows"}),
+                 "1 forms, 1 panels, 1 timer windows"}),
     [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
 
 // Panels of the family: attached into the host's object window at their
