@@ -64,6 +64,7 @@ void CheckState(BrowserPlay& play, const Background& background, int width, int 
   if (count == 0 ? shown != -1 : shown < 0 || shown >= count) Fail("a frame index out of range");
   if (control.Playing() && (control.Paused() || count < 2)) Fail("playing while paused or with one frame");
   if (control.Passes() != 0 && control.Pass() >= control.Passes()) Fail("past the last pass");
+  if (count > 0 && !control.Playing() && !control.Paused() && shown != count - 1) Fail("at rest before the last frame");
   if (shown < 0) return;
 
   // What each tick and frame painted at once must be what the canvas holds.
@@ -111,6 +112,8 @@ void PlayBrowserInput(const uint8_t* data, size_t size) {
     const bool playing = control.Playing(), paused = control.Paused();
     switch (step % 7) {
       case 0:
+        // Ticks on time or up to 160 ms late, as on a busy machine.
+        system.TickLatency = arg / 8 * 40;
         for (int tick = 0; tick < 8 - arg % 8 && play.Tick(); ++tick) {
         }
         break;
