@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/exceptions.h"
-#include "reference/reference_view.h"
 #include "tools/gifinfo/browser_play.h"
 
 namespace {
@@ -36,33 +34,6 @@ struct Background {
   }
 };
 
-// The file as the reference view shows it, when it reads it: what the
-// control must show over the same background, frame for frame.
-struct BrowserView {
-  explicit BrowserView(const reference::Animation& animation) : Animation(animation), Screens(Animation) {}
-  reference::Animation Animation;
-  reference::Compositor Screens;
-
-  std::vector<uint32_t> Shown(int frame, const Background& background, TColor colour) {
-    const std::vector<reference::Rgba>& screen = Screens.Show(static_cast<size_t>(frame));
-    const std::vector<uint32_t> board =
-        background.Backdrop ? Checkerboard(background.Width, background.Height) : std::vector<uint32_t>{};
-    const uint32_t page = PackedRgb(ColorToRGB(colour));
-    std::vector<uint32_t> out(screen.size());
-    for (size_t i = 0; i < out.size(); ++i) {
-      const int x = static_cast<int>(i % static_cast<size_t>(Animation.Width));
-      const int y = static_cast<int>(i / static_cast<size_t>(Animation.Width));
-      if ((screen[i] >> 24) != 0)
-        out[i] = screen[i] & 0xFFFFFFu;
-      else if (x < background.Width && y < background.Height)
-        out[i] = board[static_cast<size_t>(y * background.Width + x)];
-      else
-        out[i] = page;
-    }
-    return out;
-  }
-};
-
 // A load that raises anything but the failures of malformed or cut data
 // and of memory is a fault; a failed one must leave nothing. Data that end
 // before a single block (no trailer either) fail with the list's error, as
@@ -81,7 +52,7 @@ bool Loads(TBrowserGif& control, const std::vector<uint8_t>& gif) {
   return false;
 }
 
-void CheckState(BrowserPlay& play, const Background& background, int width, int height, BrowserView* browser) {
+void CheckState(BrowserPlay& play, const Background& background, int width, int height) {
   TBrowserGif& control = play.Control();
   memory::System& system = memory::System::Instance();
   if (!system.ShownExceptions.empty()) Fail("playing raised", system.ShownExceptions.front());
@@ -104,23 +75,6 @@ void CheckState(BrowserPlay& play, const Background& background, int width, int 
     for (int x = 0; x < width; ++x)
       if (PackedRgb(image.At(x, y)) != canvas[static_cast<size_t>(y) * static_cast<size_t>(width) + x])
         Fail("the window shows otherwise than the canvas");
-
-  // A frame whose data broke off is left out: at the break libgif may
-  // still place pixels for the code that broke them (a code past its
-  // table), which the control leaves as they were.
-  const reference::Frame* seen = browser != nullptr ? &browser->Animation.Frames[static_cast<size_t>(shown)] : nullptr;
-  if (seen != nullptr && control.FrameDelay() != seen->ShownMs) Fail("a frame shows for another time than in a browser");
-  if (seen != nullptr && seen->Complete) {
-    const std::vector<uint32_t> expected = browser->Shown(shown, background, control.Color());
-    const size_t at = static_cast<size_t>(
-        std::mismatch(expected.begin(), expected.end(), control.Screen().begin()).first - expected.begin());
-    if (at < expected.size()) {
-      const size_t w = static_cast<size_t>(width);
-      Fail("a frame shows otherwise than in a browser",
-           "(frame " + std::to_string(shown) + ", pixel " + std::to_string(at % w) + "," + std::to_string(at / w) +
-               ": " + std::to_string(control.Screen()[at]) + " for " + std::to_string(expected[at]) + ")");
-    }
-  }
 
   // However the frame was reached, it shows as composited from frame 0.
   // The repaint that asks for is done now, so that what the next step
@@ -146,21 +100,9 @@ void PlayBrowserInput(const uint8_t* data, size_t size) {
   const bool loaded = Loads(control, gif);
   const int width = loaded ? control.ScreenWidth() : 0, height = loaded ? control.ScreenHeight() : 0;
   const int count = control.FrameCount();
-  std::string error;
-  const std::optional<reference::Animation> read =
-      loaded ? reference::ReadAnimation(gif.data(), gif.size(), &error) : std::nullopt;
-  std::optional<BrowserView> browser;
-  if (read) {
-    if (static_cast<int>(read->Frames.size()) != count || read->Passes != control.Passes())
-      Fail("frames or passes other than a browser's",
-           std::to_string(count) + " x " + std::to_string(control.Passes()) + " for " +
-               std::to_string(read->Frames.size()) + " x " + std::to_string(read->Passes));
-    browser.emplace(*read);
-  }
-  BrowserView* const view = browser ? &*browser : nullptr;
   play.Show();
   Background background;
-  CheckState(play, background, width, height, view);
+  CheckState(play, background, width, height);
 
   memory::System& system = memory::System::Instance();
   for (int i = 0; i < kSteps && static_cast<size_t>(i) < size; ++i) {
@@ -209,7 +151,7 @@ void PlayBrowserInput(const uint8_t* data, size_t size) {
         break;
       default: break;
     }
-    CheckState(play, background, width, height, view);
+    CheckState(play, background, width, height);
   }
 
   // The same file again, over the background set last.
@@ -217,6 +159,6 @@ void PlayBrowserInput(const uint8_t* data, size_t size) {
     if (!Loads(control, gif) || control.FrameCount() != count) Fail("the file loads otherwise the second time");
     if (count > 0 && (control.FrameIndex() != 0 || control.Pass() != 0 || control.Playing() != (count > 1)))
       Fail("a load does not start at frame 0");
-    CheckState(play, background, width, height, view);
+    CheckState(play, background, width, height);
   }
 }

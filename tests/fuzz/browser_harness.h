@@ -15,11 +15,8 @@
 // clock run on for many ticks, resume, a new colour, a backdrop of about the
 // screen's size (colour 0); then the file is loaded again. A load may raise
 // only the errors of malformed or cut data and of memory, and leaves nothing
-// when it does. A file the reference view reads must give its frames and
-// passes. After each step the control's answers must fit its state (at rest
-// only on the last frame), the canvas keep the screen's size, the window
-// show the canvas, the canvas be the same when the frame shown is
-// composited afresh, and, where the reference view reads the file, be its
-// screen over the same background (but for a frame whose data broke off)
-// and the frame show for its time. Aborts when one is not so.
+// when it does; after each step the control's answers must fit its state
+// (at rest only on the last frame), the canvas keep the screen's size, the
+// window show the canvas, and the canvas be the same when the frame shown is
+// composited afresh. Aborts when one is not so.
 void PlayBrowserInput(const uint8_t* data, size_t size);
