@@ -6,6 +6,9 @@
 #   prep_fuzzer  the tools' path: reference view, gifprep, the control playing
 #                gifprep's output (seeds: the corpus, the browser fixtures,
 #                prep-regressions/)
+#   browser_fuzzer the browser-rule control: load, ticks, chosen frames, pause,
+#                resume, colour and backdrop (seeds: the corpus, the browser
+#                fixtures, browser-regressions/)
 #   scripts/fuzz.sh [SECONDS] [JOBS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +19,7 @@ seconds=${1:-60}
 jobs=${2:-1}
 shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(load_fuzzer host_fuzzer prep_fuzzer)
+[ ${#targets[@]} -eq 0 ] && targets=(load_fuzzer host_fuzzer prep_fuzzer browser_fuzzer)
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target "${targets[@]}"
 root=$(pwd)
@@ -35,6 +38,9 @@ for target in "${targets[@]}"; do
     host_fuzzer) seeds=("$root/tests/fuzz/host-regressions") ;;
     prep_fuzzer)
       seeds=("$root/tests/fuzz/prep-regressions" "$root/tests/fixtures/browser")
+      [ -d "$corpus" ] && seeds+=("$corpus") ;;
+    browser_fuzzer)
+      seeds=("$root/tests/fuzz/browser-regressions" "$root/tests/fixtures/browser")
       [ -d "$corpus" ] && seeds+=("$corpus") ;;
   esac
   # The loader's budget is small in the target: a gigabyte of memory is never

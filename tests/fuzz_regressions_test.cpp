@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/browser_harness.h"
 #include "tests/fuzz/host_harness.h"
 #include "tests/fuzz/load_harness.h"
 #include "tests/fuzz/prep_harness.h"
@@ -46,4 +47,10 @@ TEST(FuzzRegressions, EveryKeptHostSequencePlaysThroughTheHarness) {
 TEST(FuzzRegressions, EveryKeptPrepInputPlaysThroughTheHarness) {
   ReplayEach(GIFSTAGE_PREP_REGRESSIONS_DIR, PlayPrepInput);
   ReplayEach(GIFSTAGE_BROWSER_FIXTURES, PlayPrepInput);
+}
+
+// The browser-rule control: the kept finds, and the browser fixtures.
+TEST(FuzzRegressions, EveryKeptBrowserInputPlaysThroughTheHarness) {
+  ReplayEach(GIFSTAGE_BROWSER_REGRESSIONS_DIR, PlayBrowserInput);
+  ReplayEach(GIFSTAGE_BROWSER_FIXTURES, PlayBrowserInput);
 }

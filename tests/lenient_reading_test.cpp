@@ -186,6 +186,15 @@ std::vector<Stream> Streams() {
     b.Image(0, 0, 2, 1, {2, 1});
     streams.push_back({"an image without data, then another", b.Trailer().bytes(), 2, true});
   }
+  {
+    // A minimum code size of 9 to 11 leaves the table room, but libgif
+    // gives up on the image at its descriptor.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Descriptor(0, 0, 2, 1);
+    b.ImageData(10, CodePacker().Code(1u << 10, 11).Code(1, 11).Code(2, 11).Code((1u << 10) + 1, 11).Finish());
+    b.Image(0, 0, 2, 1, {2, 1});
+    streams.push_back({"a minimum code size of 10, then another image", b.Trailer().bytes(), 1});
+  }
   return streams;
 }
 

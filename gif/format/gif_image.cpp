@@ -232,7 +232,7 @@ bool TGifImage::ReadImageData() {
   const bool cut = Owner.Cursor().Remaining() == 0;
   MinCodeSize = Owner.ReadByte();
   if ((cut && !quirks.KeepImageCutBeforeData) ||
-      (MinCodeSize > lzw::kMaxMinCodeSize && !quirks.KeepOversizedCodeSize)) {
+      (MinCodeSize > 8 && !quirks.KeepOversizedCodeSize)) {
     // The data end here (GifQuirks::KeepImageCutBeforeData,
     // KeepOversizedCodeSize): the frame is left without an image, the last
     // of the load, and so dropped.

@@ -48,8 +48,9 @@ struct GifQuirks {
   // too, which some encoders write and browsers accept.
   bool OnlyNetscapeLoops = true;
   // An image whose minimum code size leaves the table no room (12 and more)
-  // is kept with its data only checked. Off: the data end there, as libgif
-  // gives up on such an image: the frames before it stay, it does not.
+  // is kept with its data only checked. Off: the data end at any size past
+  // 8, the bits of an index, as libgif gives up on such an image: the
+  // frames before it stay, it does not.
   bool KeepOversizedCodeSize = true;
   // An image whose descriptor, colour table or minimum code size the data
   // cut short reads on as if zeros followed. Off: the data end before it,
