@@ -27,10 +27,12 @@ need_packages() {
 }
 
 # What the native build, its tests and the benchmark use.
-NATIVE_PACKAGES=(cmake make g++ googletest libgtest-dev libgif-dev zlib1g-dev libpng-dev
+NATIVE_PACKAGES=(cmake make g++ googletest libgtest-dev libgif-dev zlib1g-dev libpng-dev libstb-dev
                  nlohmann-json3-dev libcli11-dev libimagequant-dev libcairo2-dev pkg-config fonts-dejavu-core)
 # The 32-bit Windows build, and Wine in an X server to run it.
-WIN32_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb xauth)
+WIN32_PACKAGES=(g++-mingw-w64-i686 libstb-dev wine wine32:i386 xvfb xauth)
+# Packing the Windows release: the authors' page from Markdown, the zips.
+RELEASE_PACKAGES=(cmark-gfm zip)
 
 # An X server for Wine: "-screen 0 1024x768x24" so that colours read back exactly.
 XVFB=(xvfb-run -a -s "-screen 0 1024x768x24")

@@ -2,7 +2,6 @@
 // cause, the verdict over the corpus against an independent comparison of
 // the control's pass with the reference view, and the sheet's pixels.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "host/color_codes.h"
 #include "reference/reference_view.h"
+#include "tests/imageio/png_reader.h"
 #include "tests/run_command.h"
 #include "tests/test_support.h"
 #include "tools/gifinfo/sheet.h"
@@ -282,26 +282,8 @@ TEST(Check, ExitsZeroExactlyWhereTheControlShowsTheFileAsABrowserDoes) {
 }
 
 // The sheet's PNG, read back as 0xRRGGBB pixels.
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Png ReadPng(const std::string& path) {
-  Png out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return out;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-    out.pixels.push_back(uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
-  return out;
-}
+using testsupport::Png;
+using testsupport::ReadPng;
 
 TEST(Sheet, ShowsBothViewsAndMarksWhereTheyDiffer) {
   // Over yellow: three steps; at frame 2 a browser has cleared frame 1's

@@ -1,5 +1,5 @@
-// How the project's tools take their command lines (CLI11): help exits 0, a
-// usage error prints its message and exits 2.
+// How the project's tools take their command lines (CLI11): help and
+// --version exit 0, a usage error prints its message and exits 2.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -7,11 +7,11 @@
 #include <optional>
 
 // Parses argv into app. Returns the status to exit with when the tool is not
-// to go on (help asked for, or a usage error), none otherwise.
+// to go on (help or the version asked for, or a usage error), none otherwise.
 inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv) {
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);

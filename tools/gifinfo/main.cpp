@@ -8,6 +8,7 @@
 #include <iostream>
 #include <optional>
 
+#include "gifstage_version.h"
 #include "host/color_codes.h"
 #include "tools/common/command_line.h"
 #include "tools/gifinfo/browser_check.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"Inspect a GIF file as gifstage loads it, or render it as the control shows it."};
+  app.set_version_flag("--version", "gifinfo " GIFSTAGE_VERSION);
   std::string file;
   bool json = false;
   std::string render_dir;

@@ -6,12 +6,14 @@
 #include <iostream>
 #include <optional>
 
+#include "gifstage_version.h"
 #include "host/color_codes.h"
 #include "tools/common/command_line.h"
 #include "tools/gifprep/prep.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Rewrite a GIF so that gifstage shows it as a browser does."};
+  app.set_version_flag("--version", "gifprep " GIFSTAGE_VERSION);
   std::string in, out;
   std::optional<uint32_t> color_code;
   app.add_option("IN", in, "the GIF file to rewrite")->required();

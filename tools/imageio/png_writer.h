@@ -1,4 +1,5 @@
-// Writes RGB images as PNG files (libpng).
+// Writes RGB images as PNG files (stb_image_write, which builds for both
+// builds: Debian packages no libpng for MinGW).
 #pragma once
 
 #include <string>
