@@ -3,7 +3,10 @@
 // every file of the corpus, of tests/fixtures/browser and of the kept fuzz
 // finds (its reference view is the project's own reading where the native
 // one is libgif's), and its sheet shows the same cells with text drawn
-// through GDI.
+// through GDI; gifprep.exe's output, in a folder whose name has a space and
+// a letter of the system code page beyond ASCII, shows in the control as
+// the reference view of its input, and where a frame needs more colours
+// than a table it quantises by its own median cut and says so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/gifprep/browser_match.h"
 #include "tests/imageio/png_reader.h"
 #include "tests/run_command.h"
 #include "tools/gifinfo/sheet.h"
+#include "tools/gifwriter/gif_writer.h"
+#include "tools/gifwriter/lzw_fast_encode.h"
 
 namespace {
 
@@ -47,6 +53,24 @@ std::vector<uint8_t> Head(const std::string& file) {
 
 std::string Native() { return Quote(GIFINFO_NATIVE); }
 std::string Windows() { return "wine " + Quote(GIFINFO_EXE); }
+// Wine reads the command line in the locale's encoding, UTF-8 here, and
+// hands gifprep.exe its words in the system code page.
+std::string WindowsGifprep() { return "LC_ALL=C.UTF-8 wine " + Quote(GIFPREP_EXE); }
+
+constexpr TColor kBlue = 0xFF0000;  // colour code 13
+
+gifwriter::Bytes Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return gifwriter::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A folder for gifprep's files, its name with a space and an e acute.
+std::filesystem::path FreshFolder() {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gifstage dossier \xC3\xA9";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 TEST(WindowsGifinfo, CheckGivesTheNativeVerdictOnEveryFile) {
   const std::vector<std::string> files =
@@ -107,6 +131,78 @@ TEST(WindowsGifinfo, SheetShowsTheNativeCellsAndItsWords) {
     }
   }
   EXPECT_GT(compared, 10000);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowsGifprep, ControlShowsTheOutputAsTheReferenceViewOfTheInput) {
+  const std::filesystem::path dir = FreshFolder();
+  const std::vector<std::string> files = FilesIn({GIFSTAGE_CORPUS_DIR, GIFSTAGE_BROWSER_FIXTURES});
+  int shown = 0;
+  for (const std::string& file : files) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    const std::string in = (dir / ("entr\xC3\xA9" "e " + name)).string();
+    const std::string out = (dir / ("sortie " + name)).string(), native_out = (dir / ("native " + name)).string();
+    std::filesystem::copy_file(file, in);
+    const CommandResult windows = RunTool(WindowsGifprep(), "--color 13 " + Quote(in) + " " + Quote(out));
+    const CommandResult native = RunTool(Quote(GIFPREP_NATIVE), "--color 13 " + Quote(file) + " " + Quote(native_out));
+    ASSERT_EQ(windows.status, native.status) << file;
+    if (native.status != 0) continue;
+    std::string error;
+    const std::optional<reference::Animation> browser = reference::ReadAnimation(file, &error);
+    ASSERT_TRUE(browser) << error;
+    const gifwriter::Bytes written = Contents(out);
+    const gifpreptest::Comparison c = gifpreptest::CompareWithBrowser(written, *browser, kBlue);
+    EXPECT_TRUE(c.Alike()) << file << ": " << c.Describe();
+    // The same rewriting as the native tool's, to the byte.
+    EXPECT_EQ(written, Contents(native_out)) << file;
+    ++shown;
+  }
+  EXPECT_GE(shown, 20);
+
+  // Written over its input: replaced whole, and nothing left beside it.
+  const std::string in = (dir / ("entr\xC3\xA9" "e " + std::string("im-previous.gif"))).string();
+  ASSERT_EQ(RunTool(WindowsGifprep(), "--color 13 " + Quote(in) + " " + Quote(in)).status, 0);
+  EXPECT_EQ(Contents(in), Contents((dir / "native im-previous.gif").string()));
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path().string().find(".gifprep-"), std::string::npos) << entry.path();
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowsGifprep, QuantisesByItsOwnMedianCutAndSaysSo) {
+  // Frame 0: 256 colours on a 32 x 16 screen, each in both halves. Frame 1
+  // turns two opposite corners to new colours: its changed area is the
+  // whole screen, of 258 colours, more than one table holds.
+  std::vector<gifwriter::Rgb> table;
+  for (int i = 0; i < 256; ++i)
+    table.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+  std::vector<uint8_t> all(512);
+  for (int i = 0; i < 512; ++i) all[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 32 + i / 32 % 8 * 32);
+  std::vector<uint8_t> corners(512, 2);
+  corners.front() = 0;
+  corners.back() = 1;
+  gifwriter::GifBuilder gif;
+  gif.Header().Screen(32, 16, 7, 0, table).Looping(0).GraphicControl(0, 20).Image(0, 0, 32, 16, all, 8);
+  gif.GraphicControl(0x01, 20, 2).Descriptor(0, 0, 32, 16, 0x81).ColorTable(1, {{255, 255, 0}, {0, 255, 255}});
+  gif.ImageData(2, gifwriter::LzwEncodeFast(corners.data(), corners.size(), 2)).Trailer();
+
+  const std::filesystem::path dir = FreshFolder();
+  const std::string in = gif.WriteTo((dir / "many colours.gif").string());
+  const std::string out = (dir / "sortie \xC3\xA9.gif").string();
+  const CommandResult r = RunCommand(WindowsGifprep() + " --color 13 " + Quote(in) + " " + Quote(out) + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // It names the frames and how, and warns.
+  EXPECT_NE(r.out.find("warning: frame 1: more colours changed than one colour table holds; quantised with a "
+                       "median cut of gifprep's own, without dithering (the Windows build has no libimagequant)"),
+            std::string::npos)
+      << r.out;
+  std::string error;
+  const std::optional<reference::Animation> browser = reference::ReadAnimation(in, &error);
+  ASSERT_TRUE(browser) << error;
+  const gifpreptest::Comparison c = gifpreptest::CompareWithBrowser(Contents(out), *browser, kBlue);
+  EXPECT_TRUE(c.Problems.empty() && !c.Error) << c.Describe();
+  ASSERT_GE(c.Differing.size(), 2u) << c.Describe();
+  EXPECT_EQ(c.Differing[0], 0) << "frame 0 was not quantised";
+  for (const double e : c.MeanError) EXPECT_LT(e, 4.0) << c.Describe();
   std::filesystem::remove_all(dir);
 }
 
