@@ -6,7 +6,10 @@
 // through GDI; gifprep.exe's output, in a folder whose name has a space and
 // a letter of the system code page beyond ASCII, shows in the control as
 // the reference view of its input, and where a frame needs more colours
-// than a table it quantises by its own median cut and says so.
+// than a table it quantises by its own median cut and says so. A file
+// dropped on either (drop_helper.exe starts the tool as Explorer does and
+// answers its message boxes) writes its file beside the input, and asks
+// before it replaces one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +206,75 @@ TEST(WindowsGifprep, QuantisesByItsOwnMedianCutAndSaysSo) {
   ASSERT_GE(c.Differing.size(), 2u) << c.Describe();
   EXPECT_EQ(c.Differing[0], 0) << "frame 0 was not quantised";
   for (const double e : c.MeanError) EXPECT_LT(e, 4.0) << c.Describe();
+  std::filesystem::remove_all(dir);
+}
+
+// Drops file on tool, answering its questions with answer; the boxes' lines
+// and the exit status.
+CommandResult Drop(const std::string& tool, const std::string& file, const std::string& answer) {
+  // No program opens the sheet under Wine's test prefix: winebrowser would
+  // hand it to the desktop's viewer.
+  return RunTool("LC_ALL=C.UTF-8 WINEDLLOVERRIDES=winebrowser.exe=d wine " + Quote(DROP_HELPER) + " " + answer,
+                 Quote(tool) + " " + Quote(file));
+}
+
+TEST(WindowsDrop, GifprepWritesNamePreparedBesideAndAsksBeforeReplacing) {
+  const std::filesystem::path dir = FreshFolder();
+  const std::string in = (dir / "my logo.gif").string(), out = (dir / "my logo-prepared.gif").string();
+  std::filesystem::copy_file(std::string(GIFSTAGE_BROWSER_FIXTURES) + "/im-previous.gif", in);
+  const std::string native_out = (dir / "native.gif").string();
+  ASSERT_EQ(RunTool(Quote(GIFPREP_NATIVE), Quote(in) + " " + Quote(native_out)).status, 0);
+
+  const CommandResult first = Drop(GIFPREP_EXE, in, "no");
+  EXPECT_EQ(first.out.rfind("box gifprep: Wrote ", 0), 0u) << first.out;
+  EXPECT_NE(first.out.find("my logo-prepared.gif: 4 frames, "), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("exit 0"), std::string::npos) << first.out;
+  EXPECT_EQ(Contents(out), Contents(native_out));
+
+  // Dropped again: asked, answered no, nothing written; answered yes, replaced.
+  std::filesystem::resize_file(out, 10);
+  const CommandResult refused = Drop(GIFPREP_EXE, in, "no");
+  EXPECT_NE(refused.out.find("my logo-prepared.gif already exists.\n\nReplace it? [yes/no]\nexit 1"), std::string::npos)
+      << refused.out;
+  EXPECT_EQ(std::filesystem::file_size(out), 10u);
+  const CommandResult replaced = Drop(GIFPREP_EXE, in, "yes");
+  EXPECT_NE(replaced.out.find("[yes/no]\nbox gifprep: Wrote "), std::string::npos) << replaced.out;
+  EXPECT_EQ(Contents(out), Contents(native_out));
+
+  // A file gifprep cannot read: told why in a box, nothing written.
+  const std::string bad = (dir / "not a gif.gif").string();
+  std::ofstream(bad) << "not a GIF";
+  const CommandResult failed = Drop(GIFPREP_EXE, bad, "no");
+  EXPECT_EQ(failed.out.rfind("box gifprep: Nothing written.", 0), 0u) << failed.out;
+  EXPECT_NE(failed.out.find("exit 1"), std::string::npos) << failed.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "not a gif-prepared.gif"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowsDrop, GifinfoWritesNameSheetBesideAndAsksBeforeReplacing) {
+  const std::filesystem::path dir = FreshFolder();
+  const std::string in = (dir / "my logo.gif").string(), sheet = (dir / "my logo-sheet.png").string();
+  std::filesystem::copy_file(std::string(GIFSTAGE_BROWSER_FIXTURES) + "/im-previous.gif", in);
+  const CommandResult first = Drop(GIFINFO_EXE, in, "no");
+  EXPECT_EQ(first.out, "exit 0\n") << "the sheet opens, no box";
+  const testsupport::Png png = testsupport::ReadPng(sheet);
+  EXPECT_EQ(png.height, 602) << "five rows of a 20 x 14 screen";
+
+  std::filesystem::resize_file(sheet, 10);
+  const CommandResult refused = Drop(GIFINFO_EXE, in, "no");
+  EXPECT_EQ(refused.out.rfind("box gifinfo: ", 0), 0u) << refused.out;
+  EXPECT_NE(refused.out.find("my logo-sheet.png already exists."), std::string::npos) << refused.out;
+  EXPECT_EQ(std::filesystem::file_size(sheet), 10u);
+  const CommandResult replaced = Drop(GIFINFO_EXE, in, "yes");
+  EXPECT_NE(replaced.out.find("[yes/no]\nexit 0"), std::string::npos) << replaced.out;
+  EXPECT_EQ(testsupport::ReadPng(sheet).height, 602);
+
+  // From a command line with one file, as before: the summary, no sheet.
+  std::filesystem::remove(sheet);
+  const CommandResult typed = RunTool(Windows(), Quote(in));
+  EXPECT_EQ(typed.status, 0);
+  EXPECT_NE(typed.out.find("logical screen  20 x 14"), std::string::npos) << typed.out;
+  EXPECT_FALSE(std::filesystem::exists(sheet));
   std::filesystem::remove_all(dir);
 }
 
