@@ -2,8 +2,8 @@
 // gifinfo.exe --check gives, word for word, the native report and status on
 // every file of the corpus, of tests/fixtures/browser and of the kept fuzz
 // finds (its reference view is the project's own reading where the native
-// one is libgif's), and its sheet shows the same cells with text drawn
-// through GDI; gifprep.exe's output, in a folder whose name has a space and
+// one is libgif's), its --render the same steps, and its sheet the same
+// cells with text drawn through GDI; gifprep.exe's output, in a folder whose name has a space and
 // a letter of the system code page beyond ASCII, shows in the control as
 // the reference view of its input, and where a frame needs more colours
 // than a table it quantises by its own median cut and says so. A file
@@ -97,6 +97,31 @@ TEST(WindowsGifinfo, CheckGivesTheNativeVerdictOnEveryFile) {
   // unreadable.
   for (const int status : {0, 1, 3})
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), status), statuses.end()) << "no file has status " << status;
+}
+
+TEST(WindowsGifinfo, RenderWritesTheNativeSteps) {
+  // The control's steps and the browser-rule control's over the
+  // checkerboard: the same PNG files, byte for byte, and the same steps.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gifstage-windows-render";
+  int files = 0;
+  for (const char* name : {"im-previous.gif", "pillow-disposal2.gif", "gifsicle-O3.gif"})
+    for (const std::string& mode : {std::string("--color 13"), std::string("--browser --color 0")}) {
+      std::filesystem::remove_all(dir);
+      const std::string file = std::string(GIFSTAGE_BROWSER_FIXTURES) + "/" + name;
+      const std::string native = (dir / "native").string(), windows = (dir / "windows").string();
+      ASSERT_EQ(RunTool(Native(), "--render " + Quote(native) + " " + mode + " " + Quote(file)).status, 0);
+      ASSERT_EQ(RunTool(Windows(), "--render " + Quote(windows) + " " + mode + " " + Quote(file)).status, 0) << file;
+      for (const auto& entry : std::filesystem::directory_iterator(native)) {
+        const std::string step = entry.path().filename().string();
+        gifwriter::Bytes theirs = Contents(windows + "/" + step);
+        // steps.json in Windows' text mode: lines end in CR LF.
+        if (step == "steps.json") theirs.erase(std::remove(theirs.begin(), theirs.end(), '\r'), theirs.end());
+        EXPECT_EQ(theirs, Contents(entry.path().string())) << mode << " " << file << " " << step;
+        ++files;
+      }
+    }
+  EXPECT_GT(files, 20);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(WindowsGifinfo, SheetShowsTheNativeCellsAndItsWords) {
