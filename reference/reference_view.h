@@ -1,7 +1,10 @@
-// The GIF as a browser shows it: decoded by libgif (lenient, so that files
-// the control refuses can still be read) and composited the GIF89a way onto
-// a transparent screen. Independent of the control's code: tools compare the
-// control with it and rewrite files to match it.
+// The GIF as a browser shows it: read leniently, so that files the control
+// refuses can still be read, and composited the GIF89a way onto a
+// transparent screen. Tools compare the control with it and rewrite files to
+// match it. The native build reads with libgif, apart from the control's
+// code; the win32 build, for which libgif is not packaged, reads with the
+// project's own decoder by the browser's rules (kBrowserQuirks), which the
+// native tests hold to libgif's reading file for file.
 //
 // It keeps the control's bounds, since the tools read whatever authors
 // download: each frame is clipped to the logical screen before it is
@@ -98,13 +101,23 @@ struct Animation {
 };
 
 // Reads a file, or bytes in memory. On failure returns nothing and sets
-// *error to why libgif could not read it, or to BudgetMessage(), and
+// *error to why the file could not be read, or to BudgetMessage(), and
 // *failure (when given) to which. A file whose data end early keeps the
 // frames a browser would show. A path that names no regular file (a FIFO, a
 // device, a directory) is refused unopened.
 std::optional<Animation> ReadAnimation(const std::string& path, std::string* error, ReadFailure* failure = nullptr);
 std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error,
                                        ReadFailure* failure = nullptr);
+// The two readings ReadAnimation is one of: libgif's (native builds only)
+// and the project's decoder by the browser's rules (both builds).
+std::optional<Animation> ReadWithLibgif(const uint8_t* data, size_t size, std::string* error,
+                                        ReadFailure* failure = nullptr);
+std::optional<Animation> ReadLeniently(const uint8_t* data, size_t size, std::string* error,
+                                       ReadFailure* failure = nullptr);
+
+// A file's bytes, or nothing with *error set; a path that names no regular
+// file is refused unopened.
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::string* error);
 
 // The frames as libgif decodes them, for holding a decoder to it: whole,
 // not clipped to the screen (ShownWidth x ShownHeight is the image's own
@@ -117,6 +130,7 @@ struct RawFrames {
   std::vector<Frame> Frames;
   std::string Error;
 };
+// Native builds only.
 RawFrames ReadRawFrames(const std::string& path);
 
 // The screens of an animation in turn, composited into one canvas (and one

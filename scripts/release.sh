@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the Windows release from the win32 build (RelWithDebInfo: optimised,
 # with the debug information that goes into the second zip):
-#   OUT/gifstage-VERSION-win32.zip        gifstage.u32 stripped, README.html
+#   OUT/gifstage-VERSION-win32.zip        gifstage.u32, gifinfo.exe and
+#                                         gifprep.exe stripped, README.html
 #                                         (docs/authors.md) with its pictures,
 #                                         LICENSE.txt and licences/
-#   OUT/gifstage-VERSION-win32-debug.zip  gifstage.u32.debug, which the stripped
+#   OUT/gifstage-VERSION-win32-debug.zip  FILE.debug of each, which the stripped
 #                                         file names by its .gnu_debuglink
 #   scripts/release.sh [OUT]              (OUT: dist)
 # The zips hold the same bytes each time for the same build: files in a fixed
@@ -14,12 +15,14 @@ set -euo pipefail
 out=$(realpath -m "${1:-$(dirname "$0")/../dist}")
 cd "$(dirname "$0")/.."
 . scripts/common.sh
-need_packages cmake make googletest libstb-dev g++-mingw-w64-i686 "${RELEASE_PACKAGES[@]}"
+need_packages cmake make googletest libstb-dev libz-mingw-w64-dev nlohmann-json3-dev libcli11-dev g++-mingw-w64-i686 \
+  "${RELEASE_PACKAGES[@]}"
 
 build=build/win32
-# The binaries that ship, as the build names them, and their targets.
-shipped=(gifstage.u32)
-targets=(gifstage)
+# The binaries that ship, where the build writes them (the zip holds them at
+# its top), and their targets.
+shipped=(gifstage.u32 tools/gifinfo/gifinfo.exe tools/gifprep/gifprep.exe)
+targets=(gifstage gifinfo gifprep)
 
 configure_win32
 cmake --build --preset win32 -j "$(nproc)" --target "${targets[@]}" >/dev/null
@@ -39,9 +42,10 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/n
 
 # Each binary without its debug information, which goes beside it as
 # FILE.debug; the debuglink names that file and carries its CRC.
-for f in "${shipped[@]}"; do
-  i686-w64-mingw32-objcopy --only-keep-debug "$build/$f" "$debug/$f.debug"
-  i686-w64-mingw32-strip --strip-all -o "$files/$f" "$build/$f"
+for path in "${shipped[@]}"; do
+  f=$(basename "$path")
+  i686-w64-mingw32-objcopy --only-keep-debug "$build/$path" "$debug/$f.debug"
+  i686-w64-mingw32-strip --strip-all -o "$files/$f" "$build/$path"
   (cd "$debug" && i686-w64-mingw32-objcopy --add-gnu-debuglink="$f.debug" "$files/$f")
 done
 

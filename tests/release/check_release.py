@@ -25,7 +25,7 @@ NATIVE_DIR = os.environ.get("NATIVE_DIR", "")
 SCRATCH = os.path.realpath(os.environ["SCRATCH"])
 
 # What ships, beside the documentation and the licences.
-BINARIES = ["gifstage.u32"]
+BINARIES = ["gifstage.u32", "gifinfo.exe", "gifprep.exe"]
 PLUGIN_LIMIT = 600 * 1024
 # DLLs that every Windows has: a binary that imports only these needs no
 # run-time of its own beside it.
@@ -105,8 +105,9 @@ class Contents(unittest.TestCase):
             self.assertIn("the gifstage developers", f.read())
         with open(os.path.join(folder, "licences", "README.txt")) as f:
             index = f.read()
-        # The libraries whose code the link map shows in the plug-in.
-        for library in ("libstdc++", "libgcc", "MinGW-w64", "winpthreads"):
+        # The libraries whose code the link maps show in the binaries.
+        for library in ("libstdc++", "libgcc", "MinGW-w64", "winpthreads", "CLI11", "zlib", "JSON for Modern C++",
+                        "stb_image_write"):
             self.assertIn(library, index)
         for binary in BINARIES:
             self.assertIn(binary, index)
@@ -169,6 +170,14 @@ class Binaries(unittest.TestCase):
                 self.assertEqual(fields.get("LegalCopyright", "")[-len("the gifstage developers"):],
                                  "the gifstage developers")
                 self.assertTrue(fields.get("FileDescription"))
+
+    def test_the_windows_tools_report_the_version_and_run_alone(self):
+        # From the unpacked folder, nothing of the build beside them.
+        for tool in ("gifinfo", "gifprep"):
+            with self.subTest(tool):
+                result = run(["wine", os.path.join(self.folder, tool + ".exe"), "--version"])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.strip(), "%s %s" % (tool, VERSION))
 
     @unittest.skipUnless(NATIVE_DIR, "no native build given")
     def test_the_tools_report_the_same_version(self):

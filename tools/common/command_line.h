@@ -9,6 +9,9 @@
 // Parses argv into app. Returns the status to exit with when the tool is not
 // to go on (help or the version asked for, or a usage error), none otherwise.
 inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv) {
+  // The options are the same on every system: on Windows, CLI11 would take
+  // a word starting with "/" for an option, where it is a path from the root.
+  app.allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {

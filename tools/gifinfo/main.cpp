@@ -17,8 +17,15 @@
 #include "tools/gifinfo/render.h"
 #include "tools/gifinfo/sheet.h"
 #include "tools/play/play.h"
+#ifdef _WIN32
+#include "tools/common/dropped_file.h"
+#include "tools/gifinfo/dropped_sheet.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  if (const std::optional<std::string> dropped = DroppedFile(argc, argv)) return SheetOfDroppedFile(*dropped);
+#endif
   CLI::App app{"Inspect a GIF file as gifstage loads it, or render it as the control shows it."};
   app.set_version_flag("--version", "gifinfo " GIFSTAGE_VERSION);
   std::string file;

@@ -1,53 +1,27 @@
 #include "tools/gifinfo/sheet.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "reference/reference_view.h"
 #include "tools/gifinfo/browser_check.h"
 #include "tools/gifinfo/check.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define GIFSTAGE_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GIFSTAGE_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef GIFSTAGE_LEAK_CHECKED
-// fontconfig, which cairo's text goes through, never frees some of the
-// configuration it parses; the sanitized builds are not to report it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif
+#include "tools/gifinfo/sheet_text.h"
+#include "tools/imageio/png_writer.h"
 
 namespace {
 
-// Cairo's image surfaces, and the PNG readers they feed, stop at 32767
-// pixels a side.
+// Image surfaces (cairo's), and many PNG readers, stop at 32767 pixels a
+// side.
 constexpr int kLargestSide = 32767;
 
-constexpr const char* kFont = "DejaVu Sans";
 constexpr double kTextSize = 12;
 // What the control's column shows of a file it refuses: the panel, empty.
 constexpr uint32_t kNothingShown = 0xC0C0C0;
-
-int TextWidth(const std::string& text, double size = kTextSize) {
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-  cairo_t* cr = cairo_create(scratch);
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
-  cairo_destroy(cr);
-  cairo_surface_destroy(scratch);
-  return static_cast<int>(extents.x_advance + 1);
-}
 
 uint32_t Faded(uint32_t rgb) {
   auto fade = [](uint32_t c) { return (c + 2 * 255) / 3; };
@@ -56,26 +30,21 @@ uint32_t Faded(uint32_t rgb) {
 
 class Canvas {
  public:
-  explicit Canvas(const SheetLayout& layout)
-      : layout_(layout),
-        surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.Width, layout.Height),
-                 cairo_surface_destroy) {
-    cairo_t* cr = cairo_create(surface_.get());
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_.get());
+  Canvas(const SheetLayout& layout, SheetText& text) : layout_(layout), text_(text) {
+    try {
+      pixels_.assign(static_cast<size_t>(layout.Width) * static_cast<size_t>(layout.Height), 0xFFFFFF);
+    } catch (const std::bad_alloc&) {
+      pixels_.clear();
+    }
   }
 
-  bool Ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
+  bool Ok() const { return !pixels_.empty() || layout_.Width * layout_.Height == 0; }
 
   // Fills a cell from colour(x, y) of the screen, 0xRRGGBB. With a shrunk
   // layout a cell pixel stands for a block and shows the block's first
   // pixel, or its marked one.
   void Cell(int row, int column, int screen_width, int screen_height,
             const std::function<uint32_t(int, int)>& colour, const std::function<bool(int, int)>& marked = {}) {
-    uint8_t* data = cairo_image_surface_get_data(surface_.get());
-    const int stride = cairo_image_surface_get_stride(surface_.get());
     const int left = layout_.CellLeft(column), top = layout_.CellTop(row);
     const int shrink = layout_.Shrink, zoom = layout_.Zoom;
     for (int by = 0; by * shrink < screen_height; ++by)
@@ -87,32 +56,32 @@ class Canvas {
             for (int x = sx; x < std::min(sx + shrink, screen_width) && !mark; ++x) mark = marked(x, y);
         const uint32_t rgb = mark ? SheetLayout::kMarked : marked ? Faded(colour(sx, sy)) : colour(sx, sy);
         for (int zy = 0; zy < zoom; ++zy) {
-          auto* line = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(top + by * zoom + zy) * stride);
-          for (int zx = 0; zx < zoom; ++zx) line[left + bx * zoom + zx] = 0xFF000000u | rgb;
+          uint32_t* line = pixels_.data() + static_cast<size_t>(top + by * zoom + zy) * layout_.Width;
+          for (int zx = 0; zx < zoom; ++zx) line[left + bx * zoom + zx] = rgb;
         }
       }
   }
 
   void Text(int x, int y, const std::string& text, double size = kTextSize) {
-    cairo_surface_mark_dirty(surface_.get());
-    cairo_t* cr = cairo_create(surface_.get());
-    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, text.c_str());
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_.get());
+    text_.Draw(pixels_, layout_.Width, layout_.Height, x, y, text, size);
   }
 
   bool WritePng(const std::string& path) {
-    cairo_surface_mark_dirty(surface_.get());
-    return cairo_surface_write_to_png(surface_.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+    std::vector<TColor> colours(pixels_.size());
+    for (size_t i = 0; i < pixels_.size(); ++i)
+      colours[i] = RGBColor(pixels_[i] >> 16 & 0xFF, pixels_[i] >> 8 & 0xFF, pixels_[i] & 0xFF);
+    try {
+      ::WritePng(path, layout_.Width, layout_.Height, colours.data(), layout_.Width);
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
   }
 
  private:
   SheetLayout layout_;
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
+  SheetText& text_;
+  std::vector<uint32_t> pixels_;  // 0x00RRGGBB, top row first
 };
 
 std::string Hex(uint32_t rgb) {
@@ -212,8 +181,13 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
                      (report.ControlError ? "the control refuses the file (" + *report.ControlError + ")"
                                           : std::string("the control never shows it")));
   const int rows = static_cast<int>(labels.size());
-  int text_width = TextWidth(header);
-  for (const std::string& label : labels) text_width = std::max(text_width, TextWidth(label));
+  const std::unique_ptr<SheetText> words = MakeSheetText();
+  if (!words) {
+    result.Message = "cannot set the sheet's text: no font";
+    return result;
+  }
+  int text_width = words->Width(header, kTextSize);
+  for (const std::string& label : labels) text_width = std::max(text_width, words->Width(label, kTextSize));
   result.Layout = SheetLayout::For(w, h, rows, text_width + 2 * SheetLayout::kMargin);
   const SheetLayout& layout = result.Layout;
   if (static_cast<long>(layout.Pages) * layout.Width * layout.Height > SheetLayout::kSheetPixels) {
@@ -231,7 +205,7 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
                    std::min(layout.RowsPerPage, rows - page * layout.RowsPerPage) *
                        (SheetLayout::kLabel + layout.CellHeight + SheetLayout::kMargin) +
                    SheetLayout::kMargin;
-    canvas = std::make_unique<Canvas>(sized);
+    canvas = std::make_unique<Canvas>(sized, *words);
     if (!canvas->Ok() && failure.empty())
       failure = "cannot make a sheet of " + std::to_string(sized.Width) + " x " + std::to_string(sized.Height);
   };

@@ -10,8 +10,15 @@
 #include "host/color_codes.h"
 #include "tools/common/command_line.h"
 #include "tools/gifprep/prep.h"
+#ifdef _WIN32
+#include "tools/common/dropped_file.h"
+#include "tools/gifprep/dropped_prep.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  if (const std::optional<std::string> dropped = DroppedFile(argc, argv)) return PrepareDroppedFile(*dropped);
+#endif
   CLI::App app{"Rewrite a GIF so that gifstage shows it as a browser does."};
   app.set_version_flag("--version", "gifprep " GIFSTAGE_VERSION);
   std::string in, out;

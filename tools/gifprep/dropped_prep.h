@@ -1,0 +1,9 @@
+// gifprep.exe with a GIF dropped on it: writes NAME-prepared.gif beside it.
+#pragma once
+
+#include <string>
+
+// Prepares in as `gifprep IN NAME-prepared.gif` does, asking before it
+// replaces a file of that name, and says what it did in a message box.
+// Returns the exit status.
+int PrepareDroppedFile(const std::string& in);
