@@ -4,7 +4,25 @@
 #include <cctype>
 #include <filesystem>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace testsupport {
+
+namespace {
+// Test runs of other builds and checkouts share the temporary folder: the
+// process's id keeps their names apart.
+int ProcessId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
+}  // namespace
 
 std::string ScratchPath(const std::string& name) {
   static std::atomic<int> counter{0};
@@ -12,7 +30,7 @@ std::string ScratchPath(const std::string& name) {
   std::string test = info != nullptr ? info->name() : "";
   for (char& c : test)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return ::testing::TempDir() + "gifstage-" + std::to_string(counter++) + "-" + test + "-" + name;
+  return ::testing::TempDir() + "gifstage-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++) + "-" + test + "-" + name;
 }
 
 std::string ScratchFolder(const std::string& name) {
