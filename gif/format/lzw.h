@@ -260,8 +260,9 @@ class HistoryDecoder {
 
   // Decodes codes and writes their strings on from out[Written()] until
   // `until` indices or more are written, or decoding stops. True when it
-  // reached `until`; otherwise stopped says why decoding stopped.
-  bool Run(const size_t until, Stop& stopped) {
+  // reached `until`; otherwise stopped says why decoding stopped. Placed
+  // where it runs fastest (hot_inline.h).
+  GIFSTAGE_HOT_LOOP_PLACED bool Run(const size_t until, Stop& stopped) {
     constexpr unsigned kBits = 8 * sizeof(Word);
     // Locals, so that they stay in registers: byte stores may alias any
     // member.
