@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "host/exports.h"
+#include "host/gif_callbacks.h"
+#include "host/gif_exports.h"
+#include "host/gif_slots.h"
 #include "host/main_form.h"
 #include "platform/memory/memory_platform.h"
 
@@ -22,13 +26,14 @@ class Sequence {
   Sequence(const uint8_t* steps, size_t count, std::string file)
       : steps_(steps, steps + count), file_(std::move(file)), system_(memory::System::Instance()) {
     presentation_ = NewPresentationWindow();
+    other_ = NewPresentationWindow();
     object_ = NewObjectWindow();
   }
 
   void Run() {
     for (size_t at = 0; at + 1 < steps_.size(); at += 2) {
       const uint8_t what = steps_[at], argument = steps_[at + 1];
-      if (what % 10 == 8 && at + 3 < steps_.size()) {
+      if (what < 100 && what % 10 == 8 && at + 3 < steps_.size()) {
         // The step after this one runs inside the next message processing
         // (during an interlaced load, say).
         const uint8_t later = steps_[at + 2], later_argument = steps_[at + 3];
@@ -47,8 +52,13 @@ class Sequence {
 
  private:
   TWindowHandle NewPresentationWindow() {
-    return system_.CreateHostWindow([this](uint32_t message, uintptr_t, intptr_t) -> intptr_t {
-      return message == UCDM_REGISTEROBJECT ? answer_ : 0;
+    return system_.CreateHostWindow([this](uint32_t message, uintptr_t, intptr_t lparam) -> intptr_t {
+      if (message != UCDM_REGISTEROBJECT) return 0;
+      // As the host: the callback a ShowGif registration names is the one
+      // it calls for that object.
+      const int slot = GifSlots.SlotOfRecord(reinterpret_cast<const TRegistrationRecord*>(lparam));
+      if (slot >= 0) objects_.push_back(kGifCallbacks[slot].Function);
+      return answer_;
     });
   }
   TWindowHandle NewObjectWindow() {
@@ -56,9 +66,86 @@ class Sequence {
   }
 
   // What the library answers must agree with what is there.
-  static void CheckAnswers(int32_t displayed) {
+  void CheckAnswers(int32_t displayed) const {
     if (displayed != 0 && !TMainForm::IsLive(HostState.HostingForm)) std::abort();
     if (AnimatedGifExists() == 1 && !TMainForm::IsLive(HostState.AttachedForm)) std::abort();
+    for (const int32_t id : ids_) {
+      const int32_t exists = GifExists(id), count = GifFrameCount(id), frame = GifFrame(id);
+      if (exists != 0 && (exists != 1 || !GifSlots.Attached(id))) std::abort();
+      if (GifSlots.Find(id) == nullptr) {
+        // Gone, by the piece or the host: the id stays unknown.
+        if (exists != 0 || count != 0 || frame != 0) std::abort();
+      } else if (count < 0 || frame < 0 || (count > 0 && frame >= count)) {
+        std::abort();
+      }
+    }
+  }
+
+  // An id the piece was answered (argument < 192), or one never answered.
+  int32_t ChooseId(uint8_t argument) const {
+    if (argument < 192 && !ids_.empty()) return ids_[argument % ids_.size()];
+    const int32_t unknown[] = {0, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                               ids_.empty() ? 1 : ids_.back() + 1};
+    return unknown[argument % 5];
+  }
+
+  // The browser-rule family, what 100 to 199 ((what - 100) mod 10): show in
+  // the presentation window (argument >= 128: in the other host window),
+  // erase, exists, pause, resume, show a frame (one before the first and
+  // past the last too), frame and count, move, the host's notification
+  // through a registered object's callback (argument >= 192: any slot's),
+  // attach, erase, close or another code as ((what - 100) / 10) mod 4 says,
+  // and the other host window destroyed (and replaced).
+  void DoGif(uint8_t what, uint8_t argument) {
+    const int32_t id = ChooseId(argument);
+    const int signed_argument = static_cast<int8_t>(argument);
+    switch ((what - 100) % 10) {
+      case 0: {
+        const auto window = static_cast<uint32_t>(argument >= 128 ? other_ : presentation_);
+        const int32_t shown = ShowGif(window, file_.c_str(), argument % 7, argument / 7 % 5, argument % 17);
+        if (shown < 0 || (shown > 0 && GifSlots.Find(shown) == nullptr)) std::abort();
+        if (shown > 0) ids_.push_back(shown);
+        break;
+      }
+      case 1: {
+        const bool known = GifSlots.Find(id) != nullptr;
+        if (EraseGif(id) != (known ? 1 : 0)) std::abort();
+        if (GifSlots.Find(id) != nullptr || GifExists(id) != 0 || EraseGif(id) != 0) std::abort();
+        break;
+      }
+      case 2:
+        if (GifExists(id) != (GifSlots.Attached(id) && GifSlots.Find(id) != nullptr ? 1 : 0)) std::abort();
+        break;
+      case 3: CheckUnknown(id, PauseGif(id)); break;
+      case 4: CheckUnknown(id, ResumeGif(id)); break;
+      case 5: {
+        const int32_t count = GifFrameCount(id), frame = signed_argument % 4 + (argument / 4 % 2 ? count : 0);
+        const int32_t answer = ShowGifFrame(id, frame);
+        CheckUnknown(id, answer);
+        if (answer != (frame >= 0 && frame < count ? 1 : 0)) std::abort();
+        if (answer == 1 && GifFrame(id) != frame) std::abort();
+        break;
+      }
+      case 6: CheckUnknown(id, GifFrame(id) | GifFrameCount(id)); break;
+      case 7: CheckUnknown(id, MoveGif(id, signed_argument * 3, -signed_argument)); break;
+      case 8: {
+        static const uint32_t kCodes[] = {ObjAttach, ObjErase, ObjClose, 7};
+        const uint32_t code = kCodes[(what - 100) / 10 % 4];
+        const TNotifyRecord record{0, 0x5EED, 0, static_cast<uint32_t>(object_)};
+        if (argument < 192 && !objects_.empty())
+          objects_[argument % objects_.size()](&record, code);
+        else
+          kGifCallbacks[argument % kGifSlots].Function(&record, code);
+        break;
+      }
+      default: system_.DestroyWindow(other_), other_ = NewPresentationWindow(); break;
+    }
+    CheckAnswers(0);
+  }
+
+  // An id that is not shown answers 0, whatever it is asked.
+  static void CheckUnknown(int32_t id, int32_t answer) {
+    if (answer != 0 && GifSlots.Find(id) == nullptr) std::abort();
   }
 
   void Do(uint8_t what, uint8_t argument) {
@@ -73,6 +160,7 @@ class Sequence {
       CheckAnswers(0);
       return;
     }
+    if (what >= 100) return DoGif(what, argument);
     const TNotifyRecord record{0, 0x5EED, 0, static_cast<uint32_t>(object_)};
     const auto presentation = static_cast<uint32_t>(presentation_);
     int32_t displayed = 0;
@@ -98,8 +186,11 @@ class Sequence {
   std::vector<uint8_t> steps_;
   std::string file_;
   memory::System& system_;
-  TWindowHandle presentation_ = 0, object_ = 0;
+  TWindowHandle presentation_ = 0, other_ = 0, object_ = 0;
   intptr_t answer_ = 1;
+  std::vector<int32_t> ids_;  // every id ShowGif answered
+  // The callback each ShowGif registration named, in order: the host's objects.
+  std::vector<TNotifyCallback> objects_;
 };
 
 void ResetModule() {
@@ -131,6 +222,7 @@ void PlayHostSequence(const uint8_t* data, size_t size) {
   EraseAnimatedGif();
   system.ProcessMessages();
   TMainForm::DestroyAll();
+  GifSlots.DestroyAll();
   for (auto kind : {WindowInfo::TKind::Form, WindowInfo::TKind::Panel, WindowInfo::TKind::Utility})
     if (!system.Windows(kind).empty()) std::abort();
   system.Reset();
