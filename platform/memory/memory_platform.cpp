@@ -382,6 +382,13 @@ int64_t System::NextTick() const {
   return next;
 }
 
+bool System::AdvanceToNextTick() {
+  const int64_t next = NextTick();
+  if (next < 0) return false;
+  AdvanceClock(next - now_);
+  return true;
+}
+
 void System::AdvanceClock(int64_t milliseconds) {
   const int64_t target = now_ + milliseconds;
   for (;;) {

@@ -166,6 +166,9 @@ class System final : public TApplication {
   int64_t TickLatency = 0;
   // Time of the next timer tick, or -1 when no timer runs.
   int64_t NextTick() const;
+  // Moves the clock to the next timer tick and delivers it; false, and the
+  // clock where it was, when no timer runs.
+  bool AdvanceToNextTick();
   // Sends a message to a utility window directly.
   void Send(TUtilityWindow& window, TMessage& message);
 

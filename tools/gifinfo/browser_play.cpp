@@ -54,13 +54,7 @@ void BrowserPlay::Show() {
   memory::System::Instance().ProcessMessages();
 }
 
-bool BrowserPlay::Tick() {
-  memory::System& system = memory::System::Instance();
-  const int64_t next = system.NextTick();
-  if (next < 0) return false;
-  system.AdvanceClock(next - system.Now());
-  return true;
-}
+bool BrowserPlay::Tick() { return memory::System::Instance().AdvanceToNextTick(); }
 
 void BrowserPlay::OnePass(const std::function<void()>& step, int max_steps) {
   Show();

@@ -50,13 +50,7 @@ void Play::Show() {
   memory::System::Instance().ProcessMessages();
 }
 
-bool Play::Tick() {
-  memory::System& system = memory::System::Instance();
-  const int64_t next = system.NextTick();
-  if (next < 0) return false;
-  system.AdvanceClock(next - system.Now());
-  return true;
-}
+bool Play::Tick() { return memory::System::Instance().AdvanceToNextTick(); }
 
 void Play::OnePass(const std::function<void()>& step, int max_steps) {
   Show();
