@@ -42,6 +42,7 @@
 #include "gif/browser_gif.h"
 #include "platform/application.h"
 #include "platform/windowing.h"
+#include "tools/common/private_bytes.h"
 #include "tools/gifwriter/gif_writer.h"
 #include "tools/gifwriter/lzw_fast_encode.h"
 
@@ -294,19 +295,6 @@ void BrowserPerTick(int width, int height, double budget_ms) {
               right ? "" : "  (the browser-rule control's corner was not painted as expected)",
               every_tick_moved ? "" : "  (a tick did not move to the next frame)");
   std::fflush(stdout);
-}
-
-// The process's committed private memory, bytes: the heaps' and every other.
-size_t PrivateBytes() {
-  size_t total = 0;
-  MEMORY_BASIC_INFORMATION region;
-  for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-    if (next <= at) break;  // past the top of the address space
-    at = next;
-  }
-  return total;
 }
 
 BOOL CALLBACK CountUtilityWindow(HWND window, LPARAM count) {

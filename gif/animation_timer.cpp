@@ -7,18 +7,11 @@
 #include "platform/application.h"
 
 namespace {
-constexpr uintptr_t kTimerId = 1;
 // Set while a tick of any control runs; a tick arriving meanwhile is dropped.
 bool g_timer_busy = false;
 }  // namespace
 
-void TAnimatedGif::SetTimerInterval(int interval) {
-  // An unchanged interval leaves the running timer's period and phase alone.
-  if (interval == TimerInterval_) return;
-  if (TimerInterval_ > 0) TimerWindow_->KillTimer(kTimerId);
-  TimerInterval_ = interval;
-  if (interval > 0) TimerWindow_->SetTimer(kTimerId, static_cast<uint32_t>(interval));
-}
+void TAnimatedGif::SetTimerInterval(int interval) { SetAnimationTimer(TimerWindow_.get(), TimerInterval_, interval); }
 
 void TAnimatedGif::TimerWndProc(TMessage& message) {
   if (message.Msg != WM_TIMER) {

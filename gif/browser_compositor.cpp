@@ -6,28 +6,6 @@
 #include <algorithm>
 #include <new>
 
-#include "gif/format/interlace.h"
-
-namespace {
-
-// Rows of an image of that height in interlace pass p.
-int RowsInPass(int height, int p) {
-  return height > kPassStart[p] ? (height - kPassStart[p] + kPassStep[p] - 1) / kPassStep[p] : 0;
-}
-
-// Where row y comes in the order the data give the rows.
-int StreamRank(int y, int height, bool interlaced) {
-  if (!interlaced) return y;
-  int before = 0;
-  for (int p = 0; p < 4; ++p) {
-    if (y >= kPassStart[p] && (y - kPassStart[p]) % kPassStep[p] == 0) return before + (y - kPassStart[p]) / kPassStep[p];
-    before += RowsInPass(height, p);
-  }
-  return before;
-}
-
-}  // namespace
-
 TRect TBrowserCompositor::ShownRect(const TBrowserFrameView& f, int width, int height) {
   const TRect r{f.Left, f.Top, std::min(f.Left + f.Width, width), std::min(f.Top + f.Height, height)};
   return r.IsEmpty() || f.Left < 0 || f.Top < 0 ? TRect{} : r;
@@ -110,15 +88,9 @@ TRect TBrowserCompositor::Draw(const TBrowserFrameView& f) {
   }
   const int columns = std::min(shown.Width(), f.HeldColumns);
   const int rows = std::min(shown.Height(), f.HeldRows);
-  const bool whole = f.PlacedRows >= f.Height;
   const int transparent = f.TransparentIndex;
   for (int y = 0; y < rows; ++y) {
-    int n = columns;
-    if (!whole) {
-      const int rank = StreamRank(y, f.Height, f.Interlaced);
-      if (rank > f.PlacedRows) continue;
-      if (rank == f.PlacedRows) n = std::min(n, f.PlacedColumns);
-    }
+    const int n = f.PlacedIn(y, columns);
     const uint8_t* in = f.Indices + static_cast<ptrdiff_t>(y) * f.Stride;
     uint32_t* out = canvas_.data() + static_cast<size_t>(shown.Top + y) * static_cast<size_t>(width_) +
                     static_cast<size_t>(shown.Left);

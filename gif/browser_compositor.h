@@ -6,10 +6,12 @@
 // what was below it covers.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "gif/format/interlace.h"
 #include "platform/drawing.h"
 
 // What a frame asks of the screen after it has shown.
@@ -44,13 +46,19 @@ struct TBrowserFrameView {
   int PlacedRows = 0;
   int PlacedColumns = 0;
   bool Interlaced = false;
+  // Of the image's row y (top row 0), how many of its first columns pixels
+  // the data placed.
+  int PlacedIn(int y, int columns) const {
+    if (PlacedRows >= Height) return columns;
+    const int rank = StreamRank(y, Height, Interlaced);
+    return rank < PlacedRows ? columns : rank == PlacedRows ? std::min(columns, PlacedColumns) : 0;
+  }
   // The colour table that applies and how many entries the file gives;
   // an index at or past ColorCount shows opaque black.
   const PaletteEntry* Colors = nullptr;
   int ColorCount = 0;
   int TransparentIndex = -1;  // none: -1
   TBrowserDisposal Dispose = TBrowserDisposal::None;
-  int DelayMs = 100;
 };
 
 class TBrowserCompositor {

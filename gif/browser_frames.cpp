@@ -6,15 +6,6 @@
 #include "gif/format/interlace.h"
 #include "gif/format/gif_image.h"
 
-namespace {
-
-// Rows of an image of that height in interlace pass p.
-int RowsInPass(int height, int p) {
-  return height > kPassStart[p] ? (height - kPassStart[p] + kPassStep[p] - 1) / kPassStep[p] : 0;
-}
-
-}  // namespace
-
 TBrowserFrameView BrowserViewOf(const TGifImage& frame) {
   TBrowserFrameView v;
   v.Left = frame.ImageLeft;
@@ -51,6 +42,5 @@ TBrowserFrameView BrowserViewOf(const TGifImage& frame) {
   const uint8_t flags = frame.ControlBlock.ControlFlags;
   v.TransparentIndex = (flags & kControlTransparent) != 0 ? frame.ControlBlock.TransparentIndex : -1;
   v.Dispose = BrowserDisposalOf((flags >> 2) & 7);
-  v.DelayMs = BrowserDelayMs(frame.ControlBlock.DelayTime);
   return v;
 }

@@ -10,19 +10,6 @@
 #include "gif/frame_clock.h"
 #include "platform/application.h"
 
-namespace {
-
-constexpr uintptr_t kTimerId = 1;
-
-TRect Union(const TRect& a, const TRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-               std::max(a.Bottom, b.Bottom)};
-}
-
-}  // namespace
-
 TBrowserGif::TBrowserGif() {
   Decoder_.SetQuirks(kBrowserQuirks);
   Decoder_.SetObserver(this);
@@ -169,13 +156,7 @@ void TBrowserGif::StartTimer(int delay) {
   SetTimerInterval(delay);
 }
 
-void TBrowserGif::SetTimerInterval(int interval) {
-  // An unchanged interval leaves the running timer's period and phase alone.
-  if (interval == TimerInterval_) return;
-  if (TimerInterval_ > 0) TimerWindow_->KillTimer(kTimerId);
-  TimerInterval_ = interval;
-  if (interval > 0) TimerWindow_->SetTimer(kTimerId, static_cast<uint32_t>(interval));
-}
+void TBrowserGif::SetTimerInterval(int interval) { SetAnimationTimer(TimerWindow_.get(), TimerInterval_, interval); }
 
 void TBrowserGif::StopTimer() {
   TimerRunning_ = false;

@@ -1,10 +1,27 @@
-// The rule both controls' animation timers keep, on TickCount's clock: the
-// frame shown next was due when the one before ran out, so a tick that
+// What both controls' animation timers share: the one timer of the
+// control's utility window, and the rule they keep on TickCount's clock:
+// the frame shown next was due when the one before ran out, so a tick that
 // arrives late (the window system delivers timers late under load)
 // shortens its wait by as much, and varying delays keep their sum.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/messages.h"
+
+// The identifier of the animation timer on the control's utility window.
+constexpr uintptr_t kAnimationTimerId = 1;
+
+// Sets the utility window's animation timer to interval ms (0: none), where
+// running holds the interval it runs at now and is updated. An unchanged
+// interval leaves the running timer's period and phase alone, and needs no
+// window (a control stops its timer once more as it goes).
+inline void SetAnimationTimer(TUtilityWindow* window, int& running, int interval) {
+  if (interval == running) return;
+  if (running > 0) window->KillTimer(kAnimationTimerId);
+  running = interval;
+  if (interval > 0) window->SetTimer(kAnimationTimerId, static_cast<uint32_t>(interval));
+}
 
 // At a tick at now, the frame shown (due at due, for shown_ms) gives way to
 // the next one, shown for next_ms: due becomes when that one was due, and

@@ -17,15 +17,6 @@ namespace {
 
 const char kCallbackName[] = "ObjNotifications";
 
-// Marks the module's load in progress for as long as it runs, however it ends.
-class LoadingScope {
- public:
-  explicit LoadingScope(TMainForm& form) { HostState.LoadingForm = &form; }
-  ~LoadingScope() { HostState.LoadingForm = nullptr; }
-  LoadingScope(const LoadingScope&) = delete;
-  LoadingScope& operator=(const LoadingScope&) = delete;
-};
-
 // A display that fails leaves the module as it found it: the form it made is
 // destroyed at once (its windows, palette and whatever its control loaded),
 // and HostWindow and HostingForm name what they named before, unless a
@@ -55,8 +46,7 @@ class FailedDisplayUndo {
 };
 
 int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int32_t top, uint32_t color) {
-  if (HostState.LoadingForm != nullptr || HostState.LoadingBrowserForm != nullptr)
-    throw Exception("Another animated Gif is still loading");
+  if (HostState.LoadRunning()) throw Exception("Another animated Gif is still loading");
   FailedDisplayUndo undo;
   HostState.HostWindow = window_handle;
   // Until its load is done the new form is not the current one: what the
@@ -67,7 +57,7 @@ int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int
   if (!FileExists(name)) return 0;
   if (const auto value = ColorOfCode(color)) form->AnimatedGif().SetColor(*value);
   {
-    LoadingScope loading(*form);
+    TLoadingMark<TMainForm> loading(HostState.LoadingForm, *form);
     form->AnimatedGif().SetFileName(name);
   }
   // Erased, closed or its window destroyed during the load: nothing to show.
@@ -77,19 +67,7 @@ int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int
   HostState.HostingForm = form;
 
   HostState.ModulePath = ModuleFileName();
-  TRegistrationRecord& r = HostState.RegistrationRecord;
-  r.RecordSize = sizeof(TRegistrationRecord);
-  r.LibraryPath = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(HostState.ModulePath.c_str()));
-  r.CallbackName = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kCallbackName));
-  const TRect bounds = form->Panel().BoundsRect();
-  r.Left = bounds.Left;
-  r.Top = bounds.Top;
-  r.Right = bounds.Right;
-  r.Bottom = bounds.Bottom;
-  r.Reserved28 = 0;
-  r.Reserved32 = 0;
-  r.Reserved36 = 0;
-  r.Reserved40 = 0;
+  FillRegistration(HostState.RegistrationRecord, HostState.ModulePath, kCallbackName, form->Panel().BoundsRect());
   // The window this call was given, even if a display begun while the host
   // handles the registration has replaced HostWindow since.
   const auto answer = static_cast<int32_t>(SendToWindow(window_handle, UCDM_REGISTEROBJECT, 0,

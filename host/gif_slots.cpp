@@ -18,26 +18,10 @@ namespace {
 // the host's window held beneath it.
 constexpr uint32_t kTransparent = 0;
 
-// Loads the file, marked as the load in progress for as long as it runs,
-// however it ends: one load at a time, of either family.
-void LoadMarked(TBrowserForm& form, const std::string& name) {
-  HostState.LoadingBrowserForm = &form;
-  try {
-    form.Load(name);
-  } catch (...) {
-    HostState.LoadingBrowserForm = nullptr;
-    throw;
-  }
-  HostState.LoadingBrowserForm = nullptr;
-}
-
-uint32_t Address32(const char* text) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text)); }
-
 }  // namespace
 
 int32_t TGifSlots::Show(uint32_t window_handle, const char* file_name, int32_t left, int32_t top, uint32_t color) {
-  if (HostState.LoadingForm != nullptr || HostState.LoadingBrowserForm != nullptr)
-    throw Exception("Another animated Gif is still loading");
+  if (HostState.LoadRunning()) throw Exception("Another animated Gif is still loading");
   const int index = FreeSlot();
   if (index < 0) throw Exception("No more than 64 animated Gifs can be shown at once");
   if (module_path_.empty()) module_path_ = ModuleFileName();
@@ -47,7 +31,11 @@ int32_t TGifSlots::Show(uint32_t window_handle, const char* file_name, int32_t l
   const std::string name = file_name != nullptr ? file_name : "";
   if (!FileExists(name)) return 0;
   if (const auto value = ColorOfCode(color)) form->Gif().SetColor(*value);
-  LoadMarked(*form, name);
+  {
+    // One load at a time, of either family.
+    TLoadingMark<TBrowserForm> loading(HostState.LoadingBrowserForm, *form);
+    form->Load(name);
+  }
   if (form->LoadCancelled()) return 0;
   if (color == kTransparent) {
     // Taken before the animation's window appears, so it holds the host's
@@ -74,17 +62,9 @@ int32_t TGifSlots::Show(uint32_t window_handle, const char* file_name, int32_t l
 
 int32_t TGifSlots::Register(TSlot& slot, uint32_t window_handle) {
   const int32_t id = slot.Id;
-  TRegistrationRecord& r = slot.Record;
-  r = TRegistrationRecord{};
-  r.RecordSize = sizeof(TRegistrationRecord);
-  r.LibraryPath = Address32(module_path_.c_str());
-  r.CallbackName = Address32(kGifCallbacks[&slot - slots_].Name);
-  const TRect bounds = slot.Form->Bounds();
-  r.Left = bounds.Left;
-  r.Top = bounds.Top;
-  r.Right = bounds.Right;
-  r.Bottom = bounds.Bottom;
-  const intptr_t answer = SendToWindow(window_handle, UCDM_REGISTEROBJECT, 0, reinterpret_cast<intptr_t>(&r));
+  FillRegistration(slot.Record, module_path_, kGifCallbacks[&slot - slots_].Name, slot.Form->Bounds());
+  const intptr_t answer =
+      SendToWindow(window_handle, UCDM_REGISTEROBJECT, 0, reinterpret_cast<intptr_t>(&slot.Record));
   // Erased or closed by the host meanwhile, or its window destroyed: there
   // is nothing to answer for.
   if (slot.Form == nullptr || slot.Id != id) return 0;

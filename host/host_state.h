@@ -73,5 +73,41 @@ struct THostState {
   // The browser-rule family's form whose load runs (host/gif_slots.h): no
   // display of either family starts during it.
   TBrowserForm* LoadingBrowserForm = nullptr;
+
+  // A load of either family runs.
+  bool LoadRunning() const { return LoadingForm != nullptr || LoadingBrowserForm != nullptr; }
 };
 extern THostState HostState;
+
+// Marks a form's load as the one in progress (in mark) for as long as the
+// scope lasts, however the load ends.
+template <typename Form>
+class TLoadingMark {
+ public:
+  TLoadingMark(Form*& mark, Form& form) : mark_(mark) { mark_ = &form; }
+  ~TLoadingMark() { mark_ = nullptr; }
+  TLoadingMark(const TLoadingMark&) = delete;
+  TLoadingMark& operator=(const TLoadingMark&) = delete;
+
+ private:
+  Form*& mark_;
+};
+
+// Fills the record that registers an object with the host: the library at
+// library_path (which must outlive the registration), whose export named
+// callback_name the host calls for it, over bounds. The two fields never
+// written are left as they are.
+inline void FillRegistration(TRegistrationRecord& r, const std::string& library_path, const char* callback_name,
+                             const TRect& bounds) {
+  r.RecordSize = sizeof(TRegistrationRecord);
+  r.LibraryPath = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(library_path.c_str()));
+  r.CallbackName = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(callback_name));
+  r.Left = bounds.Left;
+  r.Top = bounds.Top;
+  r.Right = bounds.Right;
+  r.Bottom = bounds.Bottom;
+  r.Reserved28 = 0;
+  r.Reserved32 = 0;
+  r.Reserved36 = 0;
+  r.Reserved40 = 0;
+}

@@ -8,19 +8,10 @@
 #include "gif/browser_frames.h"
 #include "gif/format/gif_decoder.h"
 #include "gif/format/gif_image.h"
-#include "gif/format/interlace.h"
 #include "reference/reference_view.h"
 
 namespace reference {
 namespace {
-
-// Where each row of an image comes in the order its data give the rows.
-std::vector<int> StreamRanks(int height, bool interlaced) {
-  const std::vector<int> order = RowsInStreamOrder(height, interlaced);
-  std::vector<int> rank(static_cast<size_t>(height));
-  for (size_t r = 0; r < order.size(); ++r) rank[static_cast<size_t>(order[r])] = static_cast<int>(r);
-  return rank;
-}
 
 std::shared_ptr<const std::vector<Rgba>> TableOf(const PaletteEntry* entries, int count) {
   auto colors = std::make_shared<std::vector<Rgba>>();
@@ -53,13 +44,8 @@ Frame FrameOf(const TGifImage& image, int screen_width, int screen_height,
   f.Decoded.assign(shown, 0);
   const int columns = std::min(f.ShownWidth, v.Indices != nullptr ? v.HeldColumns : 0);
   const int rows = std::min(f.ShownHeight, v.Indices != nullptr ? v.HeldRows : 0);
-  const bool whole = v.PlacedRows >= v.Height;
-  const std::vector<int> rank = whole ? std::vector<int>{} : StreamRanks(f.Height, f.Interlaced);
   for (int y = 0; y < rows; ++y) {
-    int placed = columns;
-    if (!whole) placed = rank[static_cast<size_t>(y)] < v.PlacedRows    ? columns
-                         : rank[static_cast<size_t>(y)] == v.PlacedRows ? std::min(columns, v.PlacedColumns)
-                                                                        : 0;
+    const int placed = v.PlacedIn(y, columns);
     const uint8_t* in = v.Indices + static_cast<ptrdiff_t>(y) * v.Stride;
     const size_t row = static_cast<size_t>(y) * static_cast<size_t>(f.ShownWidth);
     std::copy_n(in, columns, f.Indices.begin() + static_cast<ptrdiff_t>(row));
@@ -106,7 +92,7 @@ std::optional<Animation> ReadLeniently(const uint8_t* data, size_t size, std::st
   animation.Height = screen.ScreenHeight;
   animation.GlobalColorTable = decoder.GlobalColorCount() > 0;
   if (decoder.LoopCount() >= 0) animation.LoopCount = decoder.LoopCount();
-  animation.Passes = !animation.LoopCount ? 1 : *animation.LoopCount == 0 ? 0 : *animation.LoopCount + 1;
+  animation.Passes = PassesOf(animation.LoopCount);
 
   const size_t canvas = size_t{4} * static_cast<size_t>(animation.Width) * static_cast<size_t>(animation.Height);
   // Counted as libgif's reading counts it: the canvas, the one kept for

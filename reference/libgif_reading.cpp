@@ -296,7 +296,7 @@ std::optional<Animation> ReadWithLibgif(const uint8_t* data, size_t size, std::s
   animation.Height = file.Height;
   animation.GlobalColorTable = file.GlobalColorTable;
   animation.LoopCount = file.LoopCount;
-  animation.Passes = !file.LoopCount ? 1 : *file.LoopCount == 0 ? 0 : *file.LoopCount + 1;
+  animation.Passes = PassesOf(file.LoopCount);
   animation.BudgetUsed = file.BudgetUsed;
   animation.Frames.reserve(file.Images.size());
   for (RawImage& image : file.Images) {

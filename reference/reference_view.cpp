@@ -131,11 +131,24 @@ void Compositor::Dispose(const Frame& f) {
 
 std::vector<Rgba> ScreenOf(const Animation& animation, size_t i) { return Compositor(animation).Show(i); }
 
-std::vector<uint32_t> OverPage(const std::vector<Rgba>& screen, uint32_t page_rgb) {
+namespace {
+
+// The screen's opaque pixels, and beneath(i) where it is transparent.
+template <typename Beneath>
+std::vector<uint32_t> Over(const std::vector<Rgba>& screen, Beneath beneath) {
   std::vector<uint32_t> out(screen.size());
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = (screen[i] >> 24) != 0 ? (screen[i] & 0xFFFFFFu) : (page_rgb & 0xFFFFFFu);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = ((screen[i] >> 24) != 0 ? screen[i] : beneath(i)) & 0xFFFFFFu;
   return out;
+}
+
+}  // namespace
+
+std::vector<uint32_t> OverPage(const std::vector<Rgba>& screen, uint32_t page_rgb) {
+  return Over(screen, [page_rgb](size_t) { return page_rgb; });
+}
+
+std::vector<uint32_t> OverBackdrop(const std::vector<Rgba>& screen, const std::vector<uint32_t>& backdrop) {
+  return Over(screen, [&backdrop](size_t i) { return backdrop[i]; });
 }
 
 std::vector<uint32_t> OverPage(const Frame& frame, uint32_t page_rgb) { return OverPage(frame.Screen, page_rgb); }

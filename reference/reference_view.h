@@ -157,11 +157,18 @@ std::vector<Rgba> ScreenOf(const Animation& animation, size_t i);
 
 // How long a browser shows a frame of this delay (hundredths), in ms.
 int ShownMs(int delay_cs);
+// The passes a browser plays for the loop count (Animation::Passes).
+constexpr int PassesOf(std::optional<int> loop_count) {
+  return !loop_count ? 1 : *loop_count == 0 ? 0 : *loop_count + 1;
+}
 
 // A screen over the page colour (0xRRGGBB): what a browser shows on a page
 // of that colour, one 0xRRGGBB value a pixel.
 std::vector<uint32_t> OverPage(const std::vector<Rgba>& screen, uint32_t page_rgb);
 // A made frame's screen (Frame::Screen) over the page colour.
 std::vector<uint32_t> OverPage(const Frame& frame, uint32_t page_rgb);
+// A screen over a backdrop of its size (0x00RRGGBB, top row first): what a
+// browser shows over a picture beneath.
+std::vector<uint32_t> OverBackdrop(const std::vector<Rgba>& screen, const std::vector<uint32_t>& backdrop);
 
 }  // namespace reference

@@ -30,8 +30,10 @@ need_packages() {
 NATIVE_PACKAGES=(cmake make g++ googletest libgtest-dev libgif-dev zlib1g-dev libpng-dev libstb-dev
                  nlohmann-json3-dev libcli11-dev libimagequant-dev libcairo2-dev pkg-config fonts-dejavu-core)
 # The 32-bit Windows build, and Wine in an X server to run it.
-WIN32_PACKAGES=(g++-mingw-w64-i686 libstb-dev libz-mingw-w64-dev nlohmann-json3-dev libcli11-dev wine wine32:i386 xvfb
-                xauth)
+WIN32_BUILD_PACKAGES=(cmake make googletest g++-mingw-w64-i686 libstb-dev libz-mingw-w64-dev nlohmann-json3-dev
+                      libcli11-dev)
+WINE_PACKAGES=(wine wine32:i386 xvfb xauth)
+WIN32_PACKAGES=("${WIN32_BUILD_PACKAGES[@]}" "${WINE_PACKAGES[@]}")
 # Packing the Windows release: the authors' page from Markdown (its headings given
 # their ids by scripts/heading_ids.py), the zips.
 RELEASE_PACKAGES=(cmark-gfm zip python3)

@@ -15,8 +15,7 @@ set -euo pipefail
 out=$(realpath -m "${1:-$(dirname "$0")/../dist}")
 cd "$(dirname "$0")/.."
 . scripts/common.sh
-need_packages cmake make googletest libstb-dev libz-mingw-w64-dev nlohmann-json3-dev libcli11-dev g++-mingw-w64-i686 \
-  "${RELEASE_PACKAGES[@]}"
+need_packages "${WIN32_BUILD_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}"
 
 build=build/win32
 # The binaries that ship, where the build writes them (the zip holds them at

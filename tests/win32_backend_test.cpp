@@ -22,6 +22,7 @@
 #include "platform/windowing.h"
 #include "tests/test_support.h"
 #include "tests/win32_message_boxes.h"
+#include "tests/win32_test_window.h"
 
 namespace {
 
@@ -38,14 +39,7 @@ class Probe : public TGraphicControl {
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = "Win32BackendTest";
-    RegisterClassA(&wc);
-    top_ = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    top_ = CreateTestTopWindow("Win32BackendTest", WHITE_BRUSH, 64, 64);
     panel_ = CreatePanelWindow(reinterpret_cast<TWindowHandle>(top_), RGBColor(1, 2, 3));
     panel_->SetBounds(0, 0, 16, 16);
     probe_.SetBounds(4, 4, 8, 8);

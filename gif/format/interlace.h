@@ -23,3 +23,21 @@ inline std::vector<int> RowsInStreamOrder(int height, bool interlaced) {
   }
   return order;
 }
+
+// The rows of an image of that height in interlace pass p.
+constexpr int RowsInPass(int height, int pass) {
+  return height > kPassStart[pass] ? (height - kPassStart[pass] + kPassStep[pass] - 1) / kPassStep[pass] : 0;
+}
+
+// Where row y of an image of that height comes in the order its data give
+// the rows.
+constexpr int StreamRank(int y, int height, bool interlaced) {
+  if (!interlaced) return y;
+  int before = 0;
+  for (int pass = 0; pass < 4; ++pass) {
+    if (y >= kPassStart[pass] && (y - kPassStart[pass]) % kPassStep[pass] == 0)
+      return before + (y - kPassStart[pass]) / kPassStep[pass];
+    before += RowsInPass(height, pass);
+  }
+  return before;
+}

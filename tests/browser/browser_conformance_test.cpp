@@ -13,8 +13,8 @@
 #include "host/color_codes.h"
 #include "reference/reference_view.h"
 #include "tests/test_support.h"
-#include "tools/gifinfo/browser_play.h"
 #include "tools/gifwriter/gif_writer.h"
+#include "tools/play/browser_play.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gif/animated_gif.h"
-#include "tools/gifinfo/browser_play.h"
 #include "tools/gifwriter/gif_writer.h"
+#include "tools/play/browser_play.h"
 
 namespace {
 

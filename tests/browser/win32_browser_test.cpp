@@ -11,6 +11,7 @@
 #include "gif/browser_gif.h"
 #include "platform/application.h"
 #include "platform/windowing.h"
+#include "tests/win32_test_window.h"
 #include "tools/gifwriter/gif_writer.h"
 
 namespace {
@@ -30,14 +31,7 @@ class RgbProbe : public TGraphicControl {
 class BrowserStage : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    wc.lpszClassName = "Win32BrowserTest";
-    RegisterClassA(&wc);
-    top_ = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    top_ = CreateTestTopWindow("Win32BrowserTest", BLACK_BRUSH, 64, 64);
     panel_ = CreatePanelWindow(reinterpret_cast<TWindowHandle>(top_), RGBColor(1, 2, 3));
     panel_->SetBounds(0, 0, 32, 32);
     Pump();

@@ -101,4 +101,25 @@ void ExpectNothingLeft(const Log& log, const std::string& what) {
   EXPECT_TRUE(log.Has("done")) << log.Text();
 }
 
+void ExpectSequencesLeaveNothing(const std::vector<HostSequence>& sequences,
+                                 const std::vector<std::string>& answer_prefixes) {
+  const auto group = [&](const std::string& line) {
+    size_t i = 0;
+    while (i < answer_prefixes.size() && line.rfind(answer_prefixes[i], 0) != 0) ++i;
+    return i;
+  };
+  for (const HostSequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    const Log log = Standin("wait 50 count " + sequence.commands + " wait 300 count");
+    std::vector<std::string> answers;
+    for (const std::string& prefix : answer_prefixes)
+      for (const std::string& l : log.Lines(prefix)) answers.push_back(l);
+    std::vector<std::string> expected = sequence.answers;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const std::string& a, const std::string& b) { return group(a) < group(b); });
+    EXPECT_EQ(answers, expected) << log.Text();
+    ExpectNothingLeft(log, sequence.name);
+  }
+}
+
 }  // namespace e2e

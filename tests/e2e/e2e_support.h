@@ -54,4 +54,17 @@ std::vector<Counts> CountsOf(const Log& log);
 // frames, 16 MB in the tests' large file). Prints the counts.
 void ExpectNothingLeft(const Log& log, const std::string& what);
 
+// A host sequence: the stand-in's commands, and the answers they get in the
+// order the stand-in gives them.
+struct HostSequence {
+  const char* name;
+  std::string commands;
+  std::vector<std::string> answers;
+};
+// Plays each sequence between two counts. Its answers that start with the
+// prefixes, grouped by prefix in the order given, are the sequence's answers
+// grouped the same way, and nothing is left (ExpectNothingLeft).
+void ExpectSequencesLeaveNothing(const std::vector<HostSequence>& sequences,
+                                 const std::vector<std::string>& answer_prefixes);
+
 }  // namespace e2e

@@ -249,12 +249,8 @@ TEST(EndToEnd, NoHostSequenceStrandsAnAnimation) {
   // own bookkeeping moves.
   const std::string big = Quote(Fixture(Interlaced(1000, 1000, 16), "big-interlaced.gif"));
   const std::string small = Quote(Fixture(Solid(8, 8), "small.gif"));
-  struct Sequence {
-    const char* name;
-    std::string commands;
-    std::vector<std::string> answers;  // the display and exists answers, in order
-  };
-  const std::vector<Sequence> sequences = {
+  // The display and exists answers, in order.
+  const std::vector<e2e::HostSequence> sequences = {
       {"refused registration", "answer 0 display " + big + " 0 0 1 exists", {"< DisplayAnimatedGif 0", "< AnimatedGifExists 0"}},
       {"never attached, erased", "display " + big + " 0 0 1 erase exists",
        {"< DisplayAnimatedGif 1", "< AnimatedGifExists 0"}},
@@ -268,17 +264,7 @@ TEST(EndToEnd, NoHostSequenceStrandsAnAnimation) {
                                      " 0 0 1 attach exists erase",
        {"< DisplayAnimatedGif 0", "< DisplayAnimatedGif 1", "< AnimatedGifExists 1"}},
   };
-  for (const Sequence& sequence : sequences) {
-    SCOPED_TRACE(sequence.name);
-    const Log log = Standin("wait 50 count " + sequence.commands + " wait 300 count");
-    std::vector<std::string> answers = log.Lines("< DisplayAnimatedGif");
-    for (const std::string& l : log.Lines("< AnimatedGifExists")) answers.push_back(l);
-    std::vector<std::string> expected = sequence.answers;
-    std::stable_partition(expected.begin(), expected.end(),
-                          [](const std::string& l) { return l.rfind("< DisplayAnimatedGif", 0) == 0; });
-    EXPECT_EQ(answers, expected) << log.Text();
-    e2e::ExpectNothingLeft(log, sequence.name);
-  }
+  e2e::ExpectSequencesLeaveNothing(sequences, {"< DisplayAnimatedGif", "< AnimatedGifExists"});
 }
 
 TEST(EndToEnd, GifpreppedOptimisedFileShowsOnScreenAsInMemory) {

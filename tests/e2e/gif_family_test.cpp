@@ -14,8 +14,8 @@
 #include "platform/memory/memory_platform.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/test_support.h"
-#include "tools/gifinfo/browser_play.h"
 #include "tools/imageio/bmp_reader.h"
+#include "tools/play/browser_play.h"
 #include "tools/standin/pattern.h"
 
 using e2e::Log;
@@ -245,11 +245,8 @@ TEST(GifFamily, SixtyFifthIsRefusedAndUnloadTakesThemAll) {
 TEST(GifFamily, NoHostSequenceStrandsAnAnimation) {
   const std::string big = Quote(WinePath(Write(e2e::Interlaced(1000, 1000, 16), "big-interlaced.gif")));
   const std::string small = Quote(WinePath(Write(e2e::Diagonals(8, 8, 2, 3), "small.gif")));
-  const struct {
-    const char* name;
-    std::string commands;
-    std::vector<std::string> answers;  // ShowGif's, then DisplayAnimatedGif's, then GifExists'
-  } sequences[] = {
+  // ShowGif's answers, then DisplayAnimatedGif's, then GifExists'.
+  const std::vector<e2e::HostSequence> sequences = {
       {"refused registration", "answer 0 ShowGif " + big + " 0 0 1 GifExists 1", {"< ShowGif 0", "< GifExists 0"}},
       {"never attached, erased by id", "ShowGif " + big + " 0 0 1 EraseGif 1 GifExists 1",
        {"< ShowGif 1", "< GifExists 0"}},
@@ -264,15 +261,7 @@ TEST(GifFamily, NoHostSequenceStrandsAnAnimation) {
            " 0 0 1 object 1 attach GifExists 1 EraseGif 1",
        {"< ShowGif 0", "< ShowGif 1", "< DisplayAnimatedGif 0", "< GifExists 1"}},
   };
-  for (const auto& sequence : sequences) {
-    SCOPED_TRACE(sequence.name);
-    const Log log = Standin("wait 50 count " + sequence.commands + " wait 300 count");
-    std::vector<std::string> answers = log.Lines("< ShowGif ");
-    for (const char* other : {"< DisplayAnimatedGif", "< GifExists"})
-      for (const std::string& l : log.Lines(other)) answers.push_back(l);
-    EXPECT_EQ(answers, sequence.answers) << log.Text();
-    e2e::ExpectNothingLeft(log, sequence.name);
-  }
+  e2e::ExpectSequencesLeaveNothing(sequences, {"< ShowGif ", "< DisplayAnimatedGif", "< GifExists"});
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
-#include "tools/gifinfo/browser_play.h"
+#include "tools/play/browser_play.h"
 
 namespace {
 

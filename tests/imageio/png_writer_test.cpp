@@ -36,6 +36,11 @@ TEST(PngWriter, LibpngReadsBackEveryPixel) {
     EXPECT_EQ(png.width, c.width);
     EXPECT_EQ(png.height, c.height);
     EXPECT_EQ(png.pixels, expected);
+    // The same picture given as 0x00RRGGBB values.
+    std::vector<uint32_t> packed(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) packed[i] = PackedRgb(pixels[i]);
+    WritePackedRgbPng(path, c.width, c.height, packed.data(), c.pitch);
+    EXPECT_EQ(testsupport::ReadPng(path).pixels, expected);
   }
 }
 

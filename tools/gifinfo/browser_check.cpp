@@ -5,7 +5,7 @@
 
 #include "host/color_codes.h"
 #include "reference/reference_view.h"
-#include "tools/gifinfo/browser_play.h"
+#include "tools/play/browser_play.h"
 
 namespace {
 
@@ -13,17 +13,7 @@ namespace {
 // colour 0 the checkerboard.
 std::vector<uint32_t> Beneath(const std::vector<reference::Rgba>& screen, const CheckReport& r) {
   if (r.ColorCode != 0u) return reference::OverPage(screen, r.Page);
-  const std::vector<uint32_t> board = Checkerboard(r.Width, r.Height);
-  std::vector<uint32_t> out(screen.size());
-  for (size_t i = 0; i < out.size(); ++i) out[i] = (screen[i] >> 24) != 0 ? screen[i] & 0xFFFFFFu : board[i];
-  return out;
-}
-
-int Differing(const memory::Pixels& image, const std::vector<uint32_t>& expected) {
-  if (image.Data.size() != expected.size()) return static_cast<int>(expected.size());
-  int n = 0;
-  for (size_t i = 0; i < expected.size(); ++i) n += PackedRgb(image.Data[i]) != expected[i];
-  return n;
+  return reference::OverBackdrop(screen, Checkerboard(r.Width, r.Height));
 }
 
 }  // namespace

@@ -155,13 +155,6 @@ class Analysis {
   std::vector<uint8_t> label_;    // the cause of the pixel's difference at the last step
 };
 
-int Differing(const memory::Pixels& image, const std::vector<uint32_t>& browser) {
-  if (image.Data.size() != browser.size()) return static_cast<int>(browser.size());
-  int n = 0;
-  for (size_t i = 0; i < browser.size(); ++i) n += PackedRgb(image.Data[i]) != browser[i];
-  return n;
-}
-
 std::string GifprepCommand(const CheckReport& r) {
   return "gifprep " + (r.ColorCode ? "--color " + std::to_string(*r.ColorCode) + " " : std::string()) + r.File +
          " OUT.gif";
@@ -338,6 +331,13 @@ void TimeNotes(CheckReport& r, const reference::Animation& a, const TAnimatedGif
 }
 
 }  // namespace
+
+int Differing(const memory::Pixels& image, const std::vector<uint32_t>& browser) {
+  if (image.Data.size() != browser.size()) return static_cast<int>(browser.size());
+  int n = 0;
+  for (size_t i = 0; i < browser.size(); ++i) n += PackedRgb(image.Data[i]) != browser[i];
+  return n;
+}
 
 const char* CauseName(Cause cause) {
   switch (cause) {

@@ -81,6 +81,10 @@ struct CheckReport {
 using StepHook =
     std::function<void(const CheckStep& step, const memory::Pixels& control, const std::vector<uint32_t>& browser)>;
 
+// How many of the control's pixels differ from the browser's frame (all of
+// them when the sizes differ).
+int Differing(const memory::Pixels& image, const std::vector<uint32_t>& browser);
+
 // The page's name and colour in the report: the colour code's (1 to 16),
 // or the button face without one.
 void DescribePage(CheckReport& report, std::optional<uint32_t> color_code);

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/gifinfo/browser_play.h"
 #include "tools/imageio/png_writer.h"
+#include "tools/play/browser_play.h"
 #include "tools/play/play.h"
 
 namespace {

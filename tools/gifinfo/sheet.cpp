@@ -67,11 +67,8 @@ class Canvas {
   }
 
   bool WritePng(const std::string& path) {
-    std::vector<TColor> colours(pixels_.size());
-    for (size_t i = 0; i < pixels_.size(); ++i)
-      colours[i] = RGBColor(pixels_[i] >> 16 & 0xFF, pixels_[i] >> 8 & 0xFF, pixels_[i] & 0xFF);
     try {
-      ::WritePng(path, layout_.Width, layout_.Height, colours.data(), layout_.Width);
+      WritePackedRgbPng(path, layout_.Width, layout_.Height, pixels_.data(), layout_.Width);
     } catch (const std::exception&) {
       return false;
     }

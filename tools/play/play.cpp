@@ -1,6 +1,6 @@
 #include "tools/play/play.h"
 
-#include <exception>
+#include "tools/play/load_error.h"
 
 Play::Play(Options options)
     : sized_by_control_(options.PanelWidth == 0 && options.PanelHeight == 0),
@@ -18,21 +18,10 @@ Play::~Play() {
 }
 
 bool Play::Loaded(const std::function<void()>& load) {
-  error_.reset();
-  error_kind_ = ErrorKind::Other;
-  gif_error_.reset();
-  try {
-    load();
-  } catch (const EGif& e) {
-    error_ = e.Message();
-    error_kind_ = e.Kind();
-    gif_error_ = e.GifKind();
-  } catch (const Exception& e) {
-    error_ = e.Message();
-    error_kind_ = e.Kind();
-  } catch (const std::exception& e) {
-    error_ = e.what();
-  }
+  const std::optional<LoadError> raised = CatchLoadError(load);
+  error_ = raised ? std::optional<std::string>(raised->Message) : std::nullopt;
+  error_kind_ = raised ? raised->Kind : ErrorKind::Other;
+  gif_error_ = raised ? raised->Gif : std::nullopt;
   load_end_ = memory::System::Instance().Now();
   return !error_;
 }

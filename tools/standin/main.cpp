@@ -49,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/private_bytes.h"
 #include "tools/standin/pattern.h"
 
 namespace {
@@ -288,19 +289,6 @@ void ReplacePresentationWindow() {
 BOOL CALLBACK CountWindow(HWND, LPARAM count) {
   ++*reinterpret_cast<int*>(count);
   return TRUE;
-}
-
-// The process's private committed memory, region by region (Wine leaves
-// the counters of GetProcessMemoryInfo empty).
-size_t PrivateBytes() {
-  size_t total = 0;
-  MEMORY_BASIC_INFORMATION region{};
-  for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
-       at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-    if (region.RegionSize == 0) break;
-  }
-  return total;
 }
 
 void CountWindowsAndMemory() {

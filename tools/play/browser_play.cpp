@@ -1,8 +1,6 @@
-#include "tools/gifinfo/browser_play.h"
+#include "tools/play/browser_play.h"
 
-#include <exception>
-
-#include "base/exceptions.h"
+#include "tools/play/load_error.h"
 
 std::vector<uint32_t> Checkerboard(int width, int height) {
   constexpr int kSquare = 8;
@@ -25,18 +23,14 @@ BrowserPlay::~BrowserPlay() {
 }
 
 bool BrowserPlay::Loaded(const std::function<void()>& load) {
-  error_.reset();
-  try {
+  const std::optional<LoadError> raised = CatchLoadError([&] {
     load();
     if (options_.Backdrop) {
       const int w = control_.ScreenWidth(), h = control_.ScreenHeight();
       control_.SetBackdrop(options_.Backdrop(w, h), w, h);
     }
-  } catch (const Exception& e) {
-    error_ = e.Message();
-  } catch (const std::exception& e) {
-    error_ = e.what();
-  }
+  });
+  error_ = raised ? std::optional<std::string>(raised->Message) : std::nullopt;
   load_end_ = memory::System::Instance().Now();
   return !error_;
 }
