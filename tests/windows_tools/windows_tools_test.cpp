@@ -21,6 +21,7 @@
 #include "tests/gifprep/browser_match.h"
 #include "tests/imageio/png_reader.h"
 #include "tests/run_command.h"
+#include "tests/test_support.h"
 #include "tools/gifinfo/sheet.h"
 #include "tools/gifwriter/gif_writer.h"
 #include "tools/gifwriter/lzw_fast_encode.h"
@@ -67,13 +68,9 @@ gifwriter::Bytes Contents(const std::string& path) {
   return gifwriter::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A folder for gifprep's files, its name with a space and an e acute.
-std::filesystem::path FreshFolder() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gifstage dossier \xC3\xA9";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+// A folder for gifprep's files, its name with a space and an e acute (of
+// this process and test alone: other runs share the temporary folder).
+std::filesystem::path FreshFolder() { return testsupport::ScratchFolder("dossier \xC3\xA9"); }
 
 TEST(WindowsGifinfo, CheckGivesTheNativeVerdictOnEveryFile) {
   const std::vector<std::string> files =
@@ -102,7 +99,7 @@ TEST(WindowsGifinfo, CheckGivesTheNativeVerdictOnEveryFile) {
 TEST(WindowsGifinfo, RenderWritesTheNativeSteps) {
   // The control's steps and the browser-rule control's over the
   // checkerboard: the same PNG files, byte for byte, and the same steps.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gifstage-windows-render";
+  const std::filesystem::path dir = testsupport::ScratchPath("render");
   int files = 0;
   for (const char* name : {"im-previous.gif", "pillow-disposal2.gif", "gifsicle-O3.gif"})
     for (const std::string& mode : {std::string("--color 13"), std::string("--browser --color 0")}) {
@@ -125,9 +122,7 @@ TEST(WindowsGifinfo, RenderWritesTheNativeSteps) {
 }
 
 TEST(WindowsGifinfo, SheetShowsTheNativeCellsAndItsWords) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gifstage-windows-sheet";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = testsupport::ScratchFolder("sheet");
   int compared = 0;
   for (const char* name : {"im-previous.gif", "gifsicle-O2.gif", "pillow-disposal2.gif"}) {
     const std::string file = std::string(GIFSTAGE_BROWSER_FIXTURES) + "/" + name;
