@@ -37,6 +37,9 @@ WIN32_PACKAGES=("${WIN32_BUILD_PACKAGES[@]}" "${WINE_PACKAGES[@]}")
 # Packing the Windows release: the authors' page from Markdown (its headings given
 # their ids by scripts/heading_ids.py), the zips.
 RELEASE_PACKAGES=(cmark-gfm zip python3)
+# scripts/chromium_compare.sh alone, which no test runs: headless Chromium and
+# Node.js for puppeteer-core.
+CHROMIUM_PACKAGES=(chromium nodejs)
 
 # An X server for Wine: "-screen 0 1024x768x24" so that colours read back exactly.
 XVFB=(xvfb-run -a -s "-screen 0 1024x768x24")
