@@ -5,6 +5,7 @@
 // interlaced frame, its row. Index i is the writer's grey step
 // (i, 255 - i, 7i), so each index has a colour of its own.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
+  std::filesystem::create_directories(dir);
 
   // A first frame larger than the screen: past its right and bottom edges
   // from inside it, from its corner, and only a later frame past them.
@@ -152,6 +154,25 @@ int main(int argc, char** argv) {
     GifBuilder gif = Start(4, 4);
     gif.Descriptor(0, 0, 4, 4).ImageData(g.min_code_size, g.data).Trailer();
     Write(dir, g.name, gif);
+  }
+  // Chosen codes (code@width), then zeros: where a reading stops tells the
+  // widths it reads and the codes it refuses. Minimum code size 0: Clear 1,
+  // End 2, the first free code 3; size 2: Clear 4, End 5, first free 6.
+  struct Codes {
+    const char* name;
+    uint8_t min_code_size;
+    std::vector<std::pair<uint32_t, int>> codes;
+  };
+  for (const Codes& c : {Codes{"rule-code-size-0-literal-then-end", 0, {{0, 1}, {2, 2}}},
+                         Codes{"rule-code-size-0-past-the-table", 0, {{0, 1}, {0, 2}, {3, 3}, {7, 3}}},
+                         Codes{"rule-code-size-0-clear-first-past-the-table", 0, {{1, 1}, {0, 1}, {0, 2}, {6, 3}}},
+                         Codes{"rule-code-size-2-past-the-table", 2, {{4, 3}, {1, 3}, {7, 3}}}}) {
+    gifwriter::CodePacker packer;
+    for (const auto& [code, width] : c.codes) packer.Code(code, width);
+    for (int i = 0; i < 24; ++i) packer.Code(0, 4);
+    GifBuilder gif = Start(4, 4);
+    gif.Descriptor(0, 0, 4, 4).ImageData(c.min_code_size, packer.Finish()).Trailer();
+    Write(dir, c.name, gif);
   }
   return 0;
 }
