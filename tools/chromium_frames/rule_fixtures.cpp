@@ -132,12 +132,27 @@ int main(int argc, char** argv) {
     BrokenOff(gif, gifwriter::InterlaceRows(Rows(kWidth, 16), kWidth, 16), 3 * kWidth);
     Write(dir, "rule-interlaced-second-frame-cut-after-3", gif);
   }
-  // Not interlaced, for contrast: what the rows the data never reached show.
+  // A frame smaller than the screen, inside it: how far down its rows repeat.
+  {
+    GifBuilder gif = Start(kWidth + 2, 20);
+    gif.Descriptor(1, 2, kWidth, 16, 0x40);
+    BrokenOff(gif, gifwriter::InterlaceRows(Rows(kWidth, 16), kWidth, 16), 3 * kWidth);
+    Write(dir, "rule-interlaced-inner-frame-cut-after-3", gif);
+  }
+  // Not interlaced, for contrast: what the rows the data never reached show,
+  // in a first frame and over one.
   {
     GifBuilder gif = Start(kWidth, 16);
     gif.Descriptor(0, 0, kWidth, 16, 0);
     BrokenOff(gif, Rows(kWidth, 16), 3 * kWidth);
     Write(dir, "rule-progressive-16-rows-cut-after-3", gif);
+  }
+  {
+    GifBuilder gif = Start(kWidth, 16);
+    gif.GraphicControl(0, 10).Image(0, 0, kWidth, 16, Solid(kWidth, 16, 100), kColorExponent + 1);
+    gif.GraphicControl(0, 10).Descriptor(0, 0, kWidth, 16, 0);
+    BrokenOff(gif, Rows(kWidth, 16), 3 * kWidth);
+    Write(dir, "rule-progressive-second-frame-cut-after-3", gif);
   }
 
   // Image data that are garbage from the first code, with minimum code size
