@@ -75,6 +75,8 @@ struct Case {
   std::function<void(ChromiumFolder&)> change;
   bool agrees;
   std::vector<int> differing_pixels;  // per frame compared
+  // Of those, Chromium's transparent ones less ours, per frame.
+  std::vector<int> transparent_balance;
   int durations_agreeing;             // of 2 compared (0 for a still picture)
   int raw_durations_agreeing;         // as the ImageDecoder reports them
   bool passes_agree, canvas_agrees;
@@ -82,20 +84,22 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"as ShowGif shows it", [](ChromiumFolder&) {}, true, {0, 0}, 2, 2, true, true, 0},
-    {"one colour differs", [](ChromiumFolder& c) { c.Frames[1].Pixels[4] = kGreen; }, false, {0, 1}, 2, 2, true, true, 0},
-    {"transparent where ours is opaque", [](ChromiumFolder& c) { c.Frames[0].Pixels[0] = kNone; }, false, {1, 0}, 2,
-     2, true, true, 0},
-    {"opaque where ours is transparent", [](ChromiumFolder& c) { c.Frames[1].Pixels[7] = kRed; }, false, {0, 1}, 2,
-     2, true, true, 0},
+    {"as ShowGif shows it", [](ChromiumFolder&) {}, true, {0, 0}, {0, 0}, 2, 2, true, true, 0},
+    {"one colour differs", [](ChromiumFolder& c) { c.Frames[1].Pixels[4] = kGreen; }, false, {0, 1}, {0, 0}, 2, 2, true, true,
+     0},
+    {"transparent where ours is opaque", [](ChromiumFolder& c) { c.Frames[0].Pixels[0] = kNone; }, false, {1, 0}, {1, 0},
+     2, 2, true, true, 0},
+    {"opaque where ours is transparent", [](ChromiumFolder& c) { c.Frames[1].Pixels[7] = kRed; }, false, {0, 1}, {0, -1},
+     2, 2, true, true, 0},
     // Chromium reports the file's 0; an <img> plays it for 100 ms, as ShowGif does.
-    {"a zero delay as reported", [](ChromiumFolder& c) { c.Frames[0].DurationUs = 0; }, true, {0, 0}, 2, 1, true, true,
+    {"a zero delay as reported", [](ChromiumFolder& c) { c.Frames[0].DurationUs = 0; }, true, {0, 0}, {0, 0}, 2, 1,
+     true, true, 0},
+    {"a duration differs", [](ChromiumFolder& c) { c.Frames[1].DurationUs = 300000; }, false, {0, 0}, {0, 0}, 1,
+     1, true, true, 0},
+    {"a loop more", [](ChromiumFolder& c) { c.RepetitionCount = 3; }, false, {0, 0}, {0, 0}, 2, 2, false, true,
      0},
-    {"a duration differs", [](ChromiumFolder& c) { c.Frames[1].DurationUs = 300000; }, false, {0, 0}, 1, 1, true,
-     true, 0},
-    {"a loop more", [](ChromiumFolder& c) { c.RepetitionCount = 3; }, false, {0, 0}, 2, 2, false, true, 0},
-    {"looping for ever", [](ChromiumFolder& c) { c.RepetitionCount = "forever"; }, false, {0, 0}, 2, 2, false, true,
-     0},
+    {"looping for ever", [](ChromiumFolder& c) { c.RepetitionCount = "forever"; }, false, {0, 0}, {0, 0}, 2, 2,
+     false, true, 0},
     {"a canvas a column wider",
      [](ChromiumFolder& c) {
        for (ChromiumFolder::Frame& f : c.Frames) {
@@ -104,16 +108,17 @@ const Case kCases[] = {
          f.Pixels.insert(f.Pixels.begin() + 4, kNone);
        }
      },
-     false, {0, 0}, 2, 2, true, false, 1},
+     false, {0, 0}, {0, 0}, 2, 2, true, false, 1},
     // One frame shown: a still picture, whose passes and durations go uncompared.
-    {"the second frame missing", [](ChromiumFolder& c) { c.Frames.pop_back(); }, false, {0}, 0, 0, true, true, 0},
-    {"only the <img> shows the first frame", [](ChromiumFolder& c) { c.Frames.clear(); }, false, {0}, 0, 0, true, true, 0},
+    {"the second frame missing", [](ChromiumFolder& c) { c.Frames.pop_back(); }, false, {0}, {0}, 0, 0, true, true, 0},
+    {"only the <img> shows the first frame", [](ChromiumFolder& c) { c.Frames.clear(); }, false, {0}, {0}, 0, 0, true, true,
+     0},
     {"nothing shown at all",
      [](ChromiumFolder& c) {
        c.Frames.clear();
        c.WithImg = false;
      },
-     false, {}, 0, 0, true, false, 0},
+     false, {}, {}, 0, 0, true, false, 0},
 };
 
 TEST(ChromiumCompare, EachDifferenceShowsWhereItLies) {
@@ -131,9 +136,13 @@ TEST(ChromiumCompare, EachDifferenceShowsWhereItLies) {
     folder.Write(dir);
     const FileComparison r = CompareFile("two-frames", gif, chromium, ours);
     EXPECT_EQ(r.OurFrames, 2);
-    std::vector<int> differing;
-    for (const FrameComparison& f : r.Frames) differing.push_back(f.DifferingPixels);
+    std::vector<int> differing, transparent;
+    for (const FrameComparison& f : r.Frames) {
+      differing.push_back(f.DifferingPixels);
+      transparent.push_back(f.ChromiumTransparent - f.OursTransparent);
+    }
     EXPECT_EQ(differing, c.differing_pixels);
+    EXPECT_EQ(transparent, c.transparent_balance);
     EXPECT_EQ(r.DurationsAgreeing, c.durations_agreeing);
     EXPECT_EQ(r.RawDurationsAgreeing, c.raw_durations_agreeing);
     EXPECT_EQ(r.PassesAgree(), c.passes_agree);

@@ -79,13 +79,18 @@ FrameComparison ComparePictures(int frame, const Picture& chromium, const Pictur
       c.OpaqueOutside += (x >= ours.Width || y >= ours.Height) && chromium.Pixels[i] != board[i];
     }
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (chromium.Pixels[static_cast<size_t>(y) * static_cast<size_t>(chromium.Width) + static_cast<size_t>(x)] !=
-          ours.Pixels[static_cast<size_t>(y) * static_cast<size_t>(ours.Width) + static_cast<size_t>(x)]) {
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(chromium.Width) + static_cast<size_t>(x);
+      const uint32_t theirs = chromium.Pixels[i];
+      const uint32_t mine = ours.Pixels[static_cast<size_t>(y) * static_cast<size_t>(ours.Width) + static_cast<size_t>(x)];
+      if (theirs != mine) {
         ++c.DifferingPixels;
+        c.ChromiumTransparent += theirs == board[i];
+        c.OursTransparent += mine == board[i];
         if (c.FirstRow < 0) c.FirstRow = y;
         c.LastRow = y;
       }
+    }
   return c;
 }
 
@@ -130,7 +135,7 @@ void NameReasons(const GifFacts& facts, FileComparison& r) {
     if (c.DifferingPixels == 0) continue;
     std::ostringstream s;
     s << "frame " << c.Frame << ": " << c.DifferingPixels << " pixels differ in rows " << c.FirstRow << "-"
-      << c.LastRow;
+      << c.LastRow << " (transparent: Chromium's " << c.ChromiumTransparent << ", ours " << c.OursTransparent << ")";
     if (c.FromImg) s << " (Chromium's from the <img>: the ImageDecoder calls the frame undecodable)";
     else if (c.ChromiumPartial) s << " (the ImageDecoder had only part of it)";
     if (c.Frame < static_cast<int>(facts.Frames.size())) {

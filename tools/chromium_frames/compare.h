@@ -29,6 +29,9 @@ struct FrameComparison {
   int DifferingPixels = 0;  // in the area both canvases cover
   int FirstRow = -1, LastRow = -1;  // the rows they lie in, -1 none
   int OpaqueOutside = 0;  // Chromium's opaque pixels past our canvas
+  // Of the differing pixels, those where one side shows the checkerboard:
+  // transparent there (or, rarely, opaque in the board's own colour).
+  int ChromiumTransparent = 0, OursTransparent = 0;
   bool ChromiumPartial = false;  // the ImageDecoder had only part of it
   bool FromImg = false;  // the <img>'s picture: the ImageDecoder gave none
 };
