@@ -12,16 +12,14 @@
 // failed. The frames come from WebCodecs' ImageDecoder (image/gif, complete
 // frames only), which composites them as an <img> shows them.
 //
-// Chromium: CHROMIUM (a path) or `chromium` on PATH (Debian's package);
-// puppeteer-core from this folder (`npm ci`). The page and the files are
-// served from 127.0.0.1, and the frames come back to that server, so that
-// nothing large goes through the DevTools protocol.
-import { execFileSync } from 'node:child_process';
+// Chromium: CHROMIUM (a path) or `chromium` on PATH (Debian's package,
+// chromium.mjs); puppeteer-core from this folder (`npm ci`). The page and
+// the files are served from 127.0.0.1, and the frames come back to that
+// server, so that nothing large goes through the DevTools protocol.
 import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { launchChromium } from './chromium.mjs';
 
 // A canvas past this many pixels is reported, not written (a 4 GB frame
 // would take the page down and tell nothing more).
@@ -45,18 +43,6 @@ function readJobs(args) {
   }
   if (args.length === 0) usage();
   return args.map((file) => ({ key: path.basename(file).replace(/\.gif$/i, ''), file }));
-}
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {
-      // not this one
-    }
-  }
-  throw new Error('no chromium on PATH: apt-get install chromium, or set CHROMIUM');
 }
 
 // The page's half: runs in Chromium, posts each frame's pixels back.
@@ -193,13 +179,7 @@ async function main() {
   const jobs = readJobs(rest);
   const server = await serve(jobs, outDir);
   const base = `http://127.0.0.1:${server.address().port}`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromium-frames-'));
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: findChromium(), headless: true, pipe: true, userDataDir: profile, args,
-  });
+  const { browser, close } = await launchChromium();
   let failures = 0;
   try {
     const version = await browser.version();
@@ -227,9 +207,8 @@ async function main() {
       console.log(`${job.key}: ${result.frames.length} frames${result.error ? ` (${result.error})` : ''}`);
     }
   } finally {
-    await browser.close();
+    await close();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
   console.log(`${jobs.length} files, ${failures} that Chromium could not decode`);
 }
