@@ -267,6 +267,30 @@ TEST(EndToEnd, NoHostSequenceStrandsAnAnimation) {
   e2e::ExpectSequencesLeaveNothing(sequences, {"< DisplayAnimatedGif", "< AnimatedGifExists"});
 }
 
+// A host that frees the library from a timer while a load of either family
+// processes messages: the call goes on and answers, the library is gone
+// once it has returned, and nothing of it is left.
+TEST(EndToEnd, FreedFromATimerDuringALoadOfEitherFamily) {
+  const std::string big = Quote(Fixture(Interlaced(1000, 1000, 16), "big-interlaced.gif"));
+  const struct {
+    const char* function;
+    std::string call;
+  } cases[] = {{"DisplayAnimatedGif", "display " + big + " 0 0 1"}, {"ShowGif", "ShowGif " + big + " 0 0 1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.function);
+    const Log log = Standin("wait 50 count loaded later-free " + c.call + " loaded wait 200 count");
+    ASSERT_EQ(log.status, 0) << log.Text();
+    const int called = log.Find(std::string("> ") + c.function), freed = log.Find("later free delivered");
+    const int answered = log.Find(std::string("< ") + c.function);
+    ASSERT_GE(called, 0) << log.Text();
+    EXPECT_GT(freed, called) << "freed during the load\n" << log.Text();
+    EXPECT_GT(answered, freed) << log.Text();
+    EXPECT_EQ(log.First(std::string("< ") + c.function), std::string("< ") + c.function + " 1") << log.Text();
+    EXPECT_EQ(log.Lines("library "), (std::vector<std::string>{"library loaded", "library unloaded"})) << log.Text();
+    e2e::ExpectNothingLeft(log, std::string("freed during ") + c.function);
+  }
+}
+
 TEST(EndToEnd, GifpreppedOptimisedFileShowsOnScreenAsInMemory) {
   // An optimised file: frames 1 and 2 cover the screen but are transparent
   // except where the square moved, meaning "keep the frame below"; the

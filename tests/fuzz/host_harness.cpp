@@ -107,7 +107,11 @@ class Sequence {
         if (shown < 0 || (shown > 0 && GifSlots.Find(shown) == nullptr)) std::abort();
         if (shown > 0) ids_.push_back(shown);
         // The object the host now holds is that id's (0: gone already).
-        if (objects_.size() != registered) object_ids_.resize(objects_.size(), shown);
+        if (objects_.size() != registered) {
+          object_ids_.resize(objects_.size(), shown);
+          // Refused, the object was never the host's.
+          closed_.resize(objects_.size(), answer_ == 0);
+        }
         break;
       }
       case 1: {
@@ -136,15 +140,24 @@ class Sequence {
         const uint32_t code = kCodes[(what - 100) / 10 % 4];
         const TNotifyRecord record{0, 0x5EED, 0, static_cast<uint32_t>(object_)};
         if (argument < 192 && !objects_.empty()) {
-          // However late it comes, it acts on that object's animation alone.
+          // However late it comes, it acts on that object's animation alone,
+          // while the host has not closed the object.
           const size_t object = argument % objects_.size();
           const std::vector<int> before = States();
           objects_[object](&record, code);
           const std::vector<int> after = States();
           for (size_t i = 0; i < ids_.size(); ++i)
-            if (ids_[i] != object_ids_[object] && before[i] != after[i]) std::abort();
-        } else
-          kGifCallbackTable[argument % kGifCallbacks].Function(&record, code);
+            if (ids_[i] != object_ids_[object] && before[i] != after[i] && !closed_[object]) std::abort();
+          // Closed, the object is the host's no more: its callback may be
+          // given again, and what the host sends through it then reaches
+          // the animation that callback now names.
+          if (code == ObjClose) closed_[object] = true;
+        } else {
+          const TNotifyCallback callback = kGifCallbackTable[argument % kGifCallbacks].Function;
+          callback(&record, code);
+          if (code == ObjClose)
+            for (size_t k = 0; k < objects_.size(); ++k) closed_[k] = closed_[k] || objects_[k] == callback;
+        }
         break;
       }
       default: system_.DestroyWindow(other_), other_ = NewPresentationWindow(); break;
@@ -208,6 +221,7 @@ class Sequence {
   // The callback each ShowGif registration named, in order: the host's objects.
   std::vector<TNotifyCallback> objects_;
   std::vector<int32_t> object_ids_;  // the id each of them was registered for
+  std::vector<bool> closed_;         // whether the host has closed it
 };
 
 void ResetModule() {

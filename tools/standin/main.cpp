@@ -39,6 +39,14 @@
 //                                 as later-display, for ShowGif
 //   pattern                       paints the presentation window with standin::PatternPixel
 //                                 (pattern.h) from then on
+//
+// Unloading:
+//   later-free                    starts a timer that frees the library when it first fires
+//                                 (during a load, say); the commands after it must call no
+//                                 export
+//   loaded                        whether the library is still mapped in the process
+//
+// A fault ends the stand-in with status 99 after a line "crash exception CODE at ADDRESS".
 #include <windows.h>
 
 #include <cctype>
@@ -62,12 +70,14 @@ constexpr UINT WM_LATER_DISPLAY = WM_APP + 3;
 constexpr UINT WM_LATER_DESTROY = WM_APP + 4;
 constexpr UINT WM_LATER_SHOWGIF = WM_APP + 5;
 constexpr UINT_PTR kDialogWatch = 1;
+constexpr UINT_PTR kLaterFree = 2;
 
 using DisplayFn = int32_t(__stdcall*)(uint32_t, const char*, int32_t, int32_t, uint32_t);
 using NoArgsFn = int32_t(__stdcall*)();
 using NotifyFn = int32_t(__stdcall*)(const void*, uint32_t);
 
 HMODULE g_library = nullptr;
+const char* g_library_path = nullptr;  // as the command line named it
 DisplayFn g_display = nullptr;
 NoArgsFn g_erase = nullptr, g_exists = nullptr;
 NotifyFn g_notify = nullptr;
@@ -387,6 +397,17 @@ LRESULT CALLBACK PresentationProc(HWND window, UINT message, WPARAM wparam, LPAR
       return 0;
     case WM_TIMER:
       if (wparam == kDialogWatch) EnumThreadWindows(GetCurrentThreadId(), CloseMessageBox, 0);
+      if (wparam == kLaterFree) {
+        KillTimer(window, kLaterFree);
+        Log("later free delivered");
+        FreeLibrary(g_library);
+        // Whatever call of the library is running goes on; nothing calls
+        // it again.
+        g_library = nullptr;
+        g_display = g_show_gif = nullptr;
+        g_objects.clear();
+        Log("freed");
+      }
       return 0;
     case WM_DESTROY:
       if (!g_replacing) PostQuitMessage(0);
@@ -493,6 +514,15 @@ HWND OpenPresentationWindow() {
   return window;
 }
 
+// A fault anywhere in the process ends it at once with status 99 and a line
+// that says where, instead of waiting on a debugger.
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
+  Log("crash exception 0x%08lx at 0x%08lx", static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
+      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(info->ExceptionRecord->ExceptionAddress)));
+  TerminateProcess(GetCurrentProcess(), 99);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -500,10 +530,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: standin DLL COMMAND...\n");
     return 2;
   }
+  SetUnhandledExceptionFilter(ReportCrash);
   g_window = OpenPresentationWindow();
   Log("presentation window 0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g_window)));
   Log("button face 0x%06lx", static_cast<unsigned long>(GetSysColor(COLOR_BTNFACE)));
 
+  g_library_path = argv[1];
   g_library = LoadLibraryA(argv[1]);
   if (g_library == nullptr) {
     Log("cannot load %s (error %lu)", argv[1], static_cast<unsigned long>(GetLastError()));
@@ -609,6 +641,10 @@ int main(int argc, char** argv) {
       g_library = nullptr;
       g_objects.clear();  // their callbacks went with the library
       Log("< FreeLibrary");
+    } else if (command == "later-free") {
+      SetTimer(g_window, kLaterFree, USER_TIMER_MINIMUM, nullptr);
+    } else if (command == "loaded") {
+      Log("library %s", GetModuleHandleA(g_library_path) != nullptr ? "loaded" : "unloaded");
     } else if (command == "show") {
       while (Pump(1000)) {
       }
