@@ -1,27 +1,23 @@
 #include "host/gif_callbacks.h"
 
+#include <cstdio>
+
 #include "host/gif_slots.h"
 #include "platform/application.h"
 
-namespace {
+const char* GifCallbackName(int k) {
+  // Written when first asked for: the names cost no bytes of the library.
+  static char names[kGifCallbacks][24];
+  if (k < 0 || k >= kGifCallbacks) return nullptr;
+  if (names[k][0] == 0) std::snprintf(names[k], sizeof names[k], "GifNotifications%d", k + 1);
+  return names[k];
+}
 
-// One body for every callback: each is a call with its own number.
-[[gnu::noinline]] int32_t NotifyThrough(int callback, const TNotifyRecord* record, uint32_t code) {
+int32_t GIFSTAGE_STDCALL GifNotify(int32_t k, const TNotifyRecord* record, uint32_t code) {
   try {
-    return GifSlots.Notify(callback, record, code);
+    return GifSlots.Notify(k, record, code);
   } catch (...) {
     HandleCurrentException();
     return 0;
   }
 }
-
-}  // namespace
-
-#define GIFSTAGE_DEFINE_GIF_CALLBACK(n)                                                               \
-  extern "C" int32_t GIFSTAGE_STDCALL GifNotifications##n(const TNotifyRecord* record, uint32_t code) { \
-    return NotifyThrough(n - 1, record, code);                                                        \
-  }
-GIFSTAGE_FOR_EACH_GIF_CALLBACK(GIFSTAGE_DEFINE_GIF_CALLBACK)
-
-#define GIFSTAGE_GIF_CALLBACK_ENTRY(n) {"GifNotifications" #n, &GifNotifications##n},
-const TGifCallback kGifCallbackTable[kGifCallbacks] = {GIFSTAGE_FOR_EACH_GIF_CALLBACK(GIFSTAGE_GIF_CALLBACK_ENTRY)};

@@ -13,17 +13,23 @@
 
 using TNotifyCallback = int32_t(GIFSTAGE_STDCALL*)(const TNotifyRecord* record, uint32_t code);
 
-struct TGifCallback {
-  const char* Name;  // the exported name
-  TNotifyCallback Function;
-};
-
 constexpr int kGifCallbacks = GIFSTAGE_GIF_CALLBACKS;
 
-// Callback k's name and function (k from 0: GifNotifications<k + 1>).
-extern const TGifCallback kGifCallbackTable[kGifCallbacks];
+// Callback k's exported name (k from 0: GifNotifications<k + 1>), a text
+// that stays while the library is loaded.
+const char* GifCallbackName(int k);
 
+extern "C" {
+// What callback k's export does with the host's notification.
+int32_t GIFSTAGE_STDCALL GifNotify(int32_t k, const TNotifyRecord* record, uint32_t code);
+
+// The callbacks as functions of their own, for the native build's hosts
+// (gif_callback_functions.cpp): callback k is kGifCallbackFunctions[k]. The
+// library exports thunks that call GifNotify instead (library/
+// pinned_exports.cpp), and links none of these.
 #define GIFSTAGE_DECLARE_GIF_CALLBACK(n) \
-  extern "C" int32_t GIFSTAGE_STDCALL GifNotifications##n(const TNotifyRecord* record, uint32_t code);
+  int32_t GIFSTAGE_STDCALL GifNotifications##n(const TNotifyRecord* record, uint32_t code);
 GIFSTAGE_FOR_EACH_GIF_CALLBACK(GIFSTAGE_DECLARE_GIF_CALLBACK)
 #undef GIFSTAGE_DECLARE_GIF_CALLBACK
+}
+extern const TNotifyCallback kGifCallbackFunctions[kGifCallbacks];

@@ -68,7 +68,7 @@ int32_t TGifSlots::Register(TSlot& slot, uint32_t window_handle) {
   // Held from before the host sees the record: the host may call it, or
   // show another animation, while it handles the registration.
   named = TCallback{id, true};
-  FillRegistration(slot.Record, module_path_, kGifCallbackTable[slot.Callback].Name, slot.Form->Bounds());
+  FillRegistration(slot.Record, module_path_, GifCallbackName(slot.Callback), slot.Form->Bounds());
   const intptr_t answer =
       SendToWindow(window_handle, UCDM_REGISTEROBJECT, 0, reinterpret_cast<intptr_t>(&slot.Record));
   TSlot* still = SlotOf(id);

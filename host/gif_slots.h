@@ -29,7 +29,7 @@ class TGifSlots {
   // Whether the host has attached that animation.
   bool Attached(int32_t id) const;
   bool Erase(int32_t id);
-  // The host's notification through callback k (kGifCallbackTable[k]): it
+  // The host's notification through callback k (GifNotify): it
   // acts on the animation that callback was last registered for, if that
   // one is still shown, and on no other.
   int32_t Notify(int callback, const TNotifyRecord* record, uint32_t code);

@@ -54,11 +54,14 @@ HMODULE GifstagePinModule() {
 
 // GifstagePinnedCall: %eax the function (stdcall), %edx the bytes of its
 // arguments; (%esp) the host's return address, the arguments above it.
+// GifstagePinnedCallback: the same for callback %ecx's export, whose
+// function is GifNotify(%ecx, record, code).
 //
-// Its frame: -4(%ebp) the module, -8 the function, -12 the bytes. The
-// arguments are pushed again for the function. Then, with E the stack
-// pointer the host expects after its call (8 + bytes above %ebp), the five
-// words below E are written, all above the stack pointer:
+// Its frame: -4(%ebp) the module, -8 the function, -12 the bytes, -16 the
+// callback's number plus one (0 for none). The arguments are pushed again
+// for the function, the callback's number before them. Then, with E the
+// stack pointer the host expects after its call (8 + bytes above %ebp),
+// the five words below E are written, all above the stack pointer:
 //   E-20  InterlockedExchange   FreeLibrary's return address
 //   E-16  the module            FreeLibrary's argument
 //   E-12  the host's return     InterlockedExchange's return address
@@ -70,11 +73,22 @@ HMODULE GifstagePinModule() {
 asm(R"(
     .text
     .p2align 4
+_GifstagePinnedCallback:
+    pushl %ebp
+    movl %esp, %ebp
+    subl $16, %esp
+    incl %ecx
+    movl %ecx, -16(%ebp)
+    movl $_GifNotify@12, %eax
+    movl $8, %edx
+    jmp 0f
+    .p2align 4
 _GifstagePinnedCall:
     pushl %ebp
     movl %esp, %ebp
-    subl $12, %esp
-    movl %eax, -8(%ebp)
+    subl $16, %esp
+    movl $0, -16(%ebp)
+0:  movl %eax, -8(%ebp)
     movl %edx, -12(%ebp)
     call _GifstagePinModule
     movl %eax, -4(%ebp)
@@ -85,7 +99,12 @@ _GifstagePinnedCall:
     pushl 4(%ebp,%ecx,4)
     decl %ecx
     jmp 1b
-2:  call *-8(%ebp)
+2:  movl -16(%ebp), %ecx
+    testl %ecx, %ecx
+    jz 4f
+    decl %ecx
+    pushl %ecx
+4:  call *-8(%ebp)
     movl -4(%ebp), %ecx
     movl -12(%ebp), %edx
     leal 8(%ebp,%edx), %edx
@@ -115,6 +134,10 @@ _GifstagePinnedCall:
 #define GIFSTAGE_PINNED(name, bytes)                                                          \
   asm(".text\n.globl _Pinned" #name "@" #bytes "\n.p2align 2\n_Pinned" #name "@" #bytes ":\n" \
       "    movl $_" #name "@" #bytes ", %eax\n    movl $" #bytes ", %edx\n    jmp _GifstagePinnedCall\n");
+// The thunk of callback n's export, GifNotifications<n>.
+#define GIFSTAGE_PINNED_GIF_CALLBACK(n)                                                              \
+  asm(".text\n.globl _PinnedGifNotifications" #n "@8\n_PinnedGifNotifications" #n "@8:\n    movl $" #n \
+      " - 1, %ecx\n    jmp _GifstagePinnedCallback\n");
 
 GIFSTAGE_PINNED(ObjNotifications, 8)
 GIFSTAGE_PINNED(AnimatedGifExists, 0)
@@ -129,5 +152,4 @@ GIFSTAGE_PINNED(ShowGifFrame, 8)
 GIFSTAGE_PINNED(GifFrame, 4)
 GIFSTAGE_PINNED(GifFrameCount, 4)
 GIFSTAGE_PINNED(MoveGif, 12)
-#define GIFSTAGE_PINNED_GIF_CALLBACK(n) GIFSTAGE_PINNED(GifNotifications##n, 8)
 GIFSTAGE_FOR_EACH_GIF_CALLBACK(GIFSTAGE_PINNED_GIF_CALLBACK)

@@ -236,13 +236,14 @@ class HostScript {
       } else {
         EXPECT_EQ(GifSlots.ModulePath(), system_.ModulePath);
         EXPECT_EQ(r.LibraryPath, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GifSlots.ModulePath().c_str())));
-        const TGifCallback& named = kGifCallbackTable[callback];
-        EXPECT_EQ(r.CallbackName, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(named.Name)));
+        const char* named = GifCallbackName(callback);
+        EXPECT_EQ(r.CallbackName, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(named)));
         // As the host's GetProcAddress: the export of that name.
-        const auto found = std::find_if(std::begin(kGifCallbackTable), std::end(kGifCallbackTable),
-                                        [&](const TGifCallback& c) { return std::strcmp(c.Name, named.Name) == 0; });
-        objects_.push_back(found->Function);
-        std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), " callback=%s", named.Name);
+        int found = 0;
+        while (found < kGifCallbacks && std::strcmp(GifCallbackName(found), named) != 0) ++found;
+        EXPECT_EQ(found, callback);
+        objects_.push_back(kGifCallbackFunctions[found]);
+        std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), " callback=%s", named);
       }
       Transcript.push_back(line);
       const std::string steps = std::move(during_register_);

@@ -57,7 +57,7 @@ class Sequence {
       // As the host: the callback a ShowGif registration names is the one
       // it calls for that object.
       const int callback = GifSlots.CallbackOfRecord(reinterpret_cast<const TRegistrationRecord*>(lparam));
-      if (callback >= 0) objects_.push_back(kGifCallbackTable[callback].Function);
+      if (callback >= 0) objects_.push_back(kGifCallbackFunctions[callback]);
       return answer_;
     });
   }
@@ -153,7 +153,7 @@ class Sequence {
           // the animation that callback now names.
           if (code == ObjClose) closed_[object] = true;
         } else {
-          const TNotifyCallback callback = kGifCallbackTable[argument % kGifCallbacks].Function;
+          const TNotifyCallback callback = kGifCallbackFunctions[argument % kGifCallbacks];
           callback(&record, code);
           if (code == ObjClose)
             for (size_t k = 0; k < objects_.size(); ++k) closed_[k] = closed_[k] || objects_[k] == callback;
