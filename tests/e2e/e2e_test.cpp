@@ -267,27 +267,48 @@ TEST(EndToEnd, NoHostSequenceStrandsAnAnimation) {
   e2e::ExpectSequencesLeaveNothing(sequences, {"< DisplayAnimatedGif", "< AnimatedGifExists"});
 }
 
-// A host that frees the library from a timer while a load of either family
-// processes messages: the call goes on and answers, the library is gone
-// once it has returned, and nothing of it is left.
-TEST(EndToEnd, FreedFromATimerDuringALoadOfEitherFamily) {
+// A host that frees the library from a handler run inside one of its calls:
+// a timer while a load of either family processes messages, the handling
+// of a registration, the acknowledgement of a notification. The call goes
+// on and answers, the library is gone once it has returned, and nothing of
+// it is left.
+TEST(EndToEnd, FreedFromAHandlerInsideACallOfTheLibrary) {
   const std::string big = Quote(Fixture(Interlaced(1000, 1000, 16), "big-interlaced.gif"));
+  const std::string small = Quote(Fixture(Solid(8, 8), "small.gif"));
   const struct {
-    const char* function;
-    std::string call;
-  } cases[] = {{"DisplayAnimatedGif", "display " + big + " 0 0 1"}, {"ShowGif", "ShowGif " + big + " 0 0 1"}};
+    const char* what;
+    std::string commands;
+    const char* call;    // the call the handler runs inside
+    const char* freed;   // the handler's line
+    const char* answer;  // the call's answer
+  } cases[] = {
+      {"timer during DisplayAnimatedGif's load", "later-free display " + big + " 0 0 1", "> DisplayAnimatedGif",
+       "later free delivered", "< DisplayAnimatedGif 1"},
+      {"timer during ShowGif's load", "later-free ShowGif " + big + " 0 0 1", "> ShowGif", "later free delivered",
+       "< ShowGif 1"},
+      {"DisplayAnimatedGif's registration", "free-on register display " + small + " 0 0 1", "> DisplayAnimatedGif",
+       "freed", "< DisplayAnimatedGif 1"},
+      {"ShowGif's registration", "free-on register ShowGif " + small + " 0 0 1", "> ShowGif", "freed", "< ShowGif 1"},
+      {"ObjNotifications' acknowledgement", "display " + small + " 0 0 1 attach free-on done close-object",
+       "> ObjNotifications 9", "freed", "< ObjNotifications 0"},
+      {"a callback's acknowledgement", "ShowGif " + small + " 0 0 1 object 1 attach free-on done object 1 close",
+       "> GifNotifications1 9", "freed", "< GifNotifications1 0"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.function);
-    const Log log = Standin("wait 50 count loaded later-free " + c.call + " loaded wait 200 count");
-    ASSERT_EQ(log.status, 0) << log.Text();
-    const int called = log.Find(std::string("> ") + c.function), freed = log.Find("later free delivered");
-    const int answered = log.Find(std::string("< ") + c.function);
+    SCOPED_TRACE(c.what);
+    const Log log = Standin("wait 50 count loaded " + c.commands + " loaded wait 200 count");
+    EXPECT_EQ(log.status, 0) << log.Text();
+    if (log.status != 0) continue;
+    const int called = log.Find(c.call), freed = log.Find(c.freed);
+    int answered = called;
+    while (answered >= 0 && static_cast<size_t>(answered) < log.lines.size() && log.lines[answered] != c.answer)
+      ++answered;
     ASSERT_GE(called, 0) << log.Text();
-    EXPECT_GT(freed, called) << "freed during the load\n" << log.Text();
+    EXPECT_GT(freed, called) << "freed inside the call\n" << log.Text();
+    EXPECT_GT(static_cast<int>(log.lines.size()), answered) << "the call answers " << c.answer << "\n" << log.Text();
     EXPECT_GT(answered, freed) << log.Text();
-    EXPECT_EQ(log.First(std::string("< ") + c.function), std::string("< ") + c.function + " 1") << log.Text();
     EXPECT_EQ(log.Lines("library "), (std::vector<std::string>{"library loaded", "library unloaded"})) << log.Text();
-    e2e::ExpectNothingLeft(log, std::string("freed during ") + c.function);
+    e2e::ExpectNothingLeft(log, std::string("freed during ") + c.what);
   }
 }
 

@@ -44,6 +44,10 @@
 //   later-free                    starts a timer that frees the library when it first fires
 //                                 (during a load, say); the commands after it must call no
 //                                 export
+//   free-on register | free-on done
+//                                 frees the library from the handler of the next
+//                                 UCDM_REGISTEROBJECT (before answering) or UCDM_NOTIFYDONE;
+//                                 the commands after the call must call no export
 //   loaded                        whether the library is still mapped in the process
 //
 // A fault ends the stand-in with status 99 after a line "crash exception CODE at ADDRESS".
@@ -98,6 +102,8 @@ uint32_t g_later_color = 0;
 bool g_replacing = false;
 // Whether the presentation window shows the pattern.
 bool g_pattern = false;
+// The message whose handler frees the library next (free-on), 0 for none.
+UINT g_free_on = 0;
 
 // Each registration's callback, as the host keeps it for the object: the
 // name the record gave and the function found under it (null when the
@@ -251,7 +257,7 @@ void CallObject(int n, const std::string& code_name) {
     Log("no callback for object %d", n);
     return;
   }
-  const HostObject& object = g_objects[n - 1];
+  const HostObject object = g_objects[n - 1];  // a copy: the call may free the library
   g_record.object_window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window));
   Log("> %s %lu", object.callback.c_str(), static_cast<unsigned long>(code));
   const int32_t result = object.function(&g_record, code);
@@ -284,6 +290,23 @@ void CallErase() {
 }
 
 HWND OpenPresentationWindow();
+
+// Frees the library from a handler run inside one of its calls. Whatever
+// call is running goes on; nothing calls the library again.
+void FreeFromHandler() {
+  FreeLibrary(g_library);
+  g_library = nullptr;
+  g_display = g_show_gif = nullptr;
+  g_objects.clear();
+  Log("freed");
+}
+
+// The handler of message frees the library if free-on asked for it.
+void FreeIfAskedOn(UINT message) {
+  if (g_free_on != message) return;
+  g_free_on = 0;
+  FreeFromHandler();
+}
 
 // Destroys the presentation window with everything in it, as a host closing
 // its window does, and opens a new one.
@@ -360,11 +383,13 @@ LRESULT CALLBACK PresentationProc(HWND window, UINT message, WPARAM wparam, LPAR
       }
       g_objects.push_back({callback_name, function});
       Log("object %u callback %s", static_cast<unsigned>(g_objects.size()), callback_name);
+      FreeIfAskedOn(UCDM_REGISTEROBJECT);
       return g_answer;
     }
     case UCDM_NOTIFYDONE:
       Log("msg UCDM_NOTIFYDONE wparam=%lu lparam=0x%lx", static_cast<unsigned long>(wparam),
           static_cast<unsigned long>(lparam));
+      FreeIfAskedOn(UCDM_NOTIFYDONE);
       return 0;
     case WM_LATER_NOTIFY:
       Log("later request delivered");
@@ -400,13 +425,7 @@ LRESULT CALLBACK PresentationProc(HWND window, UINT message, WPARAM wparam, LPAR
       if (wparam == kLaterFree) {
         KillTimer(window, kLaterFree);
         Log("later free delivered");
-        FreeLibrary(g_library);
-        // Whatever call of the library is running goes on; nothing calls
-        // it again.
-        g_library = nullptr;
-        g_display = g_show_gif = nullptr;
-        g_objects.clear();
-        Log("freed");
+        FreeFromHandler();
       }
       return 0;
     case WM_DESTROY:
@@ -643,6 +662,11 @@ int main(int argc, char** argv) {
       Log("< FreeLibrary");
     } else if (command == "later-free") {
       SetTimer(g_window, kLaterFree, USER_TIMER_MINIMUM, nullptr);
+    } else if (command == "free-on") {
+      g_free_on = std::strcmp(arg(1), "register") == 0 ? UCDM_REGISTEROBJECT
+                  : std::strcmp(arg(1), "done") == 0   ? UCDM_NOTIFYDONE
+                                                       : 0;
+      i += 1;
     } else if (command == "loaded") {
       Log("library %s", GetModuleHandleA(g_library_path) != nullptr ? "loaded" : "unloaded");
     } else if (command == "show") {
