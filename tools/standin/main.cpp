@@ -291,13 +291,17 @@ void CallErase() {
 
 HWND OpenPresentationWindow();
 
-// Frees the library from a handler run inside one of its calls. Whatever
-// call is running goes on; nothing calls the library again.
-void FreeFromHandler() {
+// Frees the library; nothing calls it again (their callbacks go with it).
+void FreeTheLibrary() {
   FreeLibrary(g_library);
   g_library = nullptr;
   g_display = g_show_gif = nullptr;
   g_objects.clear();
+}
+
+// From a handler run inside one of the library's calls, which goes on.
+void FreeFromHandler() {
+  FreeTheLibrary();
   Log("freed");
 }
 
@@ -656,9 +660,7 @@ int main(int argc, char** argv) {
       i += 5;
     } else if (command == "unload") {
       Log("> FreeLibrary");
-      FreeLibrary(g_library);
-      g_library = nullptr;
-      g_objects.clear();  // their callbacks went with the library
+      FreeTheLibrary();
       Log("< FreeLibrary");
     } else if (command == "later-free") {
       SetTimer(g_window, kLaterFree, USER_TIMER_MINIMUM, nullptr);
