@@ -708,6 +708,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  Times(65, 128, "show-in other two 0 0 1; object # attach") +
                                  Times(1, 64, "object # erase") + Times(1, 64, "object # close"),
                              Times(65, 128, "exists-gif #"), Answers(65, 128, "exists-gif # = 1")},
+        // The host closes the object while it handles its registration,
+        // shows another (which may take the callback it let go of), then
+        // refuses the first: the callback stays the second one's.
+        LateNotificationCase{"ClosedAndTakenAgainDuringARefusedRegistration",
+                             "during-register object 1 close, show two 0 0 1, answer 0; show one 0 0 1; answer 1",
+                             "show one 0 0 1; object 2 attach; exists-gif 2",
+                             {kRegisterOne + "2", "show one = 3", "exists-gif 2 = 1"}},
         // Once the host has closed an object its callback may be given
         // again: the host let go of it.
         LateNotificationCase{"ACallbackIsGivenAgainOnceItsObjectIsClosed",
