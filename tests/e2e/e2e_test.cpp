@@ -312,6 +312,44 @@ TEST(EndToEnd, FreedFromAHandlerInsideACallOfTheLibrary) {
   }
 }
 
+// Every export keeps the stdcall rules the host relies on, through the
+// thunk that keeps the library loaded: %ebx, %esi, %edi and %ebp as they
+// were, its arguments taken off the stack, its answer in %eax; also when the
+// library is freed during the call and unloaded as it returns.
+TEST(EndToEnd, EveryExportKeepsTheRegistersAndTheStack) {
+  const std::string file = Quote(Fixture(Solid(8, 8), "small.gif"));
+  const std::string big = Quote(Fixture(Interlaced(1000, 1000, 16), "big-interlaced.gif"));
+  const struct {
+    std::string commands;
+    std::vector<std::string> answers;
+  } cases[] = {
+      {"abi AnimatedGifExists abi ShowGif window " + file + " 0 0 13 object 1 attach abi GifExists 1 "
+       "abi GifFrameCount 1 abi ShowGifFrame 1 0 abi GifFrame 1 abi PauseGif 1 abi ResumeGif 1 abi MoveGif 1 5 5 "
+       "abi GifNotifications1024 0 9 abi GifNotifications1 0 2 abi EraseGif 1 abi ObjNotifications 0 2 "
+       "abi DisplayAnimatedGif window " + file + " 0 0 13 attach abi AnimatedGifExists "
+       "abi EraseAnimatedGif",
+       {"< abi AnimatedGifExists 0 kept", "< abi ShowGif 1 kept", "< abi GifExists 1 kept",
+        "< abi GifFrameCount 1 kept", "< abi ShowGifFrame 1 kept", "< abi GifFrame 0 kept", "< abi PauseGif 0 kept",
+        "< abi ResumeGif 1 kept", "< abi MoveGif 1 kept", "< abi GifNotifications1024 0 kept",
+        "< abi GifNotifications1 0 kept", "< abi EraseGif 1 kept", "< abi ObjNotifications 0 kept",
+        "< abi DisplayAnimatedGif 1 kept", "< abi AnimatedGifExists 1 kept",
+        "< abi EraseAnimatedGif 0 kept"}},
+      {"free-on register abi ShowGif window " + file + " 0 0 13 loaded", {"< abi ShowGif 1 kept"}},
+      {"free-on register abi DisplayAnimatedGif window " + file + " 0 0 13 loaded", {"< abi DisplayAnimatedGif 1 kept"}},
+      {"later-free abi ShowGif window " + big + " 0 0 13 loaded", {"< abi ShowGif 1 kept"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commands);
+    const Log log = Standin(c.commands);
+    EXPECT_EQ(log.status, 0) << log.Text();
+    EXPECT_EQ(log.Lines("< abi "), c.answers) << log.Text();
+    if (c.commands.find("free") != std::string::npos) {
+      EXPECT_TRUE(log.Has("library unloaded")) << log.Text();
+    }
+    EXPECT_TRUE(log.Has("done"));
+  }
+}
+
 TEST(EndToEnd, GifpreppedOptimisedFileShowsOnScreenAsInMemory) {
   // An optimised file: frames 1 and 2 cover the screen but are transparent
   // except where the square moved, meaning "keep the frame below"; the

@@ -49,6 +49,10 @@
 //                                 UCDM_REGISTEROBJECT (before answering) or UCDM_NOTIFYDONE;
 //                                 the commands after the call must call no export
 //   loaded                        whether the library is still mapped in the process
+//   abi NAME ARG...               calls the export NAME as the host does, with its arguments
+//                                 (a number, "window" for the presentation window, or else the
+//                                 text itself), and says whether it kept the registers a
+//                                 stdcall function keeps and took its arguments off the stack
 //
 // A fault ends the stand-in with status 99 after a line "crash exception CODE at ADDRESS".
 #include <windows.h>
@@ -63,6 +67,57 @@
 
 #include "tools/common/private_bytes.h"
 #include "tools/standin/pattern.h"
+
+// StandinCheckedCall(function, args, count): calls the stdcall function
+// with the count 32-bit args, and %ebx, %esi, %edi and %ebp set to marks;
+// what they, and the stack pointer, held when it returned goes to
+// g_abi_after (%esp relative to before the arguments were pushed: 0 when
+// the function took them off). The stack pointer is set back whatever it
+// was.
+extern "C" {
+void* g_abi_function = nullptr;
+uint32_t g_abi_esp_before = 0;
+uint32_t g_abi_after[5] = {};
+int32_t StandinCheckedCall(void* function, const uint32_t* args, int count);
+}
+constexpr uint32_t kAbiMarks[4] = {0x0B0B0B0B, 0x05050505, 0x0D0D0D0D, 0x0E0E0E0E};
+asm(R"(
+    .text
+    .globl _StandinCheckedCall
+_StandinCheckedCall:
+    pushl %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    movl 20(%esp), %eax
+    movl %eax, _g_abi_function
+    movl 24(%esp), %ecx
+    movl 28(%esp), %edx
+    movl %esp, _g_abi_esp_before
+1:  testl %edx, %edx
+    jz 2f
+    decl %edx
+    pushl (%ecx,%edx,4)
+    jmp 1b
+2:  movl $0x0B0B0B0B, %ebx
+    movl $0x05050505, %esi
+    movl $0x0D0D0D0D, %edi
+    movl $0x0E0E0E0E, %ebp
+    call *_g_abi_function
+    movl %ebx, _g_abi_after
+    movl %esi, _g_abi_after+4
+    movl %edi, _g_abi_after+8
+    movl %ebp, _g_abi_after+12
+    movl %esp, %ecx
+    subl _g_abi_esp_before, %ecx
+    movl %ecx, _g_abi_after+16
+    movl _g_abi_esp_before, %esp
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+)");
 
 namespace {
 
@@ -208,6 +263,42 @@ void CallShowGif(const char* file, int32_t left, int32_t top, uint32_t color) {
   const int32_t result =
       g_show_gif(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window)), file, left, top, color);
   Log("< ShowGif %ld", static_cast<long>(result));
+}
+
+// abi NAME ARG...: the export's arguments are as many as its stdcall name
+// says (GetProcAddress finds it by the plain name).
+void CallChecked(const std::string& name, int argc, char** argv, int& i) {
+  static const struct {
+    const char* name;
+    int args;
+  } kExports[] = {{"ObjNotifications", 2}, {"AnimatedGifExists", 0}, {"EraseAnimatedGif", 0},
+                  {"DisplayAnimatedGif", 5}, {"ShowGif", 5}, {"EraseGif", 1}, {"GifExists", 1}, {"PauseGif", 1},
+                  {"ResumeGif", 1}, {"ShowGifFrame", 2}, {"GifFrame", 1}, {"GifFrameCount", 1}, {"MoveGif", 3}};
+  int count = name.rfind("GifNotifications", 0) == 0 ? 2 : -1;
+  for (const auto& e : kExports)
+    if (name == e.name) count = e.args;
+  void* function = count < 0 ? nullptr : reinterpret_cast<void*>(GetProcAddress(g_library, name.c_str()));
+  if (function == nullptr) {
+    Log("missing export %s", name.c_str());
+    return;
+  }
+  uint32_t args[5] = {};
+  for (int k = 0; k < count && i + 1 < argc; ++k) {
+    const char* text = argv[++i];
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 0);
+    args[k] = std::strcmp(text, "window") == 0 ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window))
+              : *end == 0                      ? static_cast<uint32_t>(number)
+                                               : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text));
+  }
+  Log("> abi %s", name.c_str());
+  const int32_t result = StandinCheckedCall(function, args, count);
+  std::string changed;
+  static const char* const kRegisters[4] = {"ebx", "esi", "edi", "ebp"};
+  for (int r = 0; r < 4; ++r)
+    if (g_abi_after[r] != kAbiMarks[r]) changed += std::string(" ") + kRegisters[r];
+  if (g_abi_after[4] != 0) changed += " esp" + std::to_string(static_cast<int32_t>(g_abi_after[4]));
+  Log("< abi %s %ld %s", name.c_str(), static_cast<long>(result), changed.empty() ? "kept" : ("changed" + changed).c_str());
 }
 
 // The family's functions of ids and integers: name and argument count.
@@ -669,6 +760,10 @@ int main(int argc, char** argv) {
                   : std::strcmp(arg(1), "done") == 0   ? UCDM_NOTIFYDONE
                                                        : 0;
       i += 1;
+    } else if (command == "abi") {
+      const std::string name = arg(1);
+      i += 1;
+      CallChecked(name, argc, argv, i);
     } else if (command == "loaded") {
       Log("library %s", GetModuleHandleA(g_library_path) != nullptr ? "loaded" : "unloaded");
     } else if (command == "show") {
