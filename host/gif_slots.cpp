@@ -24,6 +24,8 @@ int32_t TGifSlots::Show(uint32_t window_handle, const char* file_name, int32_t l
   if (HostState.LoadRunning()) throw Exception("Another animated Gif is still loading");
   const int index = FreeSlot();
   if (index < 0) throw Exception("No more than 64 animated Gifs can be shown at once");
+  const int callback = FreeCallback();
+  if (callback < 0) throw Exception("No more animated Gifs can be shown until the host closes those it still holds");
   if (module_path_.empty()) module_path_ = ModuleFileName();
   // Until it takes its slot the form is this call's alone: no call or
   // notification reaches it, and a failure destroys it at once.
@@ -56,25 +58,29 @@ int32_t TGifSlots::Show(uint32_t window_handle, const char* file_name, int32_t l
   slot.Form = form.release();
   slot.Id = ++last_id_;
   slot.Attached = false;
-  slot.HostHolds = true;
+  slot.Callback = callback;
   return Register(slot, window_handle);
 }
 
 int32_t TGifSlots::Register(TSlot& slot, uint32_t window_handle) {
   const int32_t id = slot.Id;
-  FillRegistration(slot.Record, module_path_, kGifCallbacks[&slot - slots_].Name, slot.Form->Bounds());
+  TCallback& named = callbacks_[slot.Callback];
+  // Held from before the host sees the record: the host may call it, or
+  // show another animation, while it handles the registration.
+  named = TCallback{id, true};
+  FillRegistration(slot.Record, module_path_, GifCallbackName(slot.Callback), slot.Form->Bounds());
   const intptr_t answer =
       SendToWindow(window_handle, UCDM_REGISTEROBJECT, 0, reinterpret_cast<intptr_t>(&slot.Record));
-  // Erased or closed by the host meanwhile, or its window destroyed: there
-  // is nothing to answer for.
-  if (slot.Form == nullptr || slot.Id != id) return 0;
+  TSlot* still = SlotOf(id);
   if (answer == 0) {
     // Refused: the host holds no object, and nothing is left.
-    Empty(slot);
-    slot.HostHolds = false;
+    if (named.Id == id) named.HostHolds = false;
+    if (still != nullptr) Empty(*still);
     return 0;
   }
-  return id;
+  // Erased or closed by the host meanwhile, or its window destroyed: there
+  // is nothing to answer for.
+  return still != nullptr ? id : 0;
 }
 
 TBrowserForm* TGifSlots::Find(int32_t id) {
@@ -94,21 +100,24 @@ bool TGifSlots::Erase(int32_t id) {
   return true;
 }
 
-int32_t TGifSlots::Notify(int index, const TNotifyRecord* record, uint32_t code) {
-  if (index < 0 || index >= kGifSlots) return 0;
-  TSlot& slot = slots_[index];
+int32_t TGifSlots::Notify(int callback, const TNotifyRecord* record, uint32_t code) {
+  if (callback < 0 || callback >= kGifCallbacks) return 0;
+  TCallback& named = callbacks_[callback];
+  // Ids are never given twice: a later animation never answers to this one.
+  TSlot* slot = named.HostHolds ? SlotOf(named.Id) : nullptr;
   switch (static_cast<uint16_t>(code)) {
     case ObjAttach:
-      if (record == nullptr || slot.Form == nullptr) return 0;
-      slot.Form->AttachTo(record->ObjectWindow);
-      slot.Attached = true;
+      if (record == nullptr || slot == nullptr) return 0;
+      slot->Form->AttachTo(record->ObjectWindow);
+      slot->Attached = true;
       return 0;
     case ObjErase:
     case ObjClose:
-      // The animation goes at once, frames and all; the host lets go of
-      // the object, so the slot is free again.
-      if (slot.Form != nullptr) Empty(slot);
-      slot.HostHolds = false;
+      // The animation goes at once, frames and all. Only a close lets go
+      // of the object: after an erase the host may still close or
+      // re-attach it.
+      if (slot != nullptr) Empty(*slot);
+      if (static_cast<uint16_t>(code) == ObjClose) named.HostHolds = false;
       if (record != nullptr)
         SendToWindow(record->ObjectWindow, UCDM_NOTIFYDONE, 0, static_cast<intptr_t>(record->ReplyParam));
       return 0;
@@ -121,26 +130,27 @@ void TGifSlots::DestroyAll() {
   for (TSlot& slot : slots_)
     if (slot.Form != nullptr) Empty(slot);
   for (TSlot& slot : slots_) slot = TSlot{};
+  for (TCallback& callback : callbacks_) callback = TCallback{};
   last_id_ = 0;
-  emptied_ = 0;
   module_path_.clear();
 }
 
-int TGifSlots::SlotOfRecord(const TRegistrationRecord* record) const {
-  for (int i = 0; i < kGifSlots; ++i)
-    if (&slots_[i].Record == record) return i;
+int TGifSlots::CallbackOfRecord(const TRegistrationRecord* record) const {
+  for (const TSlot& slot : slots_)
+    if (&slot.Record == record) return slot.Callback;
   return -1;
 }
 
 int TGifSlots::FreeSlot() const {
-  int oldest = -1;
-  for (int i = 0; i < kGifSlots; ++i) {
-    const TSlot& slot = slots_[i];
-    if (slot.Form != nullptr) continue;
-    if (!slot.HostHolds) return i;
-    if (oldest < 0 || slot.EmptiedAt < slots_[oldest].EmptiedAt) oldest = i;
-  }
-  return oldest;
+  for (int i = 0; i < kGifSlots; ++i)
+    if (slots_[i].Form == nullptr) return i;
+  return -1;
+}
+
+int TGifSlots::FreeCallback() const {
+  for (int i = 0; i < kGifCallbacks; ++i)
+    if (!callbacks_[i].HostHolds) return i;
+  return -1;
 }
 
 TGifSlots::TSlot* TGifSlots::SlotOf(int32_t id) {
@@ -164,7 +174,6 @@ void TGifSlots::Empty(TSlot& slot) {
   TBrowserForm* form = slot.Form;
   slot.Form = nullptr;
   slot.Attached = false;
-  slot.EmptiedAt = ++emptied_;
   delete form;
 }
 

@@ -74,11 +74,13 @@ class HostScript {
     system_.Reset();
   }
 
-  // Runs the steps, separated by ';'. Each step's outcome joins Transcript.
+  // Runs the steps, separated by ';' (empty ones skipped). Each step's
+  // outcome joins Transcript.
   void Run(const std::string& script) {
     std::stringstream steps(script);
     std::string step;
     while (std::getline(steps, step, ';')) {
+      if (Trim(step).empty()) continue;
       Step(Trim(step));
       // What the exception display showed meanwhile.
       for (; shown_ < system_.ShownExceptions.size(); ++shown_)
@@ -228,19 +230,20 @@ class HostScript {
                     r.RecordSize, r.Left, r.Top, r.Right, r.Bottom);
       // The path and the callback's name travel as 32-bit pointers, which
       // a 64-bit test cannot follow: they are compared where they are kept.
-      const int slot = GifSlots.SlotOfRecord(&r);
-      if (slot < 0) {
+      const int callback = GifSlots.CallbackOfRecord(&r);
+      if (callback < 0) {
         EXPECT_EQ(std::string(HostState.ModulePath), system_.ModulePath);
       } else {
         EXPECT_EQ(GifSlots.ModulePath(), system_.ModulePath);
         EXPECT_EQ(r.LibraryPath, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GifSlots.ModulePath().c_str())));
-        const TGifCallback& named = kGifCallbacks[slot];
-        EXPECT_EQ(r.CallbackName, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(named.Name)));
+        const char* named = GifCallbackName(callback);
+        EXPECT_EQ(r.CallbackName, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(named)));
         // As the host's GetProcAddress: the export of that name.
-        const auto found = std::find_if(std::begin(kGifCallbacks), std::end(kGifCallbacks),
-                                        [&](const TGifCallback& c) { return std::strcmp(c.Name, named.Name) == 0; });
-        objects_.push_back(found->Function);
-        std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), " callback=%s", named.Name);
+        int found = 0;
+        while (found < kGifCallbacks && std::strcmp(GifCallbackName(found), named) != 0) ++found;
+        EXPECT_EQ(found, callback);
+        objects_.push_back(kGifCallbackFunctions[found]);
+        std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), " callback=%s", named);
       }
       Transcript.push_back(line);
       const std::string steps = std::move(during_register_);
@@ -571,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"HostErasesTheObjectDuringItsRegistration",
                  "during-register object 1 attach, object 1 erase; show two 0 0 1; frames 1; show one 0 0 1",
                  {"register wparam=0 size=44 bounds=0,0,4,3 callback=GifNotifications1", kDone, "show two = 0",
-                  "frames 1 = 0", kRegisterOne + "1", "show one = 2"},
+                  "frames 1 = 0", kRegisterOne + "2", "show one = 2"},
                  "1 forms, 1 panels, 1 timer windows"},
         // Attached during its registration, it is on screen once ShowGif
         // answers.
@@ -599,7 +602,8 @@ TEST(GifWindows, AttachAndMoveReachTheirOwnPanel) {
 }
 
 // 64 at once; the 65th answers 0 with a message and leaves nothing. A slot
-// the piece emptied is taken again, with a new id, only when none is free.
+// the piece or the host emptied is taken again, with a new id and a
+// callback the host holds for no object.
 TEST(GifSlotsTable, SixtyFourAtOnceThenAClearRefusal) {
   HostScript host;
   std::string script;
@@ -619,12 +623,129 @@ TEST(GifSlotsTable, SixtyFourAtOnceThenAClearRefusal) {
            "show one 0 0 1");
   EXPECT_EQ(host.Transcript,
             (std::vector<std::string>{"erase-gif 20 = 1", "erase-gif 7 = 1", kDone,
-                                      // the slot the host let go of first, then the longest emptied
-                                      kRegisterOne + "40", "show one = 65", kRegisterOne + "20", "show one = 66",
-                                      kRegisterOne + "7", "show one = 67", "show one = 0",
+                                      kRegisterOne + "65", "show one = 65", kRegisterOne + "66", "show one = 66",
+                                      kRegisterOne + "67", "show one = 67", "show one = 0",
                                       "shown No more than 64 animated Gifs can be shown at once"}));
   host.Run("unload");
   EXPECT_EQ(host.WindowsLeft(), "0 forms, 0 panels, 0 timer windows");
+}
+
+// The steps with # replaced by each number from first to last.
+std::string Times(int first, int last, const std::string& steps) {
+  std::string out;
+  for (int n = first; n <= last; ++n) {
+    std::string one = steps;
+    for (size_t at = one.find('#'); at != std::string::npos; at = one.find('#', at))
+      one.replace(at, 1, std::to_string(n));
+    out += one + "; ";
+  }
+  return out;
+}
+
+// The host's notifications for an object it registered earlier, however it
+// orders its erases, closes and re-attaches and however late they come,
+// never act on a later animation. After the script, each check step's
+// answer.
+struct LateNotificationCase {
+  const char* name;
+  std::string script;
+  std::string checks;
+  std::vector<std::string> answers;
+};
+
+std::ostream& operator<<(std::ostream& out, const LateNotificationCase& c) { return out << c.name; }
+
+class LateNotifications : public ::testing::TestWithParam<LateNotificationCase> {};
+
+TEST_P(LateNotifications, ReachNoLaterAnimation) {
+  const LateNotificationCase& c = GetParam();
+  HostScript host;
+  host.Run(c.script);
+  host.Transcript.clear();
+  host.Run(c.checks);
+  EXPECT_EQ(host.Transcript, c.answers);
+}
+
+std::vector<std::string> Answers(int first, int last, const std::string& answer) {
+  std::vector<std::string> out;
+  std::istringstream steps(Times(first, last, answer));
+  for (std::string line; std::getline(steps, line, ';');)
+    if (line.find_first_not_of(' ') != std::string::npos) out.push_back(line.substr(line.find_first_not_of(' ')));
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, LateNotifications,
+    ::testing::Values(
+        // The host erases A's object; B is shown; the host closes A's
+        // object: B stays.
+        LateNotificationCase{"EraseThenCloseOfOneObject",
+                             "show one 0 0 1; object 1 attach; object 1 erase; show two 0 0 1; object 2 attach; "
+                             "object 1 close",
+                             "exists-gif 2; frames 2; erase-gif 2",
+                             {"exists-gif 2 = 1", "frames 2 = 2", "erase-gif 2 = 1"}},
+        // 64 erased by the piece while the host holds their objects, two
+        // new ones, then the host erases and closes its 64 old objects.
+        LateNotificationCase{"SixtyFourErasedByThePieceThenByTheHost",
+                             Times(1, 64, "show one 0 0 1; object # attach; erase-gif #") +
+                                 "show two 0 0 1; show one 0 0 1; object 65 attach; object 66 attach; " +
+                                 Times(1, 64, "object # erase") + Times(1, 64, "object # close"),
+                             "exists-gif 65; exists-gif 66; frames 65; frames 66",
+                             {"exists-gif 65 = 1", "exists-gif 66 = 1", "frames 65 = 2", "frames 66 = 1"}},
+        // The host re-attaches an old object, erased by it or by the piece:
+        // the animation shown since, never attached, stays unattached.
+        LateNotificationCase{"ReattachOfAnObjectTheHostErased",
+                             "show one 0 0 1; object 1 attach; object 1 erase; show two 0 0 1; object 1 attach",
+                             "exists-gif 2; exists-gif 1; object 2 attach; exists-gif 2",
+                             {"exists-gif 2 = 0", "exists-gif 1 = 0", "exists-gif 2 = 1"}},
+        LateNotificationCase{"ReattachOfAnObjectThePieceErased",
+                             "show one 0 0 1; object 1 attach; erase-gif 1; show two 0 0 1; object 1 attach",
+                             "exists-gif 2; exists-gif 1", {"exists-gif 2 = 0", "exists-gif 1 = 0"}},
+        // The host window destroyed with 64 live; 64 new in another window;
+        // the host then erases and closes the old window's 64 objects.
+        LateNotificationCase{"HostWindowDestroyedWithSixtyFourLiveThenSixtyFourNew",
+                             Times(1, 64, "show one 0 0 1; object # attach") + "destroy presentation; " +
+                                 Times(65, 128, "show-in other two 0 0 1; object # attach") +
+                                 Times(1, 64, "object # erase") + Times(1, 64, "object # close"),
+                             Times(65, 128, "exists-gif #"), Answers(65, 128, "exists-gif # = 1")},
+        // The host closes the object while it handles its registration,
+        // shows another (which may take the callback it let go of), then
+        // refuses the first: the callback stays the second one's.
+        LateNotificationCase{"ClosedAndTakenAgainDuringARefusedRegistration",
+                             "during-register object 1 close, show two 0 0 1, answer 0; show one 0 0 1; answer 1",
+                             "show one 0 0 1; object 2 attach; exists-gif 2",
+                             {kRegisterOne + "2", "show one = 3", "exists-gif 2 = 1"}},
+        // Once the host has closed an object its callback may be given
+        // again: the host let go of it.
+        LateNotificationCase{"ACallbackIsGivenAgainOnceItsObjectIsClosed",
+                             "show one 0 0 1; object 1 attach; object 1 erase; object 1 close; show two 0 0 1",
+                             "object 2 attach; exists-gif 2; object 1 attach",
+                             {"exists-gif 2 = 1"}}),
+    [](const ::testing::TestParamInfo<LateNotificationCase>& info) { return std::string(info.param.name); });
+
+// The callbacks whose objects the host still holds are never given again:
+// when it holds them all, ShowGif answers 0 with a message and leaves
+// nothing, until the host closes one of them.
+TEST(GifSlotsTable, NoCallbackGivenTwiceWhileTheHostHoldsItsObject) {
+  HostScript host;
+  host.Run(Times(1, kGifCallbacks, "show one 0 0 1; erase-gif #"));
+  ASSERT_EQ(host.Transcript.size(), 3u * kGifCallbacks);
+  for (int n = 1; n <= kGifCallbacks; ++n) {
+    EXPECT_EQ(host.Transcript[3 * (n - 1)], kRegisterOne + std::to_string(n));
+    EXPECT_EQ(host.Transcript[3 * (n - 1) + 1], "show one = " + std::to_string(n));
+  }
+  host.Transcript.clear();
+  const std::string last = std::to_string(kGifCallbacks + 1);
+  host.Run("show one 0 0 1; object 5 erase; show one 0 0 1; object 5 close; show one 0 0 1; exists-gif " + last);
+  EXPECT_EQ(host.Transcript,
+            (std::vector<std::string>{"show one = 0",
+                                      "shown No more animated Gifs can be shown until the host closes those it "
+                                      "still holds",
+                                      kDone, "show one = 0",
+                                      "shown No more animated Gifs can be shown until the host closes those it "
+                                      "still holds",
+                                      kDone, kRegisterOne + "5", "show one = " + last, "exists-gif " + last + " = 0"}));
+  EXPECT_EQ(host.WindowsLeft(), "1 forms, 1 panels, 1 timer windows");
 }
 
 // Colour 0: the transparent pixels show what the host's window held

@@ -45,7 +45,9 @@ std::string Log::Text() const {
 }
 
 Log Standin(const std::string& commands, const std::string& library, const std::string& standin) {
-  const std::string command = "wine " + Quote(standin) + " " + Quote(library) + " " + commands + " 2>/dev/null";
+  // Bounded: a stand-in that hangs fails its test instead of the suite.
+  const std::string command =
+      "timeout -k 5 120 wine " + Quote(standin) + " " + Quote(library) + " " + commands + " 2>/dev/null";
   Log log;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return log;

@@ -267,6 +267,89 @@ TEST(EndToEnd, NoHostSequenceStrandsAnAnimation) {
   e2e::ExpectSequencesLeaveNothing(sequences, {"< DisplayAnimatedGif", "< AnimatedGifExists"});
 }
 
+// A host that frees the library from a handler run inside one of its calls:
+// a timer while a load of either family processes messages, the handling
+// of a registration, the acknowledgement of a notification. The call goes
+// on and answers, the library is gone once it has returned, and nothing of
+// it is left.
+TEST(EndToEnd, FreedFromAHandlerInsideACallOfTheLibrary) {
+  const std::string big = Quote(Fixture(Interlaced(1000, 1000, 16), "big-interlaced.gif"));
+  const std::string small = Quote(Fixture(Solid(8, 8), "small.gif"));
+  const struct {
+    const char* what;
+    std::string commands;
+    const char* call;    // the call the handler runs inside
+    const char* freed;   // the handler's line
+    const char* answer;  // the call's answer
+  } cases[] = {
+      {"timer during DisplayAnimatedGif's load", "later-free display " + big + " 0 0 1", "> DisplayAnimatedGif",
+       "later free delivered", "< DisplayAnimatedGif 1"},
+      {"timer during ShowGif's load", "later-free ShowGif " + big + " 0 0 1", "> ShowGif", "later free delivered",
+       "< ShowGif 1"},
+      {"DisplayAnimatedGif's registration", "free-on register display " + small + " 0 0 1", "> DisplayAnimatedGif",
+       "freed", "< DisplayAnimatedGif 1"},
+      {"ShowGif's registration", "free-on register ShowGif " + small + " 0 0 1", "> ShowGif", "freed", "< ShowGif 1"},
+      {"ObjNotifications' acknowledgement", "display " + small + " 0 0 1 attach free-on done close-object",
+       "> ObjNotifications 9", "freed", "< ObjNotifications 0"},
+      {"a callback's acknowledgement", "ShowGif " + small + " 0 0 1 object 1 attach free-on done object 1 close",
+       "> GifNotifications1 9", "freed", "< GifNotifications1 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Log log = Standin("wait 50 count loaded " + c.commands + " loaded wait 200 count");
+    EXPECT_EQ(log.status, 0) << log.Text();
+    if (log.status != 0) continue;
+    const int called = log.Find(c.call), freed = log.Find(c.freed);
+    int answered = called;
+    while (answered >= 0 && static_cast<size_t>(answered) < log.lines.size() && log.lines[answered] != c.answer)
+      ++answered;
+    ASSERT_GE(called, 0) << log.Text();
+    EXPECT_GT(freed, called) << "freed inside the call\n" << log.Text();
+    EXPECT_GT(static_cast<int>(log.lines.size()), answered) << "the call answers " << c.answer << "\n" << log.Text();
+    EXPECT_GT(answered, freed) << log.Text();
+    EXPECT_EQ(log.Lines("library "), (std::vector<std::string>{"library loaded", "library unloaded"})) << log.Text();
+    e2e::ExpectNothingLeft(log, std::string("freed during ") + c.what);
+  }
+}
+
+// Every export keeps the stdcall rules the host relies on, through the
+// thunk that keeps the library loaded: %ebx, %esi, %edi and %ebp as they
+// were, its arguments taken off the stack, its answer in %eax; also when the
+// library is freed during the call and unloaded as it returns.
+TEST(EndToEnd, EveryExportKeepsTheRegistersAndTheStack) {
+  const std::string file = Quote(Fixture(Solid(8, 8), "small.gif"));
+  const std::string big = Quote(Fixture(Interlaced(1000, 1000, 16), "big-interlaced.gif"));
+  const struct {
+    std::string commands;
+    std::vector<std::string> answers;
+  } cases[] = {
+      {"abi AnimatedGifExists abi ShowGif window " + file + " 0 0 13 object 1 attach abi GifExists 1 "
+       "abi GifFrameCount 1 abi ShowGifFrame 1 0 abi GifFrame 1 abi PauseGif 1 abi ResumeGif 1 abi MoveGif 1 5 5 "
+       "abi GifNotifications1024 0 9 abi GifNotifications1 0 2 abi EraseGif 1 abi ObjNotifications 0 2 "
+       "abi DisplayAnimatedGif window " + file + " 0 0 13 attach abi AnimatedGifExists "
+       "abi EraseAnimatedGif",
+       {"< abi AnimatedGifExists 0 kept", "< abi ShowGif 1 kept", "< abi GifExists 1 kept",
+        "< abi GifFrameCount 1 kept", "< abi ShowGifFrame 1 kept", "< abi GifFrame 0 kept", "< abi PauseGif 0 kept",
+        "< abi ResumeGif 1 kept", "< abi MoveGif 1 kept", "< abi GifNotifications1024 0 kept",
+        "< abi GifNotifications1 0 kept", "< abi EraseGif 1 kept", "< abi ObjNotifications 0 kept",
+        "< abi DisplayAnimatedGif 1 kept", "< abi AnimatedGifExists 1 kept",
+        "< abi EraseAnimatedGif 0 kept"}},
+      {"free-on register abi ShowGif window " + file + " 0 0 13 loaded", {"< abi ShowGif 1 kept"}},
+      {"free-on register abi DisplayAnimatedGif window " + file + " 0 0 13 loaded", {"< abi DisplayAnimatedGif 1 kept"}},
+      {"later-free abi ShowGif window " + big + " 0 0 13 loaded", {"< abi ShowGif 1 kept"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commands);
+    const Log log = Standin(c.commands);
+    EXPECT_EQ(log.status, 0) << log.Text();
+    EXPECT_EQ(log.Lines("< abi "), c.answers) << log.Text();
+    if (c.commands.find("free") != std::string::npos) {
+      EXPECT_TRUE(log.Has("library unloaded")) << log.Text();
+    }
+    EXPECT_TRUE(log.Has("done"));
+  }
+}
+
 TEST(EndToEnd, GifpreppedOptimisedFileShowsOnScreenAsInMemory) {
   // An optimised file: frames 1 and 2 cover the screen but are transparent
   // except where the square moved, meaning "keep the frame below"; the

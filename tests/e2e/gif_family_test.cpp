@@ -74,7 +74,7 @@ std::string Capture(const std::string& bmp, int x, int y, int w = kW, int h = kH
          std::to_string(w) + " " + std::to_string(h);
 }
 
-TEST(GifFamily, CatalogueListsTheFunctionsAndEachSlotHasItsCallbackExport) {
+TEST(GifFamily, CatalogueListsTheFunctionsAndTheCallbackExports) {
   const Log log = Standin("catalogue");
   EXPECT_TRUE(log.Has("catalogue 1 145 DisplayAnimatedGif\\0EraseAnimatedGif\\0AnimatedGifExists\\0ShowGif\\0"
                       "EraseGif\\0GifExists\\0PauseGif\\0ResumeGif\\0ShowGifFrame\\0GifFrame\\0GifFrameCount\\0"
@@ -108,13 +108,13 @@ TEST(GifFamily, CatalogueListsTheFunctionsAndEachSlotHasItsCallbackExport) {
     EXPECT_EQ(head.find("\\r\\n\\0"), std::string::npos);
   }
   EXPECT_NE(log.First("catalogue SHOWGIF ").find("\\r\\n0:  Transparent"), std::string::npos);
-  // The three keep their ordinals; the family follows, then a callback for
-  // each of the 64 slots, none of them in the catalogue.
-  EXPECT_TRUE(log.Has("exports 77 functions, 77 names"));
+  // The three keep their ordinals; the family follows, then its 1,024
+  // callbacks, none of them in the catalogue.
+  EXPECT_TRUE(log.Has("exports 1037 functions, 1037 names"));
   const char* family[] = {"ShowGif", "EraseGif", "GifExists", "PauseGif", "ResumeGif", "ShowGifFrame",
                           "GifFrame", "GifFrameCount", "MoveGif"};
   for (int i = 0; i < 9; ++i) EXPECT_TRUE(log.Has("export " + std::to_string(5 + i) + " " + family[i])) << family[i];
-  for (int k = 1; k <= 64; ++k)
+  for (int k = 1; k <= 1024; ++k)
     EXPECT_TRUE(log.Has("export " + std::to_string(13 + k) + " GifNotifications" + std::to_string(k))) << k;
   EXPECT_EQ(log.First("catalogue 1 ").find("GifNotifications"), std::string::npos);
 }
@@ -262,6 +262,63 @@ TEST(GifFamily, NoHostSequenceStrandsAnAnimation) {
        {"< ShowGif 0", "< ShowGif 1", "< DisplayAnimatedGif 0", "< GifExists 1"}},
   };
   e2e::ExpectSequencesLeaveNothing(sequences, {"< ShowGif ", "< DisplayAnimatedGif", "< GifExists"});
+}
+
+// The commands with # replaced by each number from first to last.
+std::string Times(int first, int last, const std::string& commands) {
+  std::string out;
+  for (int n = first; n <= last; ++n) {
+    std::string one = commands;
+    for (size_t at = one.find('#'); at != std::string::npos; at = one.find('#', at)) one.replace(at, 1, std::to_string(n));
+    out += " " + one;
+  }
+  return out;
+}
+
+// The host's notifications for objects it registered earlier, however it
+// orders its erases, closes and re-attaches and however late they come,
+// reach no later animation: what GifExists then answers for the later ones,
+// and how many panels are left.
+TEST(GifFamily, NotificationsForOldObjectsReachNoLaterAnimation) {
+  const std::string a = "ShowGif " + Quote(WinePath(Write(e2e::Diagonals(8, 8, 2, 3), "old.gif"))) + " 0 0 13";
+  const std::string b = "ShowGif " + Quote(WinePath(Write(e2e::Diagonals(6, 6, 3, 4), "new.gif"))) + " 20 0 13";
+  const struct {
+    const char* name;
+    std::string commands;
+    std::string exists;  // GifExists of the later ones
+    std::vector<std::string> answers;
+    int panels;
+  } cases[] = {
+      {"erase then close of one object", a + " object 1 attach object 1 erase " + b + " object 2 attach object 1 close",
+       "GifExists 2", {"< GifExists 1"}, 1},
+      {"64 erased by the piece, then by the host",
+       Times(1, 64, a + " object # attach EraseGif #") + " " + b + " " + b + " object 65 attach object 66 attach" +
+           Times(1, 64, "object # erase") + Times(1, 64, "object # close"),
+       "GifExists 65 GifExists 66", {"< GifExists 1", "< GifExists 1"}, 2},
+      {"a re-attach of an old object", a + " object 1 attach object 1 erase " + b + " object 1 attach",
+       "GifExists 2", {"< GifExists 0"}, 1},
+      {"host window destroyed with 64 live, 64 new after",
+       Times(1, 64, a + " object # attach") + " destroy" + Times(65, 128, b + " object # attach") +
+           Times(1, 64, "object # erase") + Times(1, 64, "object # close"),
+       Times(65, 128, "GifExists #"), std::vector<std::string>(64, "< GifExists 1"), 64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Log log = Standin(c.commands + " " + c.exists + " panels");
+    ASSERT_EQ(log.status, 0) << log.Text();
+    EXPECT_EQ(log.Lines("< GifExists"), c.answers) << log.Text();
+    EXPECT_EQ(log.Lines("panels "), (std::vector<std::string>{"panels " + std::to_string(c.panels)}));
+    EXPECT_EQ(log.Count("messagebox "), 0) << log.Text();
+    // No callback was named twice.
+    std::set<std::string> named;
+    for (const std::string& line : log.Lines("object ")) {
+      const std::string callback = line.substr(line.rfind(' ') + 1);
+      if (line.find(" callback ") != std::string::npos) {
+        EXPECT_TRUE(named.insert(callback).second) << line;
+      }
+    }
+    EXPECT_TRUE(log.Has("done"));
+  }
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ class Sequence {
       if (message != UCDM_REGISTEROBJECT) return 0;
       // As the host: the callback a ShowGif registration names is the one
       // it calls for that object.
-      const int slot = GifSlots.SlotOfRecord(reinterpret_cast<const TRegistrationRecord*>(lparam));
-      if (slot >= 0) objects_.push_back(kGifCallbacks[slot].Function);
+      const int callback = GifSlots.CallbackOfRecord(reinterpret_cast<const TRegistrationRecord*>(lparam));
+      if (callback >= 0) objects_.push_back(kGifCallbackFunctions[callback]);
       return answer_;
     });
   }
@@ -102,9 +102,16 @@ class Sequence {
     switch ((what - 100) % 10) {
       case 0: {
         const auto window = static_cast<uint32_t>(argument >= 128 ? other_ : presentation_);
+        const size_t registered = objects_.size();
         const int32_t shown = ShowGif(window, file_.c_str(), argument % 7, argument / 7 % 5, argument % 17);
         if (shown < 0 || (shown > 0 && GifSlots.Find(shown) == nullptr)) std::abort();
         if (shown > 0) ids_.push_back(shown);
+        // The object the host now holds is that id's (0: gone already).
+        if (objects_.size() != registered) {
+          object_ids_.resize(objects_.size(), shown);
+          // Refused, the object was never the host's.
+          closed_.resize(objects_.size(), answer_ == 0);
+        }
         break;
       }
       case 1: {
@@ -132,15 +139,37 @@ class Sequence {
         static const uint32_t kCodes[] = {ObjAttach, ObjErase, ObjClose, 7};
         const uint32_t code = kCodes[(what - 100) / 10 % 4];
         const TNotifyRecord record{0, 0x5EED, 0, static_cast<uint32_t>(object_)};
-        if (argument < 192 && !objects_.empty())
-          objects_[argument % objects_.size()](&record, code);
-        else
-          kGifCallbacks[argument % kGifSlots].Function(&record, code);
+        if (argument < 192 && !objects_.empty()) {
+          // However late it comes, it acts on that object's animation alone,
+          // while the host has not closed the object.
+          const size_t object = argument % objects_.size();
+          const std::vector<int> before = States();
+          objects_[object](&record, code);
+          const std::vector<int> after = States();
+          for (size_t i = 0; i < ids_.size(); ++i)
+            if (ids_[i] != object_ids_[object] && before[i] != after[i] && !closed_[object]) std::abort();
+          // Closed, the object is the host's no more: its callback may be
+          // given again, and what the host sends through it then reaches
+          // the animation that callback now names.
+          if (code == ObjClose) closed_[object] = true;
+        } else {
+          const TNotifyCallback callback = kGifCallbackFunctions[argument % kGifCallbacks];
+          callback(&record, code);
+          if (code == ObjClose)
+            for (size_t k = 0; k < objects_.size(); ++k) closed_[k] = closed_[k] || objects_[k] == callback;
+        }
         break;
       }
       default: system_.DestroyWindow(other_), other_ = NewPresentationWindow(); break;
     }
     CheckAnswers(0);
+  }
+
+  // Each answered id's state: 0 gone, 1 shown, 2 attached.
+  std::vector<int> States() const {
+    std::vector<int> states;
+    for (const int32_t id : ids_) states.push_back(GifSlots.Find(id) == nullptr ? 0 : GifSlots.Attached(id) ? 2 : 1);
+    return states;
   }
 
   // An id that is not shown answers 0, whatever it is asked.
@@ -191,6 +220,8 @@ class Sequence {
   std::vector<int32_t> ids_;  // every id ShowGif answered
   // The callback each ShowGif registration named, in order: the host's objects.
   std::vector<TNotifyCallback> objects_;
+  std::vector<int32_t> object_ids_;  // the id each of them was registered for
+  std::vector<bool> closed_;         // whether the host has closed it
 };
 
 void ResetModule() {

@@ -39,6 +39,22 @@
 //                                 as later-display, for ShowGif
 //   pattern                       paints the presentation window with standin::PatternPixel
 //                                 (pattern.h) from then on
+//
+// Unloading:
+//   later-free                    starts a timer that frees the library when it first fires
+//                                 (during a load, say); the commands after it must call no
+//                                 export
+//   free-on register | free-on done
+//                                 frees the library from the handler of the next
+//                                 UCDM_REGISTEROBJECT (before answering) or UCDM_NOTIFYDONE;
+//                                 the commands after the call must call no export
+//   loaded                        whether the library is still mapped in the process
+//   abi NAME ARG...               calls the export NAME as the host does, with its arguments
+//                                 (a number, "window" for the presentation window, or else the
+//                                 text itself), and says whether it kept the registers a
+//                                 stdcall function keeps and took its arguments off the stack
+//
+// A fault ends the stand-in with status 99 after a line "crash exception CODE at ADDRESS".
 #include <windows.h>
 
 #include <cctype>
@@ -52,6 +68,57 @@
 #include "tools/common/private_bytes.h"
 #include "tools/standin/pattern.h"
 
+// StandinCheckedCall(function, args, count): calls the stdcall function
+// with the count 32-bit args, and %ebx, %esi, %edi and %ebp set to marks;
+// what they, and the stack pointer, held when it returned goes to
+// g_abi_after (%esp relative to before the arguments were pushed: 0 when
+// the function took them off). The stack pointer is set back whatever it
+// was.
+extern "C" {
+void* g_abi_function = nullptr;
+uint32_t g_abi_esp_before = 0;
+uint32_t g_abi_after[5] = {};
+int32_t StandinCheckedCall(void* function, const uint32_t* args, int count);
+}
+constexpr uint32_t kAbiMarks[4] = {0x0B0B0B0B, 0x05050505, 0x0D0D0D0D, 0x0E0E0E0E};
+asm(R"(
+    .text
+    .globl _StandinCheckedCall
+_StandinCheckedCall:
+    pushl %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    movl 20(%esp), %eax
+    movl %eax, _g_abi_function
+    movl 24(%esp), %ecx
+    movl 28(%esp), %edx
+    movl %esp, _g_abi_esp_before
+1:  testl %edx, %edx
+    jz 2f
+    decl %edx
+    pushl (%ecx,%edx,4)
+    jmp 1b
+2:  movl $0x0B0B0B0B, %ebx
+    movl $0x05050505, %esi
+    movl $0x0D0D0D0D, %edi
+    movl $0x0E0E0E0E, %ebp
+    call *_g_abi_function
+    movl %ebx, _g_abi_after
+    movl %esi, _g_abi_after+4
+    movl %edi, _g_abi_after+8
+    movl %ebp, _g_abi_after+12
+    movl %esp, %ecx
+    subl _g_abi_esp_before, %ecx
+    movl %ecx, _g_abi_after+16
+    movl _g_abi_esp_before, %esp
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+)");
+
 namespace {
 
 constexpr UINT UCDM_REGISTEROBJECT = 0x6000;
@@ -62,12 +129,14 @@ constexpr UINT WM_LATER_DISPLAY = WM_APP + 3;
 constexpr UINT WM_LATER_DESTROY = WM_APP + 4;
 constexpr UINT WM_LATER_SHOWGIF = WM_APP + 5;
 constexpr UINT_PTR kDialogWatch = 1;
+constexpr UINT_PTR kLaterFree = 2;
 
 using DisplayFn = int32_t(__stdcall*)(uint32_t, const char*, int32_t, int32_t, uint32_t);
 using NoArgsFn = int32_t(__stdcall*)();
 using NotifyFn = int32_t(__stdcall*)(const void*, uint32_t);
 
 HMODULE g_library = nullptr;
+const char* g_library_path = nullptr;  // as the command line named it
 DisplayFn g_display = nullptr;
 NoArgsFn g_erase = nullptr, g_exists = nullptr;
 NotifyFn g_notify = nullptr;
@@ -88,6 +157,8 @@ uint32_t g_later_color = 0;
 bool g_replacing = false;
 // Whether the presentation window shows the pattern.
 bool g_pattern = false;
+// The message whose handler frees the library next (free-on), 0 for none.
+UINT g_free_on = 0;
 
 // Each registration's callback, as the host keeps it for the object: the
 // name the record gave and the function found under it (null when the
@@ -194,6 +265,42 @@ void CallShowGif(const char* file, int32_t left, int32_t top, uint32_t color) {
   Log("< ShowGif %ld", static_cast<long>(result));
 }
 
+// abi NAME ARG...: the export's arguments are as many as its stdcall name
+// says (GetProcAddress finds it by the plain name).
+void CallChecked(const std::string& name, int argc, char** argv, int& i) {
+  static const struct {
+    const char* name;
+    int args;
+  } kExports[] = {{"ObjNotifications", 2}, {"AnimatedGifExists", 0}, {"EraseAnimatedGif", 0},
+                  {"DisplayAnimatedGif", 5}, {"ShowGif", 5}, {"EraseGif", 1}, {"GifExists", 1}, {"PauseGif", 1},
+                  {"ResumeGif", 1}, {"ShowGifFrame", 2}, {"GifFrame", 1}, {"GifFrameCount", 1}, {"MoveGif", 3}};
+  int count = name.rfind("GifNotifications", 0) == 0 ? 2 : -1;
+  for (const auto& e : kExports)
+    if (name == e.name) count = e.args;
+  void* function = count < 0 ? nullptr : reinterpret_cast<void*>(GetProcAddress(g_library, name.c_str()));
+  if (function == nullptr) {
+    Log("missing export %s", name.c_str());
+    return;
+  }
+  uint32_t args[5] = {};
+  for (int k = 0; k < count && i + 1 < argc; ++k) {
+    const char* text = argv[++i];
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 0);
+    args[k] = std::strcmp(text, "window") == 0 ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window))
+              : *end == 0                      ? static_cast<uint32_t>(number)
+                                               : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text));
+  }
+  Log("> abi %s", name.c_str());
+  const int32_t result = StandinCheckedCall(function, args, count);
+  std::string changed;
+  static const char* const kRegisters[4] = {"ebx", "esi", "edi", "ebp"};
+  for (int r = 0; r < 4; ++r)
+    if (g_abi_after[r] != kAbiMarks[r]) changed += std::string(" ") + kRegisters[r];
+  if (g_abi_after[4] != 0) changed += " esp" + std::to_string(static_cast<int32_t>(g_abi_after[4]));
+  Log("< abi %s %ld %s", name.c_str(), static_cast<long>(result), changed.empty() ? "kept" : ("changed" + changed).c_str());
+}
+
 // The family's functions of ids and integers: name and argument count.
 bool CallIdFunction(const std::string& name, int argc, char** argv, int& i) {
   static const struct {
@@ -241,7 +348,7 @@ void CallObject(int n, const std::string& code_name) {
     Log("no callback for object %d", n);
     return;
   }
-  const HostObject& object = g_objects[n - 1];
+  const HostObject object = g_objects[n - 1];  // a copy: the call may free the library
   g_record.object_window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window));
   Log("> %s %lu", object.callback.c_str(), static_cast<unsigned long>(code));
   const int32_t result = object.function(&g_record, code);
@@ -274,6 +381,27 @@ void CallErase() {
 }
 
 HWND OpenPresentationWindow();
+
+// Frees the library; nothing calls it again (their callbacks go with it).
+void FreeTheLibrary() {
+  FreeLibrary(g_library);
+  g_library = nullptr;
+  g_display = g_show_gif = nullptr;
+  g_objects.clear();
+}
+
+// From a handler run inside one of the library's calls, which goes on.
+void FreeFromHandler() {
+  FreeTheLibrary();
+  Log("freed");
+}
+
+// The handler of message frees the library if free-on asked for it.
+void FreeIfAskedOn(UINT message) {
+  if (g_free_on != message) return;
+  g_free_on = 0;
+  FreeFromHandler();
+}
 
 // Destroys the presentation window with everything in it, as a host closing
 // its window does, and opens a new one.
@@ -350,11 +478,13 @@ LRESULT CALLBACK PresentationProc(HWND window, UINT message, WPARAM wparam, LPAR
       }
       g_objects.push_back({callback_name, function});
       Log("object %u callback %s", static_cast<unsigned>(g_objects.size()), callback_name);
+      FreeIfAskedOn(UCDM_REGISTEROBJECT);
       return g_answer;
     }
     case UCDM_NOTIFYDONE:
       Log("msg UCDM_NOTIFYDONE wparam=%lu lparam=0x%lx", static_cast<unsigned long>(wparam),
           static_cast<unsigned long>(lparam));
+      FreeIfAskedOn(UCDM_NOTIFYDONE);
       return 0;
     case WM_LATER_NOTIFY:
       Log("later request delivered");
@@ -387,6 +517,11 @@ LRESULT CALLBACK PresentationProc(HWND window, UINT message, WPARAM wparam, LPAR
       return 0;
     case WM_TIMER:
       if (wparam == kDialogWatch) EnumThreadWindows(GetCurrentThreadId(), CloseMessageBox, 0);
+      if (wparam == kLaterFree) {
+        KillTimer(window, kLaterFree);
+        Log("later free delivered");
+        FreeFromHandler();
+      }
       return 0;
     case WM_DESTROY:
       if (!g_replacing) PostQuitMessage(0);
@@ -493,6 +628,15 @@ HWND OpenPresentationWindow() {
   return window;
 }
 
+// A fault anywhere in the process ends it at once with status 99 and a line
+// that says where, instead of waiting on a debugger.
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
+  Log("crash exception 0x%08lx at 0x%08lx", static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
+      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(info->ExceptionRecord->ExceptionAddress)));
+  TerminateProcess(GetCurrentProcess(), 99);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -500,10 +644,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: standin DLL COMMAND...\n");
     return 2;
   }
+  SetUnhandledExceptionFilter(ReportCrash);
   g_window = OpenPresentationWindow();
   Log("presentation window 0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g_window)));
   Log("button face 0x%06lx", static_cast<unsigned long>(GetSysColor(COLOR_BTNFACE)));
 
+  g_library_path = argv[1];
   g_library = LoadLibraryA(argv[1]);
   if (g_library == nullptr) {
     Log("cannot load %s (error %lu)", argv[1], static_cast<unsigned long>(GetLastError()));
@@ -605,10 +751,21 @@ int main(int argc, char** argv) {
       i += 5;
     } else if (command == "unload") {
       Log("> FreeLibrary");
-      FreeLibrary(g_library);
-      g_library = nullptr;
-      g_objects.clear();  // their callbacks went with the library
+      FreeTheLibrary();
       Log("< FreeLibrary");
+    } else if (command == "later-free") {
+      SetTimer(g_window, kLaterFree, USER_TIMER_MINIMUM, nullptr);
+    } else if (command == "free-on") {
+      g_free_on = std::strcmp(arg(1), "register") == 0 ? UCDM_REGISTEROBJECT
+                  : std::strcmp(arg(1), "done") == 0   ? UCDM_NOTIFYDONE
+                                                       : 0;
+      i += 1;
+    } else if (command == "abi") {
+      const std::string name = arg(1);
+      i += 1;
+      CallChecked(name, argc, argv, i);
+    } else if (command == "loaded") {
+      Log("library %s", GetModuleHandleA(g_library_path) != nullptr ? "loaded" : "unloaded");
     } else if (command == "show") {
       while (Pump(1000)) {
       }
