@@ -52,8 +52,7 @@ void TGifDecoder::DropEmptyFrames() {
   if (Quirks_.DropOnlyLastEmptyFrame) {
     if (empty(last)) Frames_.Remove(last);
   } else {
-    for (int i = Frames_.Count(); i-- > 0;)
-      if (empty(GetFrame(i))) Frames_.Remove(GetFrame(i));
+    Frames_.RemoveIf(empty);
   }
 }
 
