@@ -58,7 +58,9 @@ void TBrowserGif::ClearGif() {
 }
 
 void TBrowserGif::Loaded() {
-  const int width = Decoder_.ScreenInfo().ScreenWidth, height = Decoder_.ScreenInfo().ScreenHeight;
+  // The canvas: the logical screen, widened to the first frame as Chromium
+  // widens it.
+  const int width = Decoder_.CanvasWidth(), height = Decoder_.CanvasHeight();
   SetBounds(Left(), Top(), width, height);
   // Room to keep what the largest frame that restores covers.
   size_t saved = 0;
@@ -68,7 +70,9 @@ void TBrowserGif::Loaded() {
       saved = std::max(saved, TBrowserCompositor::ShownPixels(view, width, height));
   }
   const uint64_t bytes = TBrowserCompositor::BytesFor(width, height, saved);
-  if (bytes > kPixelBudget - std::min(Decoder_.BudgetUsed(), kPixelBudget)) throw EOutOfMemory();
+  // Within the budget the frames had (kPixelBudget unless set smaller).
+  const size_t budget = Decoder_.PixelBudget();
+  if (bytes > budget - std::min(Decoder_.BudgetUsed(), budget)) throw EOutOfMemory();
   // The colour as the system gives it now (a system colour may have changed).
   Compositor_.SetColour(PackedRgb(ColorToRGB(Color_)));
   if (!Compositor_.Reset(width, height, saved)) throw EOutOfMemory();

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "gif/format/interlace.h"
+
 namespace reference {
 namespace {
 
@@ -70,6 +72,32 @@ std::optional<Animation> ReadAnimation(const std::string& path, std::string* err
   const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path, error);
   if (!bytes) return std::nullopt;
   return ReadAnimation(bytes->data(), bytes->size(), error, failure);
+}
+
+void RepeatRowsDown(Animation& animation) {
+  if (animation.Frames.empty()) return;
+  Frame& f = animation.Frames.front();
+  if (!f.Interlaced || f.TransparentIndex >= 0 || f.Complete || f.ShownWidth <= 0) return;
+  const size_t width = static_cast<size_t>(f.ShownWidth);
+  // Whole rows as decoded, before any is filled: a row filled from another
+  // is not itself copied down.
+  std::vector<uint8_t> whole(static_cast<size_t>(f.ShownHeight));
+  for (size_t y = 0; y < whole.size(); ++y)
+    whole[y] = std::all_of(f.Decoded.begin() + static_cast<ptrdiff_t>(y * width),
+                           f.Decoded.begin() + static_cast<ptrdiff_t>((y + 1) * width), [](uint8_t d) { return d != 0; });
+  for (int y = 0; y < f.ShownHeight; ++y) {
+    if (whole[static_cast<size_t>(y)]) continue;
+    const int source = RepeatedRowSource(y, [&whole](int row) { return whole[static_cast<size_t>(row)] != 0; });
+    if (source < 0) continue;
+    const size_t row = static_cast<size_t>(y) * width, from = static_cast<size_t>(source) * width;
+    for (size_t x = 0; x < width; ++x) {
+      if (f.Decoded[row + x]) continue;
+      f.Indices[row + x] = f.Indices[from + x];
+      f.Decoded[row + x] = 1;
+    }
+  }
+  f.Complete = std::all_of(f.Decoded.begin(), f.Decoded.end(), [](uint8_t d) { return d != 0; });
+  if (f.Complete) f.Decoded.clear();
 }
 
 Compositor::Compositor(const Animation& animation) : animation_(animation) {}

@@ -115,6 +115,12 @@ std::optional<Animation> ReadWithLibgif(const uint8_t* data, size_t size, std::s
 std::optional<Animation> ReadLeniently(const uint8_t* data, size_t size, std::string* error,
                                        ReadFailure* failure = nullptr);
 
+// The file's first frame, interlaced, without a transparent index and broken
+// off, as Chromium draws it: the rows the data never reached take the
+// decoded rows above them repeated down (RepeatedRowSource in
+// gif/format/interlace.h) and count as decoded. Both readings end with it.
+void RepeatRowsDown(Animation& animation);
+
 // A file's bytes, or nothing with *error set; a path that names no regular
 // file is refused unopened.
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::string* error);

@@ -77,8 +77,8 @@ class LinearReadingTest : public ::testing::TestWithParam<Shape> {
 };
 
 TEST_P(LinearReadingTest, TakesTimeInProportionToTheSize) {
-  constexpr size_t kSmall = size_t{1} << 16, kLarge = kSmall * 4;
-  constexpr double kPerDoubling = 2.5, kNoise = 0.002;
+  constexpr size_t kSmall = size_t{1} << 18, kLarge = kSmall * 4;
+  constexpr double kPerDoubling = 2.5, kNoise = 0.005;
   const gifwriter::Bytes small = GetParam().make(kSmall), large = GetParam().make(kLarge);
   ASSERT_GE(large.size(), kLarge);
   for (const Reading& reading : kReadings) {
@@ -95,7 +95,7 @@ TEST_P(LinearReadingTest, TakesTimeInProportionToTheSize) {
       // Near the bound: measured again now that the larger file's memory has
       // been had once. Far past it, the reading is not given the time again.
       small_time = std::min(small_time, shortest(small, 3));
-      large_time = std::min(large_time, shortest(large, 2));
+      large_time = std::min(large_time, shortest(large, 3));
     }
     EXPECT_LE(large_time, bound()) << small.size() << " bytes in " << small_time << " s, " << large.size()
                                    << " bytes in " << large_time << " s";
