@@ -118,7 +118,6 @@ std::optional<Animation> ReadLeniently(const uint8_t* data, size_t size, std::st
     return std::nullopt;
   }
   animation.BudgetUsed = used;
-  RepeatRowsDown(animation);
   return animation;
 }
 

@@ -317,7 +317,6 @@ std::optional<Animation> ReadWithLibgif(const uint8_t* data, size_t size, std::s
     image.Info.ShownMs = ShownMs(image.Info.DelayCs);
     animation.Frames.push_back(std::move(image.Info));
   }
-  RepeatRowsDown(animation);
   return animation;
 }
 

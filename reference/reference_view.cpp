@@ -61,10 +61,12 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::
 
 std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error, ReadFailure* failure) {
 #ifdef GIFSTAGE_REFERENCE_LIBGIF
-  return ReadWithLibgif(data, size, error, failure);
+  std::optional<Animation> animation = ReadWithLibgif(data, size, error, failure);
 #else
-  return ReadLeniently(data, size, error, failure);
+  std::optional<Animation> animation = ReadLeniently(data, size, error, failure);
 #endif
+  if (animation) RepeatRowsDown(*animation);
+  return animation;
 }
 
 std::optional<Animation> ReadAnimation(const std::string& path, std::string* error, ReadFailure* failure) {

@@ -109,7 +109,8 @@ std::optional<Animation> ReadAnimation(const std::string& path, std::string* err
 std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error,
                                        ReadFailure* failure = nullptr);
 // The two readings ReadAnimation is one of: libgif's (native builds only)
-// and the project's decoder by the browser's rules (both builds).
+// and the project's decoder by the browser's rules (both builds); neither
+// repeats rows down (RepeatRowsDown).
 std::optional<Animation> ReadWithLibgif(const uint8_t* data, size_t size, std::string* error,
                                         ReadFailure* failure = nullptr);
 std::optional<Animation> ReadLeniently(const uint8_t* data, size_t size, std::string* error,
@@ -118,7 +119,8 @@ std::optional<Animation> ReadLeniently(const uint8_t* data, size_t size, std::st
 // The file's first frame, interlaced, without a transparent index and broken
 // off, as Chromium draws it: the rows the data never reached take the
 // decoded rows above them repeated down (RepeatedRowSource in
-// gif/format/interlace.h) and count as decoded. Both readings end with it.
+// gif/format/interlace.h) and count as decoded. ReadAnimation applies it to
+// what either reading gives, which is the file's own decoding.
 void RepeatRowsDown(Animation& animation);
 
 // A file's bytes, or nothing with *error set; a path that names no regular

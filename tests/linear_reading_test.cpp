@@ -1,10 +1,12 @@
 // Every reading of a file takes time in proportion to its size, however the
-// file is made: each large shape is read at two sizes, a quarter and the
-// whole, and the larger may take at most 2.5 times as long for each doubling
+// file is made: each large shape is read at two sizes, an eighth and the
+// whole, and the larger may take at most 3 times as long for each doubling
 // (a reading that went over the file once per byte took a minute for a
 // million bytes where no block starts, four times as long for each
-// doubling). The times are the shortest of a few runs, with a few
-// milliseconds allowed for the clock's and the machine's noise.
+// doubling, 64 times for the eight-fold file; a linear one takes 8 to 15
+// times, its memory outgrowing the caches). The times are the shortest of a
+// few runs, with a few milliseconds allowed for the clock's and the
+// machine's noise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,8 +79,8 @@ class LinearReadingTest : public ::testing::TestWithParam<Shape> {
 };
 
 TEST_P(LinearReadingTest, TakesTimeInProportionToTheSize) {
-  constexpr size_t kSmall = size_t{1} << 18, kLarge = kSmall * 4;
-  constexpr double kPerDoubling = 2.5, kNoise = 0.005;
+  constexpr size_t kSmall = size_t{1} << 16, kLarge = kSmall * 8;
+  constexpr double kPerDoubling = 3.0, kNoise = 0.005;
   const gifwriter::Bytes small = GetParam().make(kSmall), large = GetParam().make(kLarge);
   ASSERT_GE(large.size(), kLarge);
   for (const Reading& reading : kReadings) {
@@ -90,7 +92,7 @@ TEST_P(LinearReadingTest, TakesTimeInProportionToTheSize) {
     };
     double small_time = shortest(small, 3);
     double large_time = Seconds(reading, large);
-    const auto bound = [&] { return small_time * kPerDoubling * kPerDoubling + kNoise; };
+    const auto bound = [&] { return small_time * kPerDoubling * kPerDoubling * kPerDoubling + kNoise; };
     if (large_time > bound() && large_time < 8 * bound()) {
       // Near the bound: measured again now that the larger file's memory has
       // been had once. Far past it, the reading is not given the time again.

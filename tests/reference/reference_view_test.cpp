@@ -1,6 +1,7 @@
 // The reference view: compositing rules on hand-made files, and the frames
 // ImageMagick's -coalesce gives for files that everyday tools wrote.
 #include "reference/reference_view.h"
+#include "tests/rule_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -81,18 +82,6 @@ uint8_t Flags(Disposal d, bool transparent = false) {
 
 // A 4 x 2 screen: frame 0 all red with the given disposal; frame 1 green
 // across (1,0)-(2,0) with its disposal; frame 2 blue at (0,1).
-// Literal codes at minimum code size 2, a Clear before every second one so
-// that the width stays 3, then a Clear and a code past the table: the data
-// break off after those indices.
-Bytes LiteralCodes(const std::vector<uint8_t>& indices) {
-  gifwriter::CodePacker p;
-  for (size_t i = 0; i < indices.size(); ++i) {
-    if (i % 2 == 0) p.Code(4, 3);
-    p.Code(indices[i], 3);
-  }
-  return p.Code(4, 3).Code(7, 3).Finish();
-}
-
 Bytes ThreeFrames(uint8_t flags0, uint8_t flags1) {
   GifBuilder b;
   b.Header().Screen(4, 2, 1, 0, kColors);
@@ -225,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
     CompositeCase{"BrokenInterlacedFirstFrameRepeatsItsRows", [] {
                     GifBuilder b;
                     b.Header().Screen(1, 8, 1, 0, kColors);
-                    b.Descriptor(0, 0, 1, 8, 0x40).ImageData(2, LiteralCodes({1, 2}));
+                    b.Descriptor(0, 0, 1, 8, 0x40).ImageData(2, rulefixtures::LiteralCodes({1, 2}, 2, true));
                     return b.Trailer().bytes();
                   },
                   {"G/G/G/G/B/B/B/B"}},
@@ -233,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
     CompositeCase{"BrokenInsideARowRepeatsTheRestOfIt", [] {
                     GifBuilder b;
                     b.Header().Screen(2, 8, 1, 0, kColors);
-                    b.Descriptor(0, 0, 2, 8, 0x40).ImageData(2, LiteralCodes({1, 1, 2, 2, 3}));
+                    b.Descriptor(0, 0, 2, 8, 0x40).ImageData(2, rulefixtures::LiteralCodes({1, 1, 2, 2, 3}, 2, true));
                     return b.Trailer().bytes();
                   },
                   {"GG/GG/WG/GG/BB/BB/BB/BB"}},
@@ -243,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
                     GifBuilder b;
                     b.Header().Screen(1, 8, 1, 0, kColors);
                     b.GraphicControl(1, 0, 3);
-                    b.Descriptor(0, 0, 1, 8, 0x40).ImageData(2, LiteralCodes({1, 2}));
+                    b.Descriptor(0, 0, 1, 8, 0x40).ImageData(2, rulefixtures::LiteralCodes({1, 2}, 2, true));
                     return b.Trailer().bytes();
                   },
                   {"G/./././B/././."}},
@@ -251,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
                     GifBuilder b;
                     b.Header().Screen(1, 8, 1, 0, kColors);
                     b.Image(0, 0, 1, 8, std::vector<uint8_t>(8, 0));
-                    b.Descriptor(0, 0, 1, 8, 0x40).ImageData(2, LiteralCodes({1, 2}));
+                    b.Descriptor(0, 0, 1, 8, 0x40).ImageData(2, rulefixtures::LiteralCodes({1, 2}, 2, true));
                     return b.Trailer().bytes();
                   },
                   {"R/R/R/R/R/R/R/R", "G/R/R/R/B/R/R/R"}},
