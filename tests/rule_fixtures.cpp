@@ -21,7 +21,7 @@ Bytes LiteralCodes(const std::vector<uint8_t>& indices, int min_code_size, bool 
 
 namespace {
 
-// 16 colours, each its own.
+// 16 colours, each its own (images of minimum code size 4).
 std::vector<gifwriter::Rgb> Colours() {
   std::vector<gifwriter::Rgb> colours;
   for (int i = 0; i < 16; ++i)
@@ -51,31 +51,31 @@ std::vector<Fixture> ChromiumRules() {
   std::vector<Fixture> out;
   {
     GifBuilder b = Start(3, 2);  // the canvas widened to 6 x 4; the second frame clipped to it
-    b.GraphicControl(0, 20).Image(2, 1, 4, 3, std::vector<uint8_t>(12, 3));
-    b.GraphicControl(0, 20).Image(4, 3, 3, 2, std::vector<uint8_t>(6, 4));
+    b.GraphicControl(0, 20).Image(2, 1, 4, 3, std::vector<uint8_t>(12, 3), 4);
+    b.GraphicControl(0, 20).Image(4, 3, 3, 2, std::vector<uint8_t>(6, 4), 4);
     out.push_back({"rule-first-frame-wider-and-taller", b.Trailer().bytes()});
   }
   {
     GifBuilder b = Start(0, 0);  // a screen of nothing: the first frame's
-    b.Image(1, 1, 2, 2, {5, 6, 7, 8});
+    b.Image(1, 1, 2, 2, {5, 6, 7, 8}, 4);
     out.push_back({"rule-first-frame-on-an-empty-screen", b.Trailer().bytes()});
   }
   {
     GifBuilder b = Start(4, 4);  // only the first frame widens
-    b.GraphicControl(0, 20).Image(0, 0, 2, 2, {1, 2, 3, 4});
-    b.GraphicControl(0, 20).Image(2, 2, 4, 4, std::vector<uint8_t>(16, 9));
+    b.GraphicControl(0, 20).Image(0, 0, 2, 2, {1, 2, 3, 4}, 4);
+    b.GraphicControl(0, 20).Image(2, 2, 4, 4, std::vector<uint8_t>(16, 9), 4);
     out.push_back({"rule-later-frame-larger", b.Trailer().bytes()});
   }
   {
     GifBuilder b = Start(2, 2);  // counts 2 and 5: the last counts, after the frames too
-    b.Looping(2).GraphicControl(0, 10).Image(0, 0, 2, 2, {1, 1, 1, 1});
-    b.GraphicControl(0, 10).Image(0, 0, 2, 2, {2, 2, 2, 2}).Looping(5);
+    b.Looping(2).GraphicControl(0, 10).Image(0, 0, 2, 2, {1, 1, 1, 1}, 4);
+    b.GraphicControl(0, 10).Image(0, 0, 2, 2, {2, 2, 2, 2}, 4).Looping(5);
     out.push_back({"rule-looping-blocks-2-then-5", b.Trailer().bytes()});
   }
   {
     GifBuilder b = Start(2, 2);  // 3, then for ever
-    b.Looping(3).Looping(0).GraphicControl(0, 10).Image(0, 0, 2, 2, {1, 1, 1, 1});
-    b.GraphicControl(0, 10).Image(0, 0, 2, 2, {2, 2, 2, 2});
+    b.Looping(3).Looping(0).GraphicControl(0, 10).Image(0, 0, 2, 2, {1, 1, 1, 1}, 4);
+    b.GraphicControl(0, 10).Image(0, 0, 2, 2, {2, 2, 2, 2}, 4);
     out.push_back({"rule-looping-blocks-3-then-forever", b.Trailer().bytes()});
   }
   // Interlaced first frames broken off: after rows 0 and 8, after rows 0,
@@ -98,7 +98,7 @@ std::vector<Fixture> ChromiumRules() {
   }
   {
     GifBuilder b = Start(3, 16);  // a later frame: not repeated, what was below stays
-    b.GraphicControl(0, 10).Image(0, 0, 3, 16, std::vector<uint8_t>(48, 15));
+    b.GraphicControl(0, 10).Image(0, 0, 3, 16, std::vector<uint8_t>(48, 15), 4);
     b.GraphicControl(0, 10);
     BrokenInterlaced(b, 0, 0, 9);
     out.push_back({"rule-interlaced-second-frame-broken", b.Trailer().bytes()});
