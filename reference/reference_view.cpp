@@ -105,9 +105,8 @@ void RepeatRowsDown(Animation& animation) {
 Compositor::Compositor(const Animation& animation) : animation_(animation) {}
 
 // Frames drawn the GIF89a way onto a screen that starts transparent. The
-// screen is the logical screen, and frames are clipped to it; browsers
-// that grow the screen for a first frame larger than it disagree among
-// themselves, and the control clips too.
+// screen is the canvas (the logical screen, widened to the first frame as
+// Chromium widens it), and frames are clipped to it.
 const std::vector<Rgba>& Compositor::Show(size_t i) {
   const size_t size = static_cast<size_t>(animation_.Width) * animation_.Height;
   if (canvas_.size() != size || i + 1 < next_) {

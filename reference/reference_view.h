@@ -7,9 +7,10 @@
 // native tests hold to libgif's reading file for file.
 //
 // It keeps the control's bounds, since the tools read whatever authors
-// download: each frame is clipped to the logical screen before it is
-// decoded and kept as its indices; screens are composited one at a time
-// into one canvas (Compositor); and what a file takes is held to kBudget.
+// download: each frame is clipped to the canvas (the logical screen, widened
+// to the first frame) before it is decoded and kept as its indices; screens
+// are composited one at a time into one canvas (Compositor); and what a
+// file takes is held to kBudget.
 #pragma once
 
 #include <cstddef>
@@ -88,7 +89,9 @@ struct Frame {
 };
 
 struct Animation {
-  int Width = 0, Height = 0;  // the logical screen
+  // The canvas: the logical screen, widened to the first frame's right and
+  // bottom edges as Chromium widens it.
+  int Width = 0, Height = 0;
   bool GlobalColorTable = false;
   std::vector<Frame> Frames;
   // The looping block's count, when the file has one (0: forever).
