@@ -190,6 +190,13 @@ RawFile ReadRaw(const uint8_t* data, size_t size, const ReadMode& mode) {
     }
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
     if (DGifGetImageDesc(gif) == GIF_ERROR) break;
+    // libgif keeps a record of every image descriptor it reads, its list
+    // grown by one each time (a copy of the whole list where the allocator
+    // cannot grow it in place: a file of many frames would take time in the
+    // square of their number). This reading keeps its own: libgif's goes
+    // at once, and the next descriptor starts it again.
+    GifFreeSavedImages(gif);
+    gif->ImageCount = 0;
 
     if (file.Images.empty() && !WidenToTheFirstImage(file, gif->Image, canvas, take)) break;
     RawImage image;
