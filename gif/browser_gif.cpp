@@ -37,8 +37,10 @@ void TBrowserGif::Load(const uint8_t* data, size_t size) {
     Decoder_.Read(data, size);
     Loaded();
   } catch (...) {
-    // The frames read before the failure go too.
+    // The frames read before the failure go too, and the size of the
+    // animation before.
     ClearGif();
+    SetBounds(Left(), Top(), 0, 0);
     throw;
   }
 }
@@ -61,7 +63,6 @@ void TBrowserGif::Loaded() {
   // The canvas: the logical screen, widened to the first frame as Chromium
   // widens it.
   const int width = Decoder_.CanvasWidth(), height = Decoder_.CanvasHeight();
-  SetBounds(Left(), Top(), width, height);
   // Room to keep what the largest frame that restores covers.
   size_t saved = 0;
   for (int i = 0; i < Decoder_.FrameCount(); ++i) {
@@ -77,6 +78,9 @@ void TBrowserGif::Loaded() {
   Compositor_.SetColour(PackedRgb(ColorToRGB(Color_)));
   if (!Compositor_.Reset(width, height, saved)) throw EOutOfMemory();
   CanvasBytes_ = static_cast<size_t>(bytes);
+  // The control takes the canvas's size once the canvas is there: a file
+  // whose canvas is refused leaves no control of that size behind.
+  SetBounds(Left(), Top(), width, height);
   // A browser plays a file without a looping block once, and a loop count
   // of N as N passes after the first.
   const int loops = Decoder_.LoopCount();
