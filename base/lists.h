@@ -22,6 +22,12 @@ class TObjectList {
     auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& p) { return p.get() == item; });
     if (it != items_.end()) items_.erase(it);
   }
+  // Destroys every item for which keep_out(item) holds, in one pass: a
+  // Remove per item would search the list each time.
+  template <class Predicate>
+  void RemoveIf(Predicate keep_out) {
+    std::erase_if(items_, [&keep_out](const std::unique_ptr<T>& p) { return keep_out(static_cast<const T*>(p.get())); });
+  }
   // Destroys every item, the last first.
   void Clear() {
     while (!items_.empty()) items_.pop_back();

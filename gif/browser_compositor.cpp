@@ -100,8 +100,18 @@ TRect TBrowserCompositor::Draw(const TBrowserFrameView& f) {
       for (int x = 0; x < n; ++x)
         if (in[x] != transparent) out[x] = colours[in[x]];
     }
+    if (n < columns) DrawRepeated(f, y, n, columns, colours, out);
   }
   return TRect{shown.Left, shown.Top, shown.Left + columns, shown.Top + rows};
+}
+
+void TBrowserCompositor::DrawRepeated(const TBrowserFrameView& f, int y, int from, int columns,
+                                      const uint32_t (&colours)[256], uint32_t* out) {
+  // Only a frame without a transparent index repeats its rows.
+  const int source = f.RepeatedFrom(y);
+  if (source < 0 || source >= f.HeldRows) return;
+  const uint8_t* in = f.Indices + static_cast<ptrdiff_t>(source) * f.Stride;
+  for (int x = from; x < columns; ++x) out[x] = colours[in[x]];
 }
 
 TRect TBrowserCompositor::Dispose(const TBrowserFrameView& f) {

@@ -53,6 +53,17 @@ struct TBrowserFrameView {
     const int rank = StreamRank(y, Height, Interlaced);
     return rank < PlacedRows ? columns : rank == PlacedRows ? std::min(columns, PlacedColumns) : 0;
   }
+  // Rows the data never reached show the decoded rows above them repeated
+  // down, as Chromium draws the file's first frame while it loads
+  // (RepeatedRowSource): set for a first frame that is interlaced and has
+  // no transparent index.
+  bool RepeatsRows = false;
+  // The row whose indices show past PlacedIn(y) in row y, or -1 for none
+  // (the pixels keep what was below).
+  int RepeatedFrom(int y) const {
+    if (!RepeatsRows || PlacedRows >= Height) return -1;
+    return RepeatedRowSource(y, [this](int row) { return StreamRank(row, Height, Interlaced) < PlacedRows; });
+  }
   // The colour table that applies and how many entries the file gives;
   // an index at or past ColorCount shows opaque black.
   const PaletteEntry* Colors = nullptr;
@@ -100,6 +111,10 @@ class TBrowserCompositor {
   // The part of the screen the frame covers.
   static TRect ShownRect(const TBrowserFrameView& frame, int width, int height);
   void FillBackground(const TRect& part);
+  // Row y's pixels from `from` to columns, of a frame that repeats its rows
+  // (TBrowserFrameView::RepeatedFrom), into out, the row's first pixel.
+  static void DrawRepeated(const TBrowserFrameView& f, int y, int from, int columns, const uint32_t (&colours)[256],
+                           uint32_t* out);
 
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> canvas_;

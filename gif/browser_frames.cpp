@@ -4,6 +4,7 @@
 
 #include "gif/format/block_flags.h"
 #include "gif/format/interlace.h"
+#include "gif/format/gif_decoder.h"
 #include "gif/format/gif_image.h"
 
 TBrowserFrameView BrowserViewOf(const TGifImage& frame) {
@@ -42,5 +43,8 @@ TBrowserFrameView BrowserViewOf(const TGifImage& frame) {
   const uint8_t flags = frame.ControlBlock.ControlFlags;
   v.TransparentIndex = (flags & kControlTransparent) != 0 ? frame.ControlBlock.TransparentIndex : -1;
   v.Dispose = BrowserDisposalOf((flags >> 2) & 7);
+  // The file's first frame, interlaced and opaque, as Chromium draws it.
+  v.RepeatsRows = frame.Interlaced && v.TransparentIndex < 0 && frame.Owner.FrameCount() > 0 &&
+                  frame.Owner.GetFrame(0) == &frame;
   return v;
 }

@@ -37,8 +37,10 @@ void TBrowserGif::Load(const uint8_t* data, size_t size) {
     Decoder_.Read(data, size);
     Loaded();
   } catch (...) {
-    // The frames read before the failure go too.
+    // The frames read before the failure go too, and the size of the
+    // animation before.
     ClearGif();
+    SetBounds(Left(), Top(), 0, 0);
     throw;
   }
 }
@@ -58,8 +60,9 @@ void TBrowserGif::ClearGif() {
 }
 
 void TBrowserGif::Loaded() {
-  const int width = Decoder_.ScreenInfo().ScreenWidth, height = Decoder_.ScreenInfo().ScreenHeight;
-  SetBounds(Left(), Top(), width, height);
+  // The canvas: the logical screen, widened to the first frame as Chromium
+  // widens it.
+  const int width = Decoder_.CanvasWidth(), height = Decoder_.CanvasHeight();
   // Room to keep what the largest frame that restores covers.
   size_t saved = 0;
   for (int i = 0; i < Decoder_.FrameCount(); ++i) {
@@ -68,11 +71,16 @@ void TBrowserGif::Loaded() {
       saved = std::max(saved, TBrowserCompositor::ShownPixels(view, width, height));
   }
   const uint64_t bytes = TBrowserCompositor::BytesFor(width, height, saved);
-  if (bytes > kPixelBudget - std::min(Decoder_.BudgetUsed(), kPixelBudget)) throw EOutOfMemory();
+  // Within the budget the frames had (kPixelBudget unless set smaller).
+  const size_t budget = Decoder_.PixelBudget();
+  if (bytes > budget - std::min(Decoder_.BudgetUsed(), budget)) throw EOutOfMemory();
   // The colour as the system gives it now (a system colour may have changed).
   Compositor_.SetColour(PackedRgb(ColorToRGB(Color_)));
   if (!Compositor_.Reset(width, height, saved)) throw EOutOfMemory();
   CanvasBytes_ = static_cast<size_t>(bytes);
+  // The control takes the canvas's size once the canvas is there: a file
+  // whose canvas is refused leaves no control of that size behind.
+  SetBounds(Left(), Top(), width, height);
   // A browser plays a file without a looping block once, and a loop count
   // of N as N passes after the first.
   const int loops = Decoder_.LoopCount();

@@ -20,7 +20,8 @@
 
 class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
  public:
-  // Together, an animation's frames and its canvas may take this much.
+  // Together, an animation's frames and its canvas may take this much (or
+  // the smaller budget set on its decoder, Frames().SetPixelBudget).
   static constexpr size_t kPixelBudget = TGifDecoder::kPixelBudget;
 
   TBrowserGif();

@@ -86,10 +86,10 @@ std::optional<Animation> ReadLeniently(const uint8_t* data, size_t size, std::st
     // as a browser shows them.
     broke = e.Message();
   }
-  const TScreenInfo& screen = decoder.ScreenInfo();
   Animation animation;
-  animation.Width = screen.ScreenWidth;
-  animation.Height = screen.ScreenHeight;
+  // The canvas, widened to the first frame as Chromium widens it.
+  animation.Width = decoder.CanvasWidth();
+  animation.Height = decoder.CanvasHeight();
   animation.GlobalColorTable = decoder.GlobalColorCount() > 0;
   if (decoder.LoopCount() >= 0) animation.LoopCount = decoder.LoopCount();
   animation.Passes = PassesOf(animation.LoopCount);

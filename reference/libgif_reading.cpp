@@ -100,6 +100,19 @@ void ReadGraphicControl(const GifByteType* block, Frame& pending) {
   pending.TransparentIndex = (flags & 1) ? block[4] : -1;
 }
 
+// The canvas reaches the first image's right and bottom edges where they lie
+// past the logical screen's, as Chromium widens it; what the wider canvas
+// takes more comes out of the budget (take). False when it does not fit.
+template <class Take>
+bool WidenToTheFirstImage(RawFile& file, const GifImageDesc& image, size_t& canvas, Take& take) {
+  file.Width = std::max(file.Width, image.Left + image.Width);
+  file.Height = std::max(file.Height, image.Top + image.Height);
+  const size_t wider = size_t{4} * static_cast<size_t>(file.Width) * static_cast<size_t>(file.Height);
+  if (wider > canvas && !take(wider - canvas)) return false;
+  canvas = wider;
+  return true;
+}
+
 // How ReadRaw reads. Lines start filled with Fill, so that two reads with
 // different fills and paddings tell which pixels of a broken image the
 // file's own bytes decode; such a read (Only >= 0) decodes that image alone
@@ -130,7 +143,7 @@ RawFile ReadRaw(const uint8_t* data, size_t size, const ReadMode& mode) {
   const auto global = TableOf(gif->SColorMap);
 
   // The canvas, and the one kept for restoring once a frame asks for it.
-  const size_t canvas = size_t{4} * static_cast<size_t>(file.Width) * static_cast<size_t>(file.Height);
+  size_t canvas = size_t{4} * static_cast<size_t>(file.Width) * static_cast<size_t>(file.Height);
   bool restoring = false;
   auto take = [&](size_t bytes) {
     if (bytes > kBudget - file.BudgetUsed) {
@@ -167,9 +180,9 @@ RawFile ReadRaw(const uint8_t* data, size_t size, const ReadMode& mode) {
           break;
         }
         // Sub-block 1 of the looping block: 1, then the count (16 bits).
-        // The first looping block counts; browsers differ on later ones.
-        if (looping && first_sub_block && block != nullptr && block[0] >= 3 && block[1] == 1 &&
-            !file.LoopCount)
+        // The last looping block counts, wherever it stands, as Chromium
+        // counts it.
+        if (looping && first_sub_block && block != nullptr && block[0] >= 3 && block[1] == 1)
           file.LoopCount = block[2] | block[3] << 8;
         first_sub_block = false;
       }
@@ -177,7 +190,15 @@ RawFile ReadRaw(const uint8_t* data, size_t size, const ReadMode& mode) {
     }
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
     if (DGifGetImageDesc(gif) == GIF_ERROR) break;
+    // libgif keeps a record of every image descriptor it reads, its list
+    // grown by one each time (a copy of the whole list where the allocator
+    // cannot grow it in place: a file of many frames would take time in the
+    // square of their number). This reading keeps its own: libgif's goes
+    // at once, and the next descriptor starts it again.
+    GifFreeSavedImages(gif);
+    gif->ImageCount = 0;
 
+    if (file.Images.empty() && !WidenToTheFirstImage(file, gif->Image, canvas, take)) break;
     RawImage image;
     Frame& f = image.Info;
     f = pending;

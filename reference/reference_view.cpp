@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "gif/format/interlace.h"
+
 namespace reference {
 namespace {
 
@@ -59,10 +61,12 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::
 
 std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error, ReadFailure* failure) {
 #ifdef GIFSTAGE_REFERENCE_LIBGIF
-  return ReadWithLibgif(data, size, error, failure);
+  std::optional<Animation> animation = ReadWithLibgif(data, size, error, failure);
 #else
-  return ReadLeniently(data, size, error, failure);
+  std::optional<Animation> animation = ReadLeniently(data, size, error, failure);
 #endif
+  if (animation) RepeatRowsDown(*animation);
+  return animation;
 }
 
 std::optional<Animation> ReadAnimation(const std::string& path, std::string* error, ReadFailure* failure) {
@@ -72,12 +76,37 @@ std::optional<Animation> ReadAnimation(const std::string& path, std::string* err
   return ReadAnimation(bytes->data(), bytes->size(), error, failure);
 }
 
+void RepeatRowsDown(Animation& animation) {
+  if (animation.Frames.empty()) return;
+  Frame& f = animation.Frames.front();
+  if (!f.Interlaced || f.TransparentIndex >= 0 || f.Complete || f.ShownWidth <= 0) return;
+  const size_t width = static_cast<size_t>(f.ShownWidth);
+  // Whole rows as decoded, before any is filled: a row filled from another
+  // is not itself copied down.
+  std::vector<uint8_t> whole(static_cast<size_t>(f.ShownHeight));
+  for (size_t y = 0; y < whole.size(); ++y)
+    whole[y] = std::all_of(f.Decoded.begin() + static_cast<ptrdiff_t>(y * width),
+                           f.Decoded.begin() + static_cast<ptrdiff_t>((y + 1) * width), [](uint8_t d) { return d != 0; });
+  for (int y = 0; y < f.ShownHeight; ++y) {
+    if (whole[static_cast<size_t>(y)]) continue;
+    const int source = RepeatedRowSource(y, [&whole](int row) { return whole[static_cast<size_t>(row)] != 0; });
+    if (source < 0) continue;
+    const size_t row = static_cast<size_t>(y) * width, from = static_cast<size_t>(source) * width;
+    for (size_t x = 0; x < width; ++x) {
+      if (f.Decoded[row + x]) continue;
+      f.Indices[row + x] = f.Indices[from + x];
+      f.Decoded[row + x] = 1;
+    }
+  }
+  f.Complete = std::all_of(f.Decoded.begin(), f.Decoded.end(), [](uint8_t d) { return d != 0; });
+  if (f.Complete) f.Decoded.clear();
+}
+
 Compositor::Compositor(const Animation& animation) : animation_(animation) {}
 
 // Frames drawn the GIF89a way onto a screen that starts transparent. The
-// screen is the logical screen, and frames are clipped to it; browsers
-// that grow the screen for a first frame larger than it disagree among
-// themselves, and the control clips too.
+// screen is the canvas (the logical screen, widened to the first frame as
+// Chromium widens it), and frames are clipped to it.
 const std::vector<Rgba>& Compositor::Show(size_t i) {
   const size_t size = static_cast<size_t>(animation_.Width) * animation_.Height;
   if (canvas_.size() != size || i + 1 < next_) {

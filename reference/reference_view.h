@@ -7,9 +7,10 @@
 // native tests hold to libgif's reading file for file.
 //
 // It keeps the control's bounds, since the tools read whatever authors
-// download: each frame is clipped to the logical screen before it is
-// decoded and kept as its indices; screens are composited one at a time
-// into one canvas (Compositor); and what a file takes is held to kBudget.
+// download: each frame is clipped to the canvas (the logical screen, widened
+// to the first frame) before it is decoded and kept as its indices; screens
+// are composited one at a time into one canvas (Compositor); and what a
+// file takes is held to kBudget.
 #pragma once
 
 #include <cstddef>
@@ -88,7 +89,9 @@ struct Frame {
 };
 
 struct Animation {
-  int Width = 0, Height = 0;  // the logical screen
+  // The canvas: the logical screen, widened to the first frame's right and
+  // bottom edges as Chromium widens it.
+  int Width = 0, Height = 0;
   bool GlobalColorTable = false;
   std::vector<Frame> Frames;
   // The looping block's count, when the file has one (0: forever).
@@ -109,11 +112,19 @@ std::optional<Animation> ReadAnimation(const std::string& path, std::string* err
 std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error,
                                        ReadFailure* failure = nullptr);
 // The two readings ReadAnimation is one of: libgif's (native builds only)
-// and the project's decoder by the browser's rules (both builds).
+// and the project's decoder by the browser's rules (both builds); neither
+// repeats rows down (RepeatRowsDown).
 std::optional<Animation> ReadWithLibgif(const uint8_t* data, size_t size, std::string* error,
                                         ReadFailure* failure = nullptr);
 std::optional<Animation> ReadLeniently(const uint8_t* data, size_t size, std::string* error,
                                        ReadFailure* failure = nullptr);
+
+// The file's first frame, interlaced, without a transparent index and broken
+// off, as Chromium draws it: the rows the data never reached take the
+// decoded rows above them repeated down (RepeatedRowSource in
+// gif/format/interlace.h) and count as decoded. ReadAnimation applies it to
+// what either reading gives, which is the file's own decoding.
+void RepeatRowsDown(Animation& animation);
 
 // A file's bytes, or nothing with *error set; a path that names no regular
 // file is refused unopened.

@@ -9,6 +9,9 @@
 #   browser_fuzzer the browser-rule control: load, ticks, chosen frames, pause,
 #                resume, colour and backdrop (seeds: the corpus, the browser
 #                fixtures, browser-regressions/)
+# The browser and host targets take inputs of up to about a megabyte, and
+# start from large hostile shapes as well (large_seeds): a reading that is
+# not linear in the file's size shows only in large files.
 #   scripts/fuzz.sh [SECONDS] [JOBS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +24,7 @@ shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(load_fuzzer host_fuzzer prep_fuzzer browser_fuzzer)
 cmake --preset fuzz >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target "${targets[@]}"
+cmake --build build/fuzz -j "$(nproc)" --target "${targets[@]}" large_seeds
 root=$(pwd)
 corpus=$(realpath -m "${GIFSTAGE_CORPUS_DIR:-../shared/corpus}")
 parallel=()
@@ -31,21 +34,27 @@ cd build/fuzz
 for target in "${targets[@]}"; do
   echo "== $target, $seconds s"
   mkdir -p "corpus-$target" "artifacts-$target"
+  max_len=16384
   case $target in
     load_fuzzer)
       seeds=("$root/tests/fuzz/regressions")
       [ -d "$corpus" ] && seeds+=("$corpus") ;;
-    host_fuzzer) seeds=("$root/tests/fuzz/host-regressions") ;;
+    host_fuzzer)
+      seeds=("$root/tests/fuzz/host-regressions")
+      max_len=1100000
+      ./tests/fuzz/large_seeds host "corpus-$target" ;;
     prep_fuzzer)
       seeds=("$root/tests/fuzz/prep-regressions" "$root/tests/fixtures/browser")
       [ -d "$corpus" ] && seeds+=("$corpus") ;;
     browser_fuzzer)
       seeds=("$root/tests/fuzz/browser-regressions" "$root/tests/fixtures/browser")
-      [ -d "$corpus" ] && seeds+=("$corpus") ;;
+      [ -d "$corpus" ] && seeds+=("$corpus")
+      max_len=1100000
+      ./tests/fuzz/large_seeds browser "corpus-$target" ;;
   esac
   # The loader's budget is small in the target: a gigabyte of memory is never
   # needed; the limits catch what would still grow.
   "./tests/fuzz/$target" "corpus-$target" "${seeds[@]}" -max_total_time="$seconds" \
-    -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -max_len=16384 "${parallel[@]}" \
+    -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -max_len="$max_len" "${parallel[@]}" \
     -artifact_prefix="artifacts-$target/" -print_final_stats=1
 done

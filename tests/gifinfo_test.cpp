@@ -54,6 +54,51 @@ TEST(Gifinfo, JsonReportsTheFileAndEachFrame) {
   EXPECT_EQ(f1["delay"], 7);  // the fallback delay
 }
 
+// --json --browser: what ShowGif plays, where it differs from what the
+// control reads: the canvas widened to the first frame, the last looping
+// block's count and its passes, the delays as played.
+TEST(Gifinfo, JsonWithBrowserReportsWhatShowGifPlays) {
+  GifBuilder b;
+  b.Header().Screen(3, 2, 1).Looping(2);
+  b.GraphicControl(2 << 2, 1).Image(1, 1, 3, 2, {0, 1, 2, 3, 0, 1});
+  b.Looping(4).GraphicControl(1, 25, 3).Image(0, 0, 2, 1, {3, 2});
+  const std::string path = testsupport::WriteFixture(b.Trailer().bytes());
+  const CommandResult r = Gifinfo("--json --browser " + Quote(path));
+  ASSERT_EQ(r.status, 0);
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["screen_width"], 3);
+  EXPECT_EQ(j["screen_height"], 2);
+  EXPECT_EQ(j["width"], 4);
+  EXPECT_EQ(j["height"], 3);
+  EXPECT_EQ(j["loop_count"], 4);
+  EXPECT_EQ(j["passes"], 5);
+  EXPECT_FALSE(j.contains("error"));
+  ASSERT_EQ(j["frames"].size(), 2u);
+  const auto& f0 = j["frames"][0];
+  EXPECT_EQ(f0["left"], 1);
+  EXPECT_EQ(f0["top"], 1);
+  EXPECT_EQ(f0["disposal"], "background");
+  EXPECT_EQ(f0["transparent_index"], -1);
+  EXPECT_EQ(f0["delay_cs"], 1);
+  EXPECT_EQ(f0["delay_ms"], 100);
+  EXPECT_EQ(f0["complete"], true);
+  const auto& f1 = j["frames"][1];
+  EXPECT_EQ(f1["transparent_index"], 3);
+  EXPECT_EQ(f1["delay_ms"], 250);
+
+  // The control reads the same file as it always has: its screen, the
+  // first count.
+  const auto classic = nlohmann::json::parse(Gifinfo("--json " + Quote(path)).out);
+  EXPECT_EQ(classic["width"], 3);
+  EXPECT_EQ(classic["height"], 2);
+
+  GifBuilder once;
+  once.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Trailer();
+  const auto plain = nlohmann::json::parse(Gifinfo("--json --browser " + Quote(testsupport::WriteFixture(once.bytes()))).out);
+  EXPECT_TRUE(plain["loop_count"].is_null());
+  EXPECT_EQ(plain["passes"], 1);
+}
+
 TEST(Gifinfo, ExitStatusTellsLoadErrorsAndUsageErrors) {
   GifBuilder b;
   b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).GraphicControl(0, 1, 0, 3).Trailer();

@@ -183,6 +183,44 @@ std::vector<QuirkCase> Cases() {
                      {"List index out of bounds", 0, false, {}},
                      {"", 0, false, {Frame(1, 0, {0, 0}), Frame(1, 0, {2, 1})}}});
   }
+  {
+    GifBuilder b;  // two looping blocks: the first's count, or the last's
+    b.Header().Screen(2, 1, 1).Looping(3).Looping(7).Image(0, 0, 2, 1, {2, 1});
+    cases.push_back({"two looping blocks", &GifQuirks::FirstLoopCountKept, b.Trailer().bytes(),
+                     {"", 7, true, {Frame(1, 7, {2, 1})}, 3},
+                     {"", 7, true, {Frame(1, 7, {2, 1})}, 7}});
+  }
+  {
+    GifBuilder b;  // a 3 x 2 first frame on a 2 x 1 screen: its top row held, or all of it
+    b.Header().Screen(2, 1, 1).Image(0, 0, 3, 2, {1, 2, 3, 0, 1, 2});
+    cases.push_back({"a first frame larger than the screen", &GifQuirks::ScreenIsTheCanvas, b.Trailer().bytes(),
+                     {"", 0, false, {Frame(2, 0, {1, 2, 3})}},
+                     {"", 0, false, {Frame(2, 0, {1, 2, 3, 0, 1, 2})}}});
+  }
+  {
+    // Minimum code size 0: Clear, two literals and a code of 3 bits past
+    // the table. Read 1 bit at a time, the codes are Clear, three literals,
+    // three Clears and a literal: all 4 pixels. Widening after the first
+    // literal, decoding stops after 2 (the background, index 1, after them).
+    GifBuilder b;
+    b.Header().Screen(4, 1, 1, 1).Descriptor(0, 0, 4, 1);
+    b.ImageData(0, CodePacker().Code(1, 1).Code(0, 1).Code(0, 2).Code(7, 3).Finish());
+    cases.push_back({"codes of minimum size 0", &GifQuirks::SmallCodeSizesKeepTheirWidth, b.Trailer().bytes(),
+                     {"", 0, false, {Frame(1, 0, {0, 0, 0, 0})}},
+                     {"", 0, false, {Frame(1, 0, {0, 0, 1, 1})}}});
+  }
+  {
+    // Minimum code size 1: Clear and a literal at 2 bits, then, widening,
+    // literals 0, 1, 0 and the end code at 3 bits: 4 pixels and the
+    // background (index 2). Read 2 bits at a time, the same bits give 5
+    // pixels.
+    GifBuilder b;
+    b.Header().Screen(5, 1, 1, 2).Descriptor(0, 0, 5, 1);
+    b.ImageData(1, CodePacker().Code(2, 2).Code(1, 2).Code(0, 3).Code(1, 3).Code(0, 3).Code(3, 3).Finish());
+    cases.push_back({"codes of minimum size 1", &GifQuirks::SmallCodeSizesKeepTheirWidth, b.Trailer().bytes(),
+                     {"", 0, false, {Frame(1, 0, {1, 0, 0, 0, 1})}},
+                     {"", 0, false, {Frame(1, 0, {1, 0, 1, 0, 2})}}});
+  }
   return cases;
 }
 

@@ -1,6 +1,7 @@
 // The file's reading: header, logical screen, frames.
 #include "gif/format/gif_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gif/format/block_flags.h"
@@ -52,8 +53,7 @@ void TGifDecoder::DropEmptyFrames() {
   if (Quirks_.DropOnlyLastEmptyFrame) {
     if (empty(last)) Frames_.Remove(last);
   } else {
-    for (int i = Frames_.Count(); i-- > 0;)
-      if (empty(GetFrame(i))) Frames_.Remove(GetFrame(i));
+    Frames_.RemoveIf(empty);
   }
 }
 
@@ -86,6 +86,10 @@ void TGifDecoder::ReadScreenDescriptor() {
   ScreenInfo_.BackgroundIndex = raw[5];
   ScreenInfo_.AspectRatio = raw[6];
   RowStride_ = (static_cast<uint32_t>(ScreenInfo_.ScreenWidth) + 3) & ~uint32_t{3};
+  CanvasWidth_ = ScreenInfo_.ScreenWidth;
+  CanvasHeight_ = ScreenInfo_.ScreenHeight;
+  CanvasStride_ = RowStride_;
+  MetImage_ = false;
   if (Observer_) Observer_->ScreenRead(ScreenInfo_);
 
   if ((ScreenInfo_.ScreenFlags & kScreenGlobalColorTable) == 0) {
@@ -111,6 +115,15 @@ void TGifDecoder::ReadSubBlock(std::string& block) {
   block.assign(length, '\0');
   // A sub-block cut short by the end of the data keeps only what is there.
   block.resize(Cursor_.Read(block.data(), length));
+}
+
+void TGifDecoder::ImagePlaced(uint16_t left, uint16_t top, uint16_t width, uint16_t height) {
+  if (MetImage_) return;
+  MetImage_ = true;
+  if (Quirks_.ScreenIsTheCanvas) return;
+  CanvasWidth_ = std::max(CanvasWidth_, left + width);
+  CanvasHeight_ = std::max(CanvasHeight_, top + height);
+  CanvasStride_ = (static_cast<uint32_t>(CanvasWidth_) + 3) & ~uint32_t{3};
 }
 
 void TGifDecoder::ReservePixels(size_t bytes) {

@@ -56,6 +56,7 @@ class TGifDecoder {
   // The budget of the loads, kPixelBudget unless set (fuzzing takes a small
   // one, so that legal files stay small).
   void SetPixelBudget(size_t bytes) { PixelBudget_ = bytes; }
+  size_t PixelBudget() const { return PixelBudget_; }
   // The word the fast paths decode with, the build's own unless set (tests
   // of both words).
   void SetDecoding(lzw::Path path) { Decoding_ = path; }
@@ -95,11 +96,19 @@ class TGifDecoder {
   // to a multiple of 4. Held in 32 bits so that widths of 65533 to 65535 get
   // a stride that holds the row.
   uint32_t RowStride() const { return RowStride_; }
+  // The canvas the frames are shown on: the logical screen, or its union
+  // with the first image (GifQuirks::ScreenIsTheCanvas), from the screen's
+  // top-left corner; and a row of it rounded up to a multiple of 4. The
+  // frames' buffers hold what of each frame the canvas can show.
+  int CanvasWidth() const { return CanvasWidth_; }
+  int CanvasHeight() const { return CanvasHeight_; }
+  uint32_t CanvasStride() const { return CanvasStride_; }
   const TStringList& Comment() const { return CommentLines_; }
   int FallbackDelay() const { return FallbackDelay_; }
   bool Looping() const { return Looping_; }
-  // The first looping block's count as written (0: for ever), -1 when the
-  // file has none or its count sub-block is missing.
+  // The looping block's count as written (0: for ever): the first one's,
+  // or the last one's (GifQuirks::FirstLoopCountKept); -1 when the file has
+  // none or no count sub-block.
   int LoopCount() const { return LoopCount_; }
   TGifImage* GetFrame(int index) const { return Frames_.Items(index); }
   int FrameCount() const { return Frames_.Count(); }
@@ -118,12 +127,14 @@ class TGifDecoder {
   void AddCommentLine(const std::string& line) { CommentLines_.Add(line); }
   // A looping block: the animation loops, and frames without a delay take
   // fallback_delay (ms). Of the counts (-1: none), the first one written
-  // is kept, as browsers keep it.
+  // is kept, or the last (GifQuirks::FirstLoopCountKept).
   void SetLooping(int fallback_delay, int loop_count) {
     FallbackDelay_ = fallback_delay;
     Looping_ = true;
-    if (LoopCount_ < 0) LoopCount_ = loop_count;
+    if (LoopCount_ < 0 || (loop_count >= 0 && !Quirks_.FirstLoopCountKept)) LoopCount_ = loop_count;
   }
+  // An image descriptor was read: the first one may widen the canvas.
+  void ImagePlaced(uint16_t left, uint16_t top, uint16_t width, uint16_t height);
   void ReservePixels(size_t bytes);
   void ReleasePixels(size_t bytes) { BudgetUsed_ -= bytes; }
   // Where the frames of a load keep their records, colour tables, pixels and
@@ -158,6 +169,9 @@ class TGifDecoder {
   uint16_t GlobalColorCount_ = 0;
   PaletteEntry GlobalColors_[256] = {};
   uint32_t RowStride_ = 0;
+  int CanvasWidth_ = 0, CanvasHeight_ = 0;
+  uint32_t CanvasStride_ = 0;
+  bool MetImage_ = false;  // an image descriptor of this load was read
   TFrameMemory FrameMemory_;  // before Frames_: the frames' memory outlives them
   TObjectList<TGifImage> Frames_;
   TStringList CommentLines_;

@@ -48,15 +48,17 @@ void TGifImage::Reserve(size_t bytes) {
   Reserved_ += static_cast<uint32_t>(bytes);
 }
 
+bool TGifImage::GrowsAfterFirstCode() const { return !Owner.Quirks().SmallCodeSizesKeepTheirWidth; }
+
 const PaletteEntry* TGifImage::Colors() const { return UsesGlobalColors ? Owner.GlobalColors() : LocalColors; }
 
 uint16_t TGifImage::ColorCount() const { return UsesGlobalColors ? Owner.GlobalColorCount() : LocalColorCount; }
 
 int TGifImage::HeldColumns() const {
-  return ImageWidth < Owner.RowStride() ? ImageWidth : static_cast<int>(Owner.RowStride());
+  return ImageWidth < Owner.CanvasStride() ? ImageWidth : static_cast<int>(Owner.CanvasStride());
 }
 
-int TGifImage::HeldRows() const { return ImageHeight < Owner.ScreenInfo().ScreenHeight ? ImageHeight : Owner.ScreenInfo().ScreenHeight; }
+int TGifImage::HeldRows() const { return std::min<int>(ImageHeight, Owner.CanvasHeight()); }
 
 void TGifImage::AllocatePixels(size_t slack) {
   // The buffer holds the frame's own rows, as far as the logical screen can
@@ -223,6 +225,7 @@ void TGifImage::ReadImageDescriptor() {
   ImageTop = static_cast<uint16_t>(raw[2] | raw[3] << 8);
   ImageWidth = static_cast<uint16_t>(raw[4] | raw[5] << 8);
   ImageHeight = static_cast<uint16_t>(raw[6] | raw[7] << 8);
+  Owner.ImagePlaced(ImageLeft, ImageTop, ImageWidth, ImageHeight);
 }
 
 bool TGifImage::ReadImageData() {

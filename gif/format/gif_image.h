@@ -73,7 +73,8 @@ class TGifImage {
 
   // The part of the image that the buffer holds: the frame's top-left
   // BufferColumns x BufferRows pixels (all of it unless the frame is wider
-  // than the screen's row stride or taller than the logical screen). Its
+  // than the canvas's row stride or taller than the canvas: the logical
+  // screen, unless the first frame widened it). Its
   // rows lie bottom-up from the start of Pixels, RowStride bytes apart
   // (BufferColumns rounded up to 4). A frame without an image holds none.
   int BufferColumns() const { return BufferColumns_; }
@@ -101,6 +102,10 @@ class TGifImage {
   // writer in registers: made by a call, its address would escape.
   gifformat::RowWriter Rows() { return gifformat::RowWriter(Layout(), Placed, this, Observer()); }
   void CheckStreamPastTheTable();
+  // Whether the codes' width grows at the first code after a Clear when it
+  // must (GifQuirks::SmallCodeSizesKeepTheirWidth off): every decoding of
+  // the image reads its codes by the same widths.
+  bool GrowsAfterFirstCode() const;
   // Sets the buffer's first bytes (all of it by default) to the background.
   void FillBackground(size_t bytes);
   void FillBackground() { FillBackground(PixelBytes()); }

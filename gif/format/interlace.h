@@ -41,3 +41,19 @@ constexpr int StreamRank(int y, int height, bool interlaced) {
   }
   return before;
 }
+
+// Chromium draws an interlaced frame as it decodes it: each row of the first
+// three passes, once decoded whole, is copied down over the rows after it up
+// to the next row of its pass (7, 3 and 1 rows), which later passes then
+// overwrite. Of a frame whose data break off, the rows the data never
+// reached show those copies. It does so for the file's first frame only,
+// and only when that has no transparent index. The row whose copy row y of
+// such a frame shows: of the rows of the passes that reach y, the latest in
+// the data that was decoded whole (decoded(row)), or -1 for none.
+template <class Decoded>
+int RepeatedRowSource(int y, const Decoded& decoded) {
+  if (y % 4 == 3 && decoded(y - 1)) return y - 1;                  // pass 3: rows 2 mod 4
+  if (y % 8 > 4 && decoded(y - y % 8 + 4)) return y - y % 8 + 4;  // pass 2: rows 4 mod 8
+  if (y % 8 != 0 && decoded(y - y % 8)) return y - y % 8;         // pass 1: rows 0 mod 8
+  return -1;
+}

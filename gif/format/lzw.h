@@ -38,14 +38,21 @@ enum class Path { Fast, Fast64, Fast32 };
 
 // The code width and the table's fill, and the rule that changes them.
 struct Codes {
-  // min_code_size is at most kMaxMinCodeSize.
-  explicit Codes(uint32_t min_code_size)
+  // min_code_size is at most kMaxMinCodeSize. With grows_after_first, the
+  // first code after a Clear grows the width when the next free code is
+  // already at its limit, as it is for minimum code sizes 0 and 1
+  // (GifQuirks::SmallCodeSizesKeepTheirWidth off); otherwise the width
+  // grows only when an entry reaches the limit.
+  explicit Codes(uint32_t min_code_size, bool grows_after_first = false)
       : MinCodeSize(min_code_size), ClearCode(1u << min_code_size), EndCode(ClearCode + 1),
-        Width(min_code_size + 1) {}
+        FirstGrowAt(grows_after_first ? 1u << (min_code_size + 1) : UINT32_MAX), Width(min_code_size + 1) {}
 
   const uint32_t MinCodeSize;
   const uint32_t ClearCode;
   const uint32_t EndCode;
+  // The next free code at which the first code after a Clear grows the
+  // width (UINT32_MAX: never); at most EndCode + 1 for sizes 0 and 1 only.
+  const uint32_t FirstGrowAt;
   uint32_t Width;          // of the next code to read
   uint32_t Limit = 0;      // the width grows when Next reaches it
   uint32_t Next = 0;       // the next free entry; kTableSize once full
@@ -78,6 +85,9 @@ struct Codes {
         ++Width;
         Limit *= 2;
       }
+    } else if (Next >= FirstGrowAt) {
+      ++Width;
+      Limit *= 2;
     }
     Old = code;
   }
@@ -231,8 +241,9 @@ class HistoryDecoder {
  public:
   // out holds the whole run: as many indices as will be asked for, and
   // kRunSlack bytes more.
-  HistoryDecoder(HistoryTable& table, uint32_t min_code_size, const uint8_t* data, size_t size, uint8_t* out)
-      : table_(table), codes_(min_code_size), reader_(data, size), out_(out) {}
+  HistoryDecoder(HistoryTable& table, uint32_t min_code_size, const uint8_t* data, size_t size, uint8_t* out,
+                 bool grows_after_first = false)
+      : table_(table), codes_(min_code_size, grows_after_first), reader_(data, size), out_(out) {}
   // Reads the first code: true when it is the Clear code, which it applies.
   bool Start() {
     uint32_t code;
@@ -276,6 +287,7 @@ class HistoryDecoder {
     uint32_t width = codes_.Width, next = codes_.Next;
     uint32_t grow_at = 1u << width;  // always 1 << width: the width grows when next reaches it
     const uint32_t clear = codes_.ClearCode;
+    const uint32_t first_grow_at = codes_.FirstGrowAt;
     size_t pos = pos_;
     // The previous string, where it was written; none (length 0) after a
     // Clear, when the next code adds nothing.
@@ -338,7 +350,12 @@ class HistoryDecoder {
       if (code < clear) {
         // A root: one index, and (but right after a Clear) an entry.
         out[pos] = static_cast<uint8_t>(code);
-        if (prev_length != 0) add_and_grow();
+        if (prev_length != 0) {
+          add_and_grow();
+        } else if (next >= first_grow_at) {
+          ++width;  // lzw::Codes::AddAndGrow's first code after a Clear
+          grow_at <<= 1;
+        }
         length = 1;
       } else if (code < next && code > clear + 1 && prev_length != 0) {
         // A table code: its string again, then its entry.

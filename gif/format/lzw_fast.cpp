@@ -79,7 +79,7 @@ void TGifImage::DecodePlaced(bool in_place, uint8_t* run) {
 template <class Word>
 void TGifImage::DecodeInPlace() {
   lzw::HistoryDecoder<Word> decoder(Owner.FastTable<lzw::HistoryTable>(), MinCodeSize, DataBlocks.Data(),
-                                    DataBlocks.Size(), Pixels);
+                                    DataBlocks.Size(), Pixels, GrowsAfterFirstCode());
   StartDecoding(decoder, Owner.Quirks());
   const size_t area = size_t{ImageWidth} * size_t{ImageHeight};
   lzw::Stop stopped;
@@ -91,7 +91,7 @@ void TGifImage::DecodeInPlace() {
 template <class Word>
 void TGifImage::DecodeHeld(uint8_t* run) {
   lzw::HistoryDecoder<Word> decoder(Owner.FastTable<lzw::HistoryTable>(), MinCodeSize, DataBlocks.Data(),
-                                    DataBlocks.Size(), run);
+                                    DataBlocks.Size(), run, GrowsAfterFirstCode());
   StartDecoding(decoder, Owner.Quirks());
   gifformat::RowWriter rows = Rows();
   // Rows are filled every so many indices, while the run's end is still in
@@ -118,7 +118,7 @@ template <class Word>
 void TGifImage::DecodeClipped() {
   lzw::ChunkedTable<Word>& tab = Owner.FastTable<lzw::ChunkedTable<Word>>();
 
-  lzw::Codes codes(MinCodeSize);
+  lzw::Codes codes(MinCodeSize, GrowsAfterFirstCode());
   tab.SetRoots(codes.ClearCode);
   lzw::WordBitReader<Word> reader(DataBlocks.Data(), DataBlocks.Size());
   auto next = [&]() -> uint32_t {

@@ -66,13 +66,33 @@ struct GifQuirks {
   // ("List index out of bounds"). Off: it keeps its background, an image
   // whose codes stopped at once.
   bool ImageWithoutDataFails = true;
+  // Of several looping blocks, the first one's count is kept. Off: the last
+  // one's, wherever it stands (before, between or after the frames), as
+  // Chromium keeps it.
+  bool FirstLoopCountKept = true;
+  // The logical screen is the canvas: a first frame larger than it is
+  // clipped to it. Off: the canvas reaches the first frame's right and
+  // bottom edges where they lie past the screen's (the union of the screen
+  // and the first frame), as Chromium's decoder widens it and its <img>
+  // reports it; later frames are clipped to that canvas.
+  bool ScreenIsTheCanvas = true;
+  // With a minimum code size of 0 or 1, the next free code after a Clear
+  // already lies past the first width's limit, and the width grows only
+  // when an entry reaches its limit: the codes keep 1 or 2 bits until the
+  // next Clear. Off: the width grows as soon as the next free code needs
+  // it, after the first code that follows a Clear, as libgif and Chromium
+  // read such data (garbage from the first code then soon stops at an end
+  // code or a code past the table).
+  bool SmallCodeSizesKeepTheirWidth = true;
 };
 
 // The control's reading: every quirk on.
 inline constexpr GifQuirks kControlQuirks{};
 
-// The browser's reading, libgif's: every quirk off. A file that libgif
-// reads gives the frames it gives, with their fields as written.
+// The browser's reading: every quirk off. A file that libgif reads gives
+// the frames it gives, with their fields as written, and where Chromium
+// reads a file otherwise than libgif (the loop count, the canvas), as
+// Chromium does.
 inline constexpr GifQuirks kBrowserQuirks{.FixedLoopingBlock = false,
                                           .LoopCountLowByteAsDelay = false,
                                           .StrictControlTerminator = false,
@@ -85,4 +105,7 @@ inline constexpr GifQuirks kBrowserQuirks{.FixedLoopingBlock = false,
                                           .KeepOversizedCodeSize = false,
                                           .KeepImageCutBeforeData = false,
                                           .ReadPastBrokenImage = false,
-                                          .ImageWithoutDataFails = false};
+                                          .ImageWithoutDataFails = false,
+                                          .FirstLoopCountKept = false,
+                                          .ScreenIsTheCanvas = false,
+                                          .SmallCodeSizesKeepTheirWidth = false};

@@ -12,6 +12,7 @@
 
 #include "host/color_codes.h"
 #include "reference/reference_view.h"
+#include "tests/rule_fixtures.h"
 #include "tests/test_support.h"
 #include "tools/gifwriter/gif_writer.h"
 #include "tools/play/browser_play.h"
@@ -200,6 +201,22 @@ TEST(BrowserConformance, GeneratedFilesShowTheReferenceScreen) {
       CheckFile(path, code, tally);
   }
   EXPECT_EQ(tally.unread, 0);
+}
+
+// The files of the rules where Chromium reads otherwise than libgif (the
+// canvas widened to the first frame, the last looping block, a broken-off
+// interlaced first frame's rows repeated down, small code sizes): every
+// step and chosen frame shows the reference view's screen, the control's
+// size is the widened canvas, and it plays the passes the last looping block
+// asks for.
+TEST(BrowserConformance, ChromiumRuleFilesShowTheReferenceScreen) {
+  const std::vector<rulefixtures::Fixture> fixtures = rulefixtures::ChromiumRules();
+  for (const std::optional<uint32_t> code : {std::optional<uint32_t>(13), std::optional<uint32_t>()}) {
+    Tally tally;
+    for (const rulefixtures::Fixture& f : fixtures)
+      CheckFile(gifwriter::GifBuilder().Raw(f.file).WriteTo(testsupport::ScratchPath(f.name + ".gif")), code, tally);
+    EXPECT_EQ(tally.files, static_cast<int>(fixtures.size()));
+  }
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 namespace {
 
-// A budget of 4 MiB for the frames, as the load fuzzer gives the control.
+// A budget of 4 MiB for the frames and the canvas (which a first frame
+// larger than the screen widens), as the load fuzzer gives the control.
 constexpr size_t kFrameBudget = size_t{4} << 20;
 constexpr int kSteps = 8;
 

@@ -69,9 +69,10 @@ struct StringTable {
 // Clear's included, and true ends decoding there, as a frame does once its
 // last row is complete.
 template <class Table, class Source, class Sink>
-lzw::Stop DecodeCodes(uint32_t min_code_size, Table& table, Source&& read, Sink&& sink) {
+lzw::Stop DecodeCodes(uint32_t min_code_size, Table& table, Source&& read, Sink&& sink,
+                      bool grows_after_first = false) {
   if (min_code_size > lzw::kMaxMinCodeSize) return lzw::Stop::MinCodeSizeTooLarge;
-  lzw::Codes codes(min_code_size);
+  lzw::Codes codes(min_code_size, grows_after_first);
   table.SetRoots(codes.ClearCode);
   uint32_t code = 0;
   if (!read(codes.Width, code) || code != codes.ClearCode) return lzw::Stop::FirstCodeNotClear;

@@ -62,7 +62,8 @@ void DecodeImageStraightforward(TGifImage& frame) {
     bool Done() const { return !Rows.More(); }
   };
   gifformat::RowWriter rows = frame.Rows();
-  const lzw::Stop stop = DecodeCodes(frame.MinCodeSize, *table, ByteWiseReader(frame.DataBlocks), Placement{rows});
+  const lzw::Stop stop = DecodeCodes(frame.MinCodeSize, *table, ByteWiseReader(frame.DataBlocks), Placement{rows},
+                                     frame.GrowsAfterFirstCode());
   // Any other stop keeps what came before it, as when the data end early.
   if (stop == lzw::Stop::FirstCodeNotClear) throw EGif(GifError::FirstCodeNotClear);
 }

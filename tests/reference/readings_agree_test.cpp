@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "reference/reference_view.h"
+#include "tests/rule_fixtures.h"
 
 namespace {
 
@@ -108,6 +109,17 @@ TEST(ReadingsAgree, OnEveryFileWholeAndCut) {
   }
   EXPECT_GE(readable, 20);
   EXPECT_GE(cuts, 60);
+}
+
+// The files of the rules where Chromium reads otherwise than libgif, whole
+// and cut at every length.
+TEST(ReadingsAgree, OnTheChromiumRuleFilesWholeAndCutAtEveryLength) {
+  for (const rulefixtures::Fixture& f : rulefixtures::ChromiumRules()) {
+    for (size_t cut = 1; cut <= f.file.size(); ++cut) {
+      const std::vector<uint8_t> part(f.file.begin(), f.file.begin() + static_cast<ptrdiff_t>(cut));
+      EXPECT_EQ(Compare(part), "") << f.name << " cut at " << cut;
+    }
+  }
 }
 
 }  // namespace

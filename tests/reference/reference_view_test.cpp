@@ -1,6 +1,7 @@
 // The reference view: compositing rules on hand-made files, and the frames
 // ImageMagick's -coalesce gives for files that everyday tools wrote.
 #include "reference/reference_view.h"
+#include "tests/rule_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -171,14 +172,78 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
                   },
                   {".B"}},
     // Frames are clipped to the logical screen, wherever they lie.
+    // Later frames are clipped to the canvas.
     CompositeCase{"ClippedAtTheRightAndBottom", [] {
                     GifBuilder b;
                     b.Header().Screen(3, 2, 1, 0, kColors);
+                    b.Image(0, 0, 1, 1, {0});
                     b.Image(2, 1, 2, 2, {1, 2, 3, 0});
                     b.Image(5, 0, 1, 1, {3});
                     return b.Trailer().bytes();
                   },
-                  {".../..G", ".../..G"}},
+                  {"R../...", "R../..G", "R../..G"}},
+    // The first frame widens the canvas to its right and bottom edges (the
+    // union with the screen), as Chromium does; later frames are clipped to
+    // that canvas.
+    CompositeCase{"FirstFrameWidensTheCanvas", [] {
+                    GifBuilder b;
+                    b.Header().Screen(3, 2, 1, 0, kColors);
+                    b.Image(2, 1, 2, 2, {1, 2, 3, 0});
+                    b.Image(3, 2, 2, 1, {3, 3});
+                    return b.Trailer().bytes();
+                  },
+                  {"..../..GB/..WR", "..../..GB/..WW"}},
+    CompositeCase{"FirstFrameWidensAScreenOfNothing", [] {
+                    GifBuilder b;
+                    b.Header().Screen(0, 0, 1, 0, kColors);
+                    b.Image(1, 1, 1, 1, {2});
+                    return b.Trailer().bytes();
+                  },
+                  {"../.B"}},
+    CompositeCase{"FirstFrameTallerOnly", [] {
+                    GifBuilder b;
+                    b.Header().Screen(3, 1, 1, 0, kColors);
+                    b.Image(0, 0, 1, 2, {1, 2});
+                    return b.Trailer().bytes();
+                  },
+                  {"G../B.."}},
+    // The first frame, interlaced and opaque, broken off: the decoded rows
+    // are repeated down over the rows the data never reached, as Chromium
+    // draws the frame while it loads (rows 0 and 4 of 8 here: 0 over 1 to
+    // 3, 4 over 5 to 7).
+    CompositeCase{"BrokenInterlacedFirstFrameRepeatsItsRows", [] {
+                    GifBuilder b;
+                    b.Header().Screen(1, 8, 1, 0, kColors);
+                    b.Descriptor(0, 0, 1, 8, 0x40).ImageData(2, rulefixtures::LiteralCodes({1, 2}, 2, true));
+                    return b.Trailer().bytes();
+                  },
+                  {"G/G/G/G/B/B/B/B"}},
+    // Cut in a row of pass 3 (row 2): its decoded pixel, then row 0's.
+    CompositeCase{"BrokenInsideARowRepeatsTheRestOfIt", [] {
+                    GifBuilder b;
+                    b.Header().Screen(2, 8, 1, 0, kColors);
+                    b.Descriptor(0, 0, 2, 8, 0x40).ImageData(2, rulefixtures::LiteralCodes({1, 1, 2, 2, 3}, 2, true));
+                    return b.Trailer().bytes();
+                  },
+                  {"GG/GG/WG/GG/BB/BB/BB/BB"}},
+    // Not with a transparent index, nor for a later frame: there the rows
+    // the data never reached keep what was below.
+    CompositeCase{"BrokenInterlacedTransparentFrameDoesNot", [] {
+                    GifBuilder b;
+                    b.Header().Screen(1, 8, 1, 0, kColors);
+                    b.GraphicControl(1, 0, 3);
+                    b.Descriptor(0, 0, 1, 8, 0x40).ImageData(2, rulefixtures::LiteralCodes({1, 2}, 2, true));
+                    return b.Trailer().bytes();
+                  },
+                  {"G/./././B/././."}},
+    CompositeCase{"BrokenInterlacedLaterFrameDoesNot", [] {
+                    GifBuilder b;
+                    b.Header().Screen(1, 8, 1, 0, kColors);
+                    b.Image(0, 0, 1, 8, std::vector<uint8_t>(8, 0));
+                    b.Descriptor(0, 0, 1, 8, 0x40).ImageData(2, rulefixtures::LiteralCodes({1, 2}, 2, true));
+                    return b.Trailer().bytes();
+                  },
+                  {"R/R/R/R/R/R/R/R", "G/R/R/R/B/R/R/R"}},
     // A local table replaces the global one for its image alone.
     CompositeCase{"LocalColorTable", [] {
                     GifBuilder b;
@@ -295,7 +360,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, Timing, ::testing::Values(
     TimingCase{"LoopForever", [](GifBuilder& b) { b.Looping(0).GraphicControl(0, 7); }, 0, 0, 7, 70},
     TimingCase{"LoopOnceMore", [](GifBuilder& b) { b.Looping(1); }, 1, 2, 0, 100},
     TimingCase{"LoopCountLargest", [](GifBuilder& b) { b.Looping(65535); }, 65535, 65536, 0, 100},
-    TimingCase{"FirstLoopingBlockCounts", [](GifBuilder& b) { b.Looping(3).Looping(7); }, 3, 4, 0, 100},
+    // Of several looping blocks the last counts, as Chromium counts it.
+    TimingCase{"LastLoopingBlockCounts", [](GifBuilder& b) { b.Looping(3).Looping(7); }, 7, 8, 0, 100},
+    TimingCase{"LastLoopingBlockCountsForever", [](GifBuilder& b) { b.Looping(3).Looping(0); }, 0, 0, 0, 100},
     TimingCase{"OlderLoopingIdentifier", [](GifBuilder& b) {
                  b.Application("ANIMEXTS1.0", {Bytes{1, 4, 0}});
                }, 4, 5, 0, 100},
@@ -395,31 +462,33 @@ namespace {
 TEST(ReferenceBounds, AFrameLargerThanTheScreenKeepsItsPartOnTheScreen) {
   GifBuilder b;
   b.Header().Screen(4, 2, 1, 0, kColors);
-  // Two lines of 65535 indices of 1, then the data end: the image declares
-  // 65535 x 65535.
+  // After a first frame (which sets the canvas): two lines of 65535
+  // indices of 1, then the data end: the image declares 65535 x 65535.
+  b.Image(0, 0, 1, 1, {0});
   b.Descriptor(1, 0, 65535, 65535).ImageData(2, gifwriter::LzwEncode(std::vector<uint8_t>(2 * 65535, 1), 2));
   const Animation a = Read(b.Trailer().bytes());
-  ASSERT_EQ(a.Frames.size(), 1u);
-  const reference::Frame& f = a.Frames[0];
+  ASSERT_EQ(a.Frames.size(), 2u);
+  const reference::Frame& f = a.Frames[1];
   EXPECT_EQ(f.ShownWidth, 3);
   EXPECT_EQ(f.ShownHeight, 2);
   EXPECT_EQ(f.Indices, std::vector<uint8_t>(6, 1));
   EXPECT_TRUE(f.Complete);
   EXPECT_LT(a.BudgetUsed, size_t{1} << 20);
-  EXPECT_EQ(ScreensOf(a), std::vector<std::string>{".GGG/.GGG"});
+  EXPECT_EQ(ScreensOf(a), (std::vector<std::string>{"R.../....", "RGGG/.GGG"}));
 }
 
 // Off the screen entirely: nothing kept, nothing drawn, the next frame read.
 TEST(ReferenceBounds, AFrameOffTheScreenIsNotDecoded) {
   GifBuilder b;
   b.Header().Screen(2, 1, 1, 0, kColors);
+  b.Image(0, 0, 1, 1, {0});                                    // sets the canvas
   b.Descriptor(5, 0, 3, 1).ImageData(2, {0xFF, 0xFF, 0xFF});  // not even valid codes
   b.Image(0, 0, 2, 1, {2, 1});
   const Animation a = Read(b.Trailer().bytes());
-  ASSERT_EQ(a.Frames.size(), 2u);
-  EXPECT_EQ(a.Frames[0].ShownWidth, 0);
-  EXPECT_TRUE(a.Frames[0].Indices.empty());
-  EXPECT_EQ(ScreensOf(a), (std::vector<std::string>{"..", "BG"}));
+  ASSERT_EQ(a.Frames.size(), 3u);
+  EXPECT_EQ(a.Frames[1].ShownWidth, 0);
+  EXPECT_TRUE(a.Frames[1].Indices.empty());
+  EXPECT_EQ(ScreensOf(a), (std::vector<std::string>{"R.", "R.", "BG"}));
 }
 
 // The compositor goes forwards frame by frame and starts over to go back;

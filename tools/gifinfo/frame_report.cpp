@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "gif/browser_frames.h"
 #include "gif/format/block_flags.h"
 
 std::string FrameCrc32(const TGifImage& frame) {
@@ -100,4 +101,39 @@ void WriteReportText(std::ostream& out, const TAnimatedGif& control, const std::
     out << ", crc32 " << FrameCrc32(f) << "\n";
   }
   if (error) out << "error           " << *error << "\n";
+}
+
+void WriteBrowserReportJson(std::ostream& out, const TBrowserGif& control, const std::optional<std::string>& error) {
+  const TGifDecoder& decoder = control.Frames();
+  nlohmann::ordered_json head;
+  head["version"] = decoder.Version();
+  head["screen_width"] = decoder.ScreenInfo().ScreenWidth;
+  head["screen_height"] = decoder.ScreenInfo().ScreenHeight;
+  head["width"] = control.ScreenWidth();
+  head["height"] = control.ScreenHeight();
+  head["loop_count"] = decoder.LoopCount() >= 0 ? nlohmann::ordered_json(decoder.LoopCount()) : nlohmann::ordered_json();
+  head["passes"] = control.Passes();
+  std::string text = Dumped(head);
+  text.resize(text.size() - 2);  // "\n}", the frames written one at a time as WriteReportJson does
+  out << text << ",\n  \"frames\": [";
+  static const char* const kDisposals[] = {"none", "keep", "background", "previous"};
+  for (int i = 0; i < control.FrameCount(); ++i) {
+    const TGifImage& f = *decoder.GetFrame(i);
+    const TBrowserFrameView v = BrowserViewOf(f);
+    out << (i == 0 ? "\n" : ",\n") << "    {\n"
+        << "      \"left\": " << f.ImageLeft << ",\n"
+        << "      \"top\": " << f.ImageTop << ",\n"
+        << "      \"width\": " << f.ImageWidth << ",\n"
+        << "      \"height\": " << f.ImageHeight << ",\n"
+        << "      \"interlaced\": " << (f.Interlaced ? "true" : "false") << ",\n"
+        << "      \"disposal\": \"" << kDisposals[static_cast<int>(v.Dispose)] << "\",\n"
+        << "      \"transparent_index\": " << v.TransparentIndex << ",\n"
+        << "      \"delay_cs\": " << f.ControlBlock.DelayTime << ",\n"
+        << "      \"delay_ms\": " << BrowserDelayMs(f.ControlBlock.DelayTime) << ",\n"
+        << "      \"complete\": " << (v.PlacedRows >= v.Height ? "true" : "false") << "\n"
+        << "    }";
+  }
+  out << (control.FrameCount() > 0 ? "\n  ]" : "]");
+  if (error) out << ",\n  \"error\": " << Dumped(*error);
+  out << "\n}";
 }

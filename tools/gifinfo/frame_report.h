@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gif/animated_gif.h"
+#include "gif/browser_gif.h"
 #include "gif/format/gif_image.h"
 
 // CRC-32 (IEEE) of the frame's indices as its buffer holds them, top row
@@ -22,3 +23,9 @@ std::string FrameCrc32(const TGifImage& frame);
 void WriteReportJson(std::ostream& out, const TAnimatedGif& control, const std::optional<std::string>& error);
 // The readable summary, a line at a time.
 void WriteReportText(std::ostream& out, const TAnimatedGif& control, const std::optional<std::string>& error);
+
+// What ShowGif plays, as one JSON object (indented by 2): the canvas (the
+// logical screen, widened to the first frame), the loop count and the
+// passes, and each frame's place, disposal, transparent index and delay as
+// written and as played. A comparison with a browser needs nothing more.
+void WriteBrowserReportJson(std::ostream& out, const TBrowserGif& control, const std::optional<std::string>& error);

@@ -16,6 +16,7 @@
 #include "tools/gifinfo/frame_report.h"
 #include "tools/gifinfo/render.h"
 #include "tools/gifinfo/sheet.h"
+#include "tools/play/browser_play.h"
 #include "tools/play/play.h"
 #ifdef _WIN32
 #include "tools/common/dropped_file.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
       ->type_name("OUT.png");
   bool browser = false;
   app.add_flag("--browser", browser,
-               "with --render, --check, --sheet: play the file as the browser-rule functions (ShowGif) show it");
+               "with --render, --check, --sheet, --json: play the file as the browser-rule functions (ShowGif) show it");
   app.add_option("--color", color_code,
                  "background colour code, 1 to 16, or 0 (transparent, with --browser) (with --render, --check, --sheet)")
       ->type_name("CODE")
@@ -53,8 +54,8 @@ int main(int argc, char** argv) {
     std::cerr << "gifinfo: --color 0 (transparent) goes with --browser\n";
     return 2;
   }
-  if (browser && render_dir.empty() && !check && sheet_path.empty()) {
-    std::cerr << "gifinfo: --browser goes with --render, --check or --sheet\n";
+  if (browser && render_dir.empty() && !check && sheet_path.empty() && !json) {
+    std::cerr << "gifinfo: --browser goes with --render, --check, --sheet or --json\n";
     return 2;
   }
   // A FIFO or a device would be read for ever, a directory not at all; a
@@ -114,6 +115,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (browser) {
+    // --json --browser: what ShowGif plays.
+    BrowserPlay play;
+    play.Load(file);
+    WriteBrowserReportJson(std::cout, play.Control(), play.Error());
+    std::cout << "\n";
+    return play.Error() ? 1 : 0;
+  }
   Play play;
   play.Load(file);
   const std::optional<std::string>& error = play.Error();
