@@ -1,20 +1,29 @@
-// drop_helper.exe ANSWER TOOL FILE: starts TOOL with FILE as its one
-// argument and no console, as Explorer starts a tool a file is dropped on,
-// answers each of its message boxes (a question with ANSWER, yes or no; any
-// other box with OK), and prints each box's title and text, then the exit
-// status, for the native tests that run it under Wine.
+// drop_helper.exe ANSWER TOOL FILE...: starts TOOL with each FILE as an
+// argument and no console, as Explorer starts a tool files are dropped on,
+// answers each of its boxes (a question with ANSWER's yes or no; a list with
+// the item ANSWER names after a comma, "yes,13: Blue", or Cancel without
+// one; any other box with OK), and prints each box's title and text, then
+// the exit status, in UTF-8, for the native tests that run it under Wine.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
-#include <cstring>
 #include <set>
 #include <string>
 
 namespace {
 
+std::string Utf8(const wchar_t* text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
 struct Watch {
   DWORD Process;
   int Answer;
+  std::wstring Item;  // the list's item to choose; none: Cancel
   std::set<HWND> Answered;
 };
 
@@ -22,39 +31,64 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM context) {
   auto& watch = *reinterpret_cast<Watch*>(context);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  char cls[16] = {};
-  GetClassNameA(window, cls, sizeof cls);
-  if (process != watch.Process || std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window) ||
+  wchar_t cls[16] = {};
+  GetClassNameW(window, cls, 16);
+  if (process != watch.Process || std::wstring(cls) != L"#32770" || !IsWindowVisible(window) ||
       watch.Answered.count(window) != 0)
     return TRUE;
-  char title[256] = {}, text[4096] = {};
-  GetWindowTextA(window, title, sizeof title);
-  GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+  wchar_t title[256] = {}, text[8192] = {};
+  GetWindowTextW(window, title, 256);
+  GetDlgItemTextW(window, 0xFFFF, text, 8192);
   const bool question = GetDlgItem(window, IDYES) != nullptr;
-  std::printf("box %s: %s%s\n", title, text, question ? " [yes/no]" : "");
+  const HWND list = FindWindowExW(window, nullptr, L"ListBox", nullptr);
+  std::string said = "box " + Utf8(title) + ": " + Utf8(text);
+  WPARAM press = question ? watch.Answer : IDOK;
+  if (question) said += " [yes/no]";
+  if (list != nullptr) {
+    const LRESULT items = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    said += " [a list of " + std::to_string(items) + "]";
+    const LRESULT found =
+        watch.Item.empty() ? LB_ERR : SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                   reinterpret_cast<LPARAM>(watch.Item.c_str()));
+    if (found == LB_ERR) {
+      press = IDCANCEL;
+      said += "\ncancelled";
+    } else {
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+      said += "\nchose " + Utf8(watch.Item.c_str());
+    }
+  }
+  std::printf("%s\n", said.c_str());
   std::fflush(stdout);
   watch.Answered.insert(window);
-  PostMessageA(window, WM_COMMAND, question ? watch.Answer : IDOK, 0);
+  PostMessageW(window, WM_COMMAND, press, 0);
   return TRUE;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: drop_helper yes|no TOOL FILE\n");
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr || argc < 4) {
+    std::fprintf(stderr, "usage: drop_helper yes|no[,ITEM] TOOL FILE...\n");
     return 2;
   }
-  std::string command = std::string("\"") + argv[2] + "\" \"" + argv[3] + "\"";
-  STARTUPINFOA startup{};
+  const std::wstring answer = argv[1];
+  const size_t comma = answer.find(L',');
+  Watch watch{0, answer.compare(0, comma, L"yes") == 0 ? IDYES : IDNO,
+              comma == std::wstring::npos ? L"" : answer.substr(comma + 1), {}};
+  std::wstring command = L"\"" + std::wstring(argv[2]) + L"\"";
+  for (int i = 3; i < argc; ++i) command += L" \"" + std::wstring(argv[i]) + L"\"";
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(argv[2], command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
+  if (!CreateProcessW(argv[2], command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
                       &info)) {
-    std::fprintf(stderr, "drop_helper: cannot start %s (%lu)\n", argv[2], GetLastError());
+    std::fprintf(stderr, "drop_helper: cannot start %s (%lu)\n", Utf8(argv[2]).c_str(), GetLastError());
     return 2;
   }
-  Watch watch{info.dwProcessId, std::strcmp(argv[1], "yes") == 0 ? IDYES : IDNO, {}};
+  watch.Process = info.dwProcessId;
   // A minute at most: a box nobody could answer would hold the test.
   for (int waited = 0; waited < 60000; waited += 50) {
     if (WaitForSingleObject(info.hProcess, 50) == WAIT_OBJECT_0) break;
@@ -66,5 +100,6 @@ int main(int argc, char** argv) {
   std::printf("exit %lu\n", status);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
+  LocalFree(argv);
   return 0;
 }
