@@ -9,7 +9,11 @@
 // than a table it quantises by its own median cut and says so. A file
 // dropped on either (drop_helper.exe starts the tool as Explorer does and
 // answers its message boxes) writes its file beside the input, and asks
-// before it replaces one.
+// before it replaces one. Several dropped files each get their own file and
+// none is written over; a file that needs the page colour offers the
+// colours. Greek and Chinese names work in every mode and show in the
+// output (read from a pipe, in UTF-8), as do paths past MAX_PATH, and a name
+// that cannot be opened says so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
