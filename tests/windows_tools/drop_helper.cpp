@@ -4,6 +4,10 @@
 // the item ANSWER names after a comma, "yes,13: Blue", or Cancel without
 // one; any other box with OK), and prints each box's title and text, then
 // the exit status, in UTF-8, for the native tests that run it under Wine.
+//
+// drop_helper.exe console TOOL ARG...: starts TOOL with the arguments in a
+// console of its own, as a command prompt's, and prints what that console
+// shows when the tool has ended, in UTF-8, then the exit status.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -65,15 +69,66 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM context) {
   return TRUE;
 }
 
+// The console's lines as it shows them, trailing blanks cut.
+std::string ConsoleText() {
+  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (screen == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen, &info)) return "(no console)\n";
+  std::string text;
+  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+    std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
+    DWORD got = 0;
+    ReadConsoleOutputCharacterW(screen, line.data(), static_cast<DWORD>(line.size()), COORD{0, y}, &got);
+    line.resize(got);
+    while (!line.empty() && line.back() == L' ') line.pop_back();
+    text += Utf8(line.c_str()) + "\n";
+  }
+  CloseHandle(screen);
+  return text;
+}
+
+int RunInConsole(int argc, wchar_t** argv) {
+  std::wstring command = L"\"" + std::wstring(argv[2]) + L"\"";
+  for (int i = 3; i < argc; ++i) command += L" \"" + std::wstring(argv[i]) + L"\"";
+  // A console of this process's own, which the tool shares as a command
+  // prompt's: it lasts past the tool's end, to be read.
+  FreeConsole();
+  const bool attached = AllocConsole() != 0;
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inherited, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = screen;
+  startup.hStdError = screen;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(argv[2], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+    std::fprintf(stderr, "drop_helper: cannot start %s (%lu)\n", Utf8(argv[2]).c_str(), GetLastError());
+    return 2;
+  }
+  DWORD status = 259;
+  if (WaitForSingleObject(info.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 259);
+  GetExitCodeProcess(info.hProcess, &status);
+  const std::string text = attached ? ConsoleText() : "(not attached)\n";
+  std::printf("%sexit %lu\n", text.c_str(), status);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return 0;
+}
+
 }  // namespace
 
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr || argc < 4) {
-    std::fprintf(stderr, "usage: drop_helper yes|no[,ITEM] TOOL FILE...\n");
+  if (argv == nullptr || argc < 3 || (argc < 4 && std::wstring(argv[1]) != L"console")) {
+    std::fprintf(stderr, "usage: drop_helper yes|no[,ITEM] TOOL FILE... | console TOOL ARG...\n");
     return 2;
   }
+  if (std::wstring(argv[1]) == L"console") return RunInConsole(argc, argv);
   const std::wstring answer = argv[1];
   const size_t comma = answer.find(L',');
   Watch watch{0, answer.compare(0, comma, L"yes") == 0 ? IDYES : IDNO,

@@ -462,6 +462,39 @@ TEST(WindowsNames, ANameThatCannotBeOpenedSaysSoAndBlamesNoGif) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(WindowsNames, AConsoleShowsTheNamesAsTheyAre) {
+  // Typed in a console: what the console shows, read back as characters,
+  // is what a pipe gets in UTF-8 (the console wraps its lines at 80).
+  const std::filesystem::path dir = testsupport::ScratchFolder("console");
+  const std::string greek = WindowsPath((dir / (std::string(kNames[0]) + ".gif")).string());
+  const std::string chinese = WindowsPath((dir / (std::string(kNames[1]) + ".gif")).string());
+  std::filesystem::copy_file(std::string(GIFSTAGE_BROWSER_FIXTURES) + "/im-previous.gif",
+                             dir / (std::string(kNames[0]) + ".gif"));
+  struct Case {
+    const char* tool;
+    std::vector<std::string> args;
+    std::string shown;  // a line the console shows
+  } cases[] = {
+      {GIFINFO_EXE, {"--check", greek}, greek + " over the button face (#F0F0F0):"},
+      {GIFPREP_EXE, {greek, chinese}, "wrote " + chinese + ": 4 frames"},
+      {GIFPREP_EXE, {chinese + ".missing", chinese}, "gifprep: Cannot open file " + chinese + ".missing"},
+  };
+  auto joined = [](std::string text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::string words;
+    for (const std::string& arg : c.args) words += " " + Quote(arg);
+    const CommandResult console = RunTool("LC_ALL=C.UTF-8 wine " + Quote(DROP_HELPER) + " console " + Quote(c.tool), words);
+    const CommandResult piped = RunCommand("LC_ALL=C.UTF-8 wine " + Quote(c.tool) + words + " 2>&1");
+    EXPECT_NE(joined(console.out).find(joined(c.shown)), std::string::npos) << console.out;
+    EXPECT_EQ(joined(console.out), joined(piped.out + "exit " + std::to_string(piped.status))) << console.out;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(WindowsDrop, SeveralFilesOnGifprepEachGetTheirOwnAndNoneIsWrittenOver) {
   const std::filesystem::path dir = FreshFolder();
   const std::string a = WindowsPath((dir / "logo.gif").string()), b = WindowsPath((dir / "badge.gif").string());
