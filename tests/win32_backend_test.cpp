@@ -265,7 +265,8 @@ TEST(Win32FileNames, TheToolsUtf8NamesReachWhatNoCodePageHolds) {
   if (dir.back() != '\\') dir += '\\';
   const std::wstring wide = Wide(dir) + L"\u03ba\u03cd\u03ba\u03bb\u03bf\u03c2 \u52a8\u753b.gif";
   const std::string utf8 = dir + "\xCE\xBA\xCF\x8D\xCE\xBA\xCE\xBB\xCE\xBF\xCF\x82 \xE5\x8A\xA8\xE7\x94\xBB.gif";
-  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD written = 0;
   WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

@@ -17,8 +17,8 @@ std::wstring WideOfUtf8(const std::string& text);
 std::string Utf8OfWide(const std::wstring& text);
 
 // The name for the wide file calls, read in the names' encoding. A name
-// whose full path is MAX_PATH characters or longer becomes that full path (separators and "." / ".." resolved as the system resolves
-// them) in the \\?\ or \\?\UNC\ form, which has no such limit; a shorter
+// whose full path is MAX_PATH characters or longer becomes that full path
+// (separators and "." / ".." resolved as the system resolves them) in the \\?\ or \\?\UNC\ form, which has no such limit; a shorter
 // name, and one already in the \\?\ or \\.\ form, passes as it is.
 std::wstring WideFileName(const std::string& name);
 

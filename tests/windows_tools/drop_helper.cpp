@@ -69,14 +69,17 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM context) {
   return TRUE;
 }
 
-// The console's lines as it shows them, trailing blanks cut.
+// The console's lines as it shows them, trailing blanks cut (no line the
+// tools print ends in one).
 std::string ConsoleText() {
   const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (screen == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen, &info)) return "(no console)\n";
   std::string text;
-  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+  // The cursor's row once something is written on it.
+  const SHORT rows = static_cast<SHORT>(info.dwCursorPosition.Y + (info.dwCursorPosition.X > 0 ? 1 : 0));
+  for (SHORT y = 0; y < rows; ++y) {
     std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
     DWORD got = 0;
     ReadConsoleOutputCharacterW(screen, line.data(), static_cast<DWORD>(line.size()), COORD{0, y}, &got);
@@ -98,6 +101,8 @@ int RunInConsole(int argc, wchar_t** argv) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     &inherited, OPEN_EXISTING, 0, nullptr);
+  // Wider than any line the tools print: none wraps.
+  SetConsoleScreenBufferSize(screen, COORD{1000, 200});
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

@@ -431,7 +431,8 @@ TEST(WindowsNames, PathsLongerThanTheOldLimitPrepareAndCheck) {
     EXPECT_EQ(Contents(out), Contents(native_out));
     const CommandResult check = RunTool(kWindows.gifinfo, "--check " + Quote(target));
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(check.out, target + " over the button face (#F0F0F0):\n  every frame of the first pass shows as in a browser\n");
+    EXPECT_EQ(check.out,
+              target + " over the button face (#F0F0F0):\n  every frame of the first pass shows as in a browser\n");
   }
   std::filesystem::remove_all(top);
 }
@@ -464,7 +465,7 @@ TEST(WindowsNames, ANameThatCannotBeOpenedSaysSoAndBlamesNoGif) {
 
 TEST(WindowsNames, AConsoleShowsTheNamesAsTheyAre) {
   // Typed in a console: what the console shows, read back as characters,
-  // is what a pipe gets in UTF-8 (the console wraps its lines at 80).
+  // is what a pipe gets in UTF-8.
   const std::filesystem::path dir = testsupport::ScratchFolder("console");
   const std::string greek = WindowsPath((dir / (std::string(kNames[0]) + ".gif")).string());
   const std::string chinese = WindowsPath((dir / (std::string(kNames[1]) + ".gif")).string());
@@ -473,24 +474,25 @@ TEST(WindowsNames, AConsoleShowsTheNamesAsTheyAre) {
   struct Case {
     const char* tool;
     std::vector<std::string> args;
-    std::string shown;  // a line the console shows
+    std::string shown;  // what the console shows
   } cases[] = {
       {GIFINFO_EXE, {"--check", greek}, greek + " over the button face (#F0F0F0):"},
       {GIFPREP_EXE, {greek, chinese}, "wrote " + chinese + ": 4 frames"},
       {GIFPREP_EXE, {chinese + ".missing", chinese}, "gifprep: Cannot open file " + chinese + ".missing"},
   };
-  auto joined = [](std::string text) {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+  auto lines = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     std::string words;
     for (const std::string& arg : c.args) words += " " + Quote(arg);
-    const CommandResult console = RunTool("LC_ALL=C.UTF-8 wine " + Quote(DROP_HELPER) + " console " + Quote(c.tool), words);
+    const CommandResult console =
+        RunTool("LC_ALL=C.UTF-8 wine " + Quote(DROP_HELPER) + " console " + Quote(c.tool), words);
     const CommandResult piped = RunCommand("LC_ALL=C.UTF-8 wine " + Quote(c.tool) + words + " 2>&1");
-    EXPECT_NE(joined(console.out).find(joined(c.shown)), std::string::npos) << console.out;
-    EXPECT_EQ(joined(console.out), joined(piped.out + "exit " + std::to_string(piped.status))) << console.out;
+    EXPECT_NE(console.out.find(c.shown), std::string::npos) << console.out;
+    EXPECT_EQ(console.out, lines(piped.out) + "exit " + std::to_string(piped.status) + "\n");
   }
   std::filesystem::remove_all(dir);
 }
@@ -593,7 +595,8 @@ TEST(WindowsDrop, AFileThatNeedsThePageColourOffersTheColoursAndNoCommandLine) {
   gif.Trailer();
   const std::filesystem::path dir = FreshFolder();
   const std::string in = gif.WriteTo((dir / (std::string(kNames[0]) + ".gif")).string());
-  const std::string native = (dir / "native.gif").string(), out = (dir / (std::string(kNames[0]) + "-prepared.gif")).string();
+  const std::string native = (dir / "native.gif").string();
+  const std::string out = (dir / (std::string(kNames[0]) + "-prepared.gif")).string();
   ASSERT_EQ(RunTool(kNative.gifprep, "--color 13 " + Quote(in) + " " + Quote(native)).status, 0);
 
   // Cancelled: nothing written, and said so.
