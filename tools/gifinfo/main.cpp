@@ -11,6 +11,7 @@
 #include "gifstage_version.h"
 #include "host/color_codes.h"
 #include "tools/common/command_line.h"
+#include "tools/common/tool_process.h"
 #include "tools/gifinfo/browser_check.h"
 #include "tools/gifinfo/check.h"
 #include "tools/gifinfo/frame_report.h"
@@ -18,13 +19,15 @@
 #include "tools/gifinfo/sheet.h"
 #include "tools/play/play.h"
 #ifdef _WIN32
-#include "tools/common/dropped_file.h"
 #include "tools/gifinfo/dropped_sheet.h"
 #endif
 
 int main(int argc, char** argv) {
+  ToolProcess process(argc, argv);
+  argc = process.Count();
+  argv = process.Values();
 #ifdef _WIN32
-  if (const std::optional<std::string> dropped = DroppedFile(argc, argv)) return SheetOfDroppedFile(*dropped);
+  if (const std::optional<Drop> drop = DroppedNames(argc, argv)) return SheetsOfDrop(*drop);
 #endif
   CLI::App app{"Inspect a GIF file as gifstage loads it, or render it as the control shows it."};
   app.set_version_flag("--version", "gifinfo " GIFSTAGE_VERSION);
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
 
   if (!render_dir.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(render_dir, ec);
+    std::filesystem::create_directories(Utf8Path(render_dir), ec);
     TColor background = clBtnFace;
     if (color_code && *color_code != 0) background = *ColorOfCode(*color_code);
     try {

@@ -9,15 +9,18 @@
 #include "gifstage_version.h"
 #include "host/color_codes.h"
 #include "tools/common/command_line.h"
+#include "tools/common/tool_process.h"
 #include "tools/gifprep/prep.h"
 #ifdef _WIN32
-#include "tools/common/dropped_file.h"
 #include "tools/gifprep/dropped_prep.h"
 #endif
 
 int main(int argc, char** argv) {
+  ToolProcess process(argc, argv);
+  argc = process.Count();
+  argv = process.Values();
 #ifdef _WIN32
-  if (const std::optional<std::string> dropped = DroppedFile(argc, argv)) return PrepareDroppedFile(*dropped);
+  if (const std::optional<Drop> drop = DroppedNames(argc, argv)) return PrepareDrop(*drop);
 #endif
   CLI::App app{"Rewrite a GIF so that gifstage shows it as a browser does."};
   app.set_version_flag("--version", "gifprep " GIFSTAGE_VERSION);
