@@ -7,3 +7,9 @@
 // replaces a file of that name, and says what it did in a message box.
 // Returns the exit status.
 int PrepareDroppedFile(const std::string& in);
+
+// gifprep.exe with a folder dropped on it: prepares it as `gifprep --out
+// FOLDER-prepared FOLDER` does, into FOLDER-prepared beside it, asking
+// before it writes into a folder of that name that exists already; the
+// summary in a message box.
+int PrepareDroppedFolder(const std::string& folder);
