@@ -52,7 +52,10 @@ void AddFolder(const std::string& folder, Inputs& inputs) {
     f.FromFolder = true;
     found.push_back(std::move(f));
   }
-  if (ec) inputs.Problems.push_back("cannot read the folder " + folder + ": " + ec.message());
+  if (ec)
+    inputs.Problems.push_back("cannot read the folder " + folder + ": " + ec.message());
+  else if (found.empty())
+    inputs.Problems.push_back(folder + " holds no GIF file");
   std::sort(found.begin(), found.end(), [](const InputFile& a, const InputFile& b) { return a.Relative < b.Relative; });
   inputs.Folders.push_back(folder);
   inputs.Files.insert(inputs.Files.end(), found.begin(), found.end());

@@ -81,8 +81,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Several paths, a folder, a pattern, or a report: the many-file check.
-  const bool many = files.size() > 1 || IsFolder(files[0]) || !report_path.empty() ||
-                    (files[0].find_first_of("*?") != std::string::npos && !std::filesystem::exists(files[0]));
+  const bool many = files.size() > 1 || !report_path.empty() ||
+                    (check && (IsFolder(files[0]) || (files[0].find_first_of("*?") != std::string::npos &&
+                                                      !std::filesystem::exists(files[0]))));
   if (many) {
     if (!check || !sheet_path.empty() || !render_dir.empty()) {
       std::cerr << "gifinfo: several files or a folder go with --check alone\n";

@@ -52,7 +52,7 @@ bool WorstStep::WritePng(const CheckReport& report, const std::string& path) con
   // a cell pixel then shows the first of its block, or magenta for a block
   // with any differing pixel.
   const int longer = std::max(w, h);
-  const int zoom = std::clamp(SheetLayout::kSmallestCell / longer, 1, 8);
+  const int zoom = std::clamp(SheetLayout::kSmallestCell / longer, 1, 32);
   const int shrink = (longer + kLargestCell - 1) / kLargestCell;
   const int cw = (w + shrink - 1) / shrink * zoom, ch = (h + shrink - 1) / shrink * zoom;
   const int width = 3 * cw + 2 * kGap;

@@ -132,6 +132,7 @@ nlohmann::ordered_json PrepareAsPart(const std::string& in, const std::string& o
     j["bytes"] = prepared.Gif.size();
     j["input_bytes"] = prepared.InputBytes;
     j["warnings"] = prepared.Warnings;
+    j["quantised_frames"] = prepared.QuantisedFrames;
   } catch (const std::exception& e) {
     j["outcome"] = "not_prepared";
     j["message"] = e.what();
