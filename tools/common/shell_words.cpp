@@ -25,7 +25,7 @@ std::string PosixShellWord(const std::string& word) {
 std::string CmdWord(const std::string& word) {
   if (Plain(word, "_-.,/:+=@\\")) return word;
   std::string out = "\"";
-  size_t backslashes = 0;
+  size_t backslashes = 0, reopened = 0;
   auto close_quote = [&] {
     out.append(backslashes, '\\');  // doubled: the quote that follows them closes
     out += '"';
@@ -40,6 +40,7 @@ std::string CmdWord(const std::string& word) {
       // Outside the quotes, %"NAME"% names no variable the prompt knows.
       close_quote();
       out += "%\"";
+      reopened = out.size();
     } else if (c == '"') {
       out.append(backslashes + 1, '\\');
       out += c;
@@ -48,7 +49,11 @@ std::string CmdWord(const std::string& word) {
     }
     backslashes = 0;
   }
-  close_quote();
+  // A quote reopened after a final % would close on nothing.
+  if (out.size() == reopened)
+    out.pop_back();
+  else
+    close_quote();
   return out;
 }
 
