@@ -30,6 +30,19 @@ std::string NewTemporaryFolder(const std::string& prefix) {
   return {};
 }
 
+std::vector<size_t> LargestFirst(const std::vector<std::string>& paths) {
+  std::vector<std::pair<uintmax_t, size_t>> sized;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(paths[i], ec);
+    sized.emplace_back(ec ? 0 : size, i);
+  }
+  std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<size_t> order;
+  for (const auto& s : sized) order.push_back(s.second);
+  return order;
+}
+
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 bool ErrorsOnTerminal() {
@@ -73,7 +86,7 @@ class ProgressLine {
 
 void RunInOrder(size_t count, int jobs, const std::function<void(size_t)>& work,
                 const std::function<void(size_t)>& done, const std::string& verb,
-                const std::function<std::string(size_t)>& name) {
+                const std::function<std::string(size_t)>& name, const std::vector<size_t>& start) {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<char> finished(count, 0);
@@ -85,7 +98,8 @@ void RunInOrder(size_t count, int jobs, const std::function<void(size_t)>& work,
       {
         const std::lock_guard<std::mutex> lock(mutex);
         if (next == count) return;
-        i = next++;
+        i = start.size() == count ? start[next] : next;
+        ++next;
         latest = i;
         ++events;
       }

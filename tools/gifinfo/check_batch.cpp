@@ -203,13 +203,15 @@ CheckBatch CheckMany(const std::vector<std::string>& arguments, const CheckBatch
   std::snprintf(hex, sizeof hex, "#%06X", page.Page & 0xFFFFFFu);
   b.Page = options.Browser && options.ColorCode == 0u ? "" : hex;
 
+  std::vector<std::string> paths;
+  for (const CheckedFile& f : b.Files) paths.push_back(f.In.Path);
   const std::string scratch = options.ReportPath.empty() ? std::string() : NewTemporaryFolder("gifinfo-report");
   RunInOrder(
       b.Files.size(), options.Jobs, [&](size_t i) { Check(b.Files[i], options, scratch, i); },
       [&](size_t i) {
         if (!options.Json) std::cout << FileLine(b.Files[i], b) << std::flush;
       },
-      "checking", [&](size_t i) { return b.Files[i].In.Path; });
+      "checking", [&](size_t i) { return b.Files[i].In.Path; }, LargestFirst(paths));
   if (!scratch.empty()) {
     std::error_code ec;
     fs::remove_all(scratch, ec);

@@ -153,6 +153,8 @@ BatchResult PrepareMany(const std::vector<std::string>& arguments, const BatchOp
     std::error_code ec;
     fs::create_directories(fs::path(p.Out).parent_path(), ec);
   }
+  std::vector<std::string> paths;
+  for (const Planned& p : plan) paths.push_back(p.In.Path);
   RunInOrder(
       plan.size(), options.Jobs,
       [&](size_t i) {
@@ -170,7 +172,7 @@ BatchResult PrepareMany(const std::vector<std::string>& arguments, const BatchOp
         }
       },
       [&](size_t i) { std::cout << FileLine(plan[i]) << std::flush; }, "preparing",
-      [&](size_t i) { return plan[i].In.Path; });
+      [&](size_t i) { return plan[i].In.Path; }, LargestFirst(paths));
 
   std::map<std::string, int> counts;
   std::vector<std::string> order;
