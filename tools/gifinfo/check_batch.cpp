@@ -10,7 +10,6 @@
 #include "tools/common/batch.h"
 #include "tools/common/child_process.h"
 #include "tools/common/shell_words.h"
-#include "tools/gifinfo/report_html.h"
 
 namespace fs = std::filesystem;
 
