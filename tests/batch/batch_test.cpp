@@ -144,6 +144,28 @@ TEST(BatchCheck, AFolderInOneCallGivesEachFileTheOneFileVerdictAndCountsThem) {
   fs::remove_all(dir);
 }
 
+TEST(BatchCheck, ShowGifsCheckOfAFolderGivesEachFileTheOneFileVerdict) {
+  const fs::path dir = testsupport::ScratchFolder("piece");
+  Piece(dir);
+  const CommandResult r = Tool(GIFINFO_PATH, "--check --browser --color 0 --json --jobs 4 art", dir);
+  const nlohmann::json doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["family"], "ShowGif");
+  std::map<int, int> statuses;
+  for (const nlohmann::json& f : doc["files"]) {
+    const std::string file = f["file"];
+    const CommandResult alone = RunCommand("cd " + Quote(dir.string()) + " && " + Quote(GIFINFO_PATH) +
+                                           " --check --browser --color 0 --json " + Quote(file) + " 2>/dev/null");
+    EXPECT_EQ(f, nlohmann::json::parse(alone.out)) << file;
+    EXPECT_FALSE(f.contains("fix_command")) << "gifprep does nothing for ShowGif";
+    ++statuses[f["status"].get<int>()];
+  }
+  EXPECT_EQ(doc["summary"]["alike"], statuses[0]);
+  EXPECT_EQ(doc["summary"]["differ"], statuses[3]);
+  EXPECT_EQ(doc["summary"]["unreadable"], statuses[1]);
+  EXPECT_GT(statuses[0], 30);
+  fs::remove_all(dir);
+}
+
 TEST(BatchCheck, ProgressShowsOnATerminalOnly) {
   const fs::path dir = testsupport::ScratchFolder("progress");
   const fs::path art = Piece(dir);
@@ -236,11 +258,17 @@ TEST(BatchPrep, AFileGivenGoesToDirByItsNameAndAFolderBelowIt) {
   const fs::path dir = testsupport::ScratchFolder("mirror");
   const fs::path art = Piece(dir);
   const CommandResult r =
-      Tool(GIFPREP_PATH, "--color 13 --out out art/hat.gif " + Quote("art/sub dir") + " art/sub*/IM-*.GIF", dir);
+      Tool(GIFPREP_PATH, "--color 13 --out out art/hat.gif " + Quote("art/sub dir") + " " + Quote("art/sub dir/IM-*.GIF"),
+           dir);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(fs::exists(dir / "out" / "hat.gif"));
   EXPECT_TRUE(fs::exists(dir / "out" / "gifsicle-O2.gif"));
   EXPECT_TRUE(fs::exists(dir / "out" / "IM-PREVIOUS.GIF")) << "given by a pattern and below a folder: once";
+  // A pattern that matches nothing is told, and the rest still done.
+  const CommandResult none = Tool(GIFPREP_PATH, "--out none art/hat.gif " + Quote("art/*.none"), dir);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.out.find("art/*.none matches no file"), std::string::npos) << none.out;
+  EXPECT_TRUE(fs::exists(dir / "none" / "hat.gif"));
   EXPECT_EQ(GifsBelow(dir / "out").size(), GifsBelow(art / "sub dir").size() + 1);
   fs::remove_all(dir);
 }
