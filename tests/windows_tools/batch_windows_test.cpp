@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/gifprep/browser_match.h"
 #include "tests/run_command.h"
 #include "tests/test_support.h"
 
@@ -84,6 +85,24 @@ TEST(WindowsBatch, AFolderIsCheckedAndPreparedInOneCallAsNatively) {
   EXPECT_EQ(windows_prep.status, native_prep.status) << windows_prep.out;
   EXPECT_GT(Tree(dir / "native").size(), 30u);
   EXPECT_EQ(Tree(dir / "windows"), Tree(dir / "native")) << "the native tool's bytes, file for file";
+  // Each output copied unchanged, or shown by the control as the reference
+  // view shows its input (near, where frames were quantised).
+  int shown = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir / "windows")) {
+    if (!e.is_regular_file()) continue;
+    const fs::path in = art / fs::relative(e.path(), dir / "windows");
+    const std::string written = Read(e.path());
+    if (written == Read(in)) continue;
+    std::string error;
+    const std::optional<reference::Animation> browser = reference::ReadAnimation(in.string(), &error);
+    ASSERT_TRUE(browser) << error;
+    const gifpreptest::Comparison c =
+        gifpreptest::CompareWithBrowser(gifwriter::Bytes(written.begin(), written.end()), *browser, clBtnFace);
+    EXPECT_TRUE(c.Problems.empty() && !c.Error) << in << ": " << c.Describe();
+    for (const double m : c.MeanError) EXPECT_LT(m, 4.0) << in;
+    ++shown;
+  }
+  EXPECT_GT(shown, 15);
   EXPECT_EQ(Tree(art), before) << "an input changed";
   // Its own outputs as input folder: refused before anything is written.
   const CommandResult refused = RunIn(dir, kWine + Quote(GIFPREP_EXE) + " --out art\\\\again art");
@@ -165,25 +184,27 @@ TEST(WindowsBatch, AFolderDroppedOnGifprepGoesToNamePreparedBesideIt) {
 
 TEST(WindowsBatch, AFolderDroppedOnGifinfoWritesItsReportBesideIt) {
   const fs::path dir = testsupport::ScratchFolder("drop");
-  const fs::path art = dir / "my art";
+  // An e acute: the page is UTF-8, the tool's names in the code page.
+  const fs::path art = dir / "my art \xC3\xA9";
   fs::create_directories(art);
   for (const char* name : {"im-previous.gif", "im-delay0.gif"})
     fs::copy_file(fs::path(GIFSTAGE_BROWSER_FIXTURES) / name, art / name);
   const CommandResult first = Drop(dir, GIFINFO_EXE, art.string(), "no");
-  // The test's prefix has no program for web pages: the box says so.
+  // The test's prefix has no program for web pages: the box says so (its
+  // text as drop_helper reads it, in the code page).
   EXPECT_TRUE(first.out == "exit 0\n" ||
-              first.out.rfind("box gifinfo: Wrote " + (dir / "my art-report.html").string() +
-                                  ", but Windows has no program to open it with",
-                              0) == 0)
+              (first.out.rfind("box gifinfo: Wrote " + (dir / "my art ").string(), 0) == 0 &&
+               first.out.find("-report.html, but Windows has no program to open it with") != std::string::npos))
       << first.out;
-  const std::string page = Read(dir / "my art-report.html");
+  const std::string page = Read(dir / "my art \xC3\xA9-report.html");
+  EXPECT_NE(page.find("my art \xC3\xA9"), std::string::npos);
   EXPECT_NE(page.find("im-previous.gif</div>"), std::string::npos);
   EXPECT_NE(page.find("im-delay0.gif</td>"), std::string::npos);
   EXPECT_NE(page.find("data:image/png;base64,"), std::string::npos);
-  std::ofstream(dir / "my art-report.html") << "earlier";
+  std::ofstream(dir / "my art \xC3\xA9-report.html") << "earlier";
   const CommandResult refused = Drop(dir, GIFINFO_EXE, art.string(), "no");
-  EXPECT_NE(refused.out.find("my art-report.html already exists."), std::string::npos) << refused.out;
-  EXPECT_EQ(Read(dir / "my art-report.html"), "earlier");
+  EXPECT_NE(refused.out.find("-report.html already exists."), std::string::npos) << refused.out;
+  EXPECT_EQ(Read(dir / "my art \xC3\xA9-report.html"), "earlier");
   fs::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 #include "tools/common/batch.h"
+#include "tools/common/path_text.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -25,7 +26,7 @@ std::string NewTemporaryFolder(const std::string& prefix) {
   if (ec) return {};
   for (int n = 0; n < 1000; ++n) {
     const std::filesystem::path folder = base / (prefix + "-" + std::to_string(process) + "-" + std::to_string(n));
-    if (std::filesystem::create_directory(folder, ec)) return folder.string();
+    if (std::filesystem::create_directory(folder, ec)) return FromPath(folder);
   }
   return {};
 }
@@ -34,7 +35,7 @@ std::vector<size_t> LargestFirst(const std::vector<std::string>& paths) {
   std::vector<std::pair<uintmax_t, size_t>> sized;
   for (size_t i = 0; i < paths.size(); ++i) {
     std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(paths[i], ec);
+    const uintmax_t size = std::filesystem::file_size(ToPath(paths[i]), ec);
     sized.emplace_back(ec ? 0 : size, i);
   }
   std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

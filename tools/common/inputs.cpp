@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/common/path_text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,14 +43,15 @@ bool Matches(const std::string& pattern, const std::string& name) {
 void AddFolder(const std::string& folder, Inputs& inputs) {
   std::vector<InputFile> found;
   std::error_code ec;
-  const fs::path root(folder);
+  const fs::path root = ToPath(folder);
   fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     std::error_code type_error;
-    if (!it->is_regular_file(type_error) || !IsGifName(it->path().filename().string())) continue;
+    if (!it->is_regular_file(type_error) || !IsGifName(FromPath(it->path().filename()))) continue;
     InputFile f;
-    f.Relative = it->path().lexically_relative(root).string();
-    f.Path = (root / f.Relative).string();
+    const fs::path relative = it->path().lexically_relative(root);
+    f.Relative = FromPath(relative);
+    f.Path = FromPath(root / relative);
     f.FromFolder = true;
     found.push_back(std::move(f));
   }
@@ -62,7 +65,7 @@ void AddFolder(const std::string& folder, Inputs& inputs) {
 }
 
 void AddFile(const std::string& path, Inputs& inputs) {
-  inputs.Files.push_back({path, fs::path(path).filename().string(), false});
+  inputs.Files.push_back({path, FromPath(ToPath(path).filename()), false});
 }
 
 }  // namespace
@@ -74,20 +77,20 @@ bool IsGifName(const std::string& name) {
 
 bool IsFolder(const std::string& path) {
   std::error_code ec;
-  return fs::is_directory(path, ec);
+  return fs::is_directory(ToPath(path), ec);
 }
 
 Inputs CollectInputs(const std::vector<std::string>& arguments) {
   Inputs inputs;
   for (const std::string& argument : arguments) {
     std::error_code ec;
-    if (fs::is_directory(argument, ec)) {
+    if (fs::is_directory(ToPath(argument), ec)) {
       AddFolder(argument, inputs);
       continue;
     }
-    const fs::path given(argument);
-    const std::string pattern = given.filename().string();
-    if (fs::exists(argument, ec) || pattern.find_first_of("*?") == std::string::npos) {
+    const fs::path given = ToPath(argument);
+    const std::string pattern = FromPath(given.filename());
+    if (fs::exists(given, ec) || pattern.find_first_of("*?") == std::string::npos) {
       // A missing file is the check's to report, in its own words.
       AddFile(argument, inputs);
       continue;
@@ -97,8 +100,8 @@ Inputs CollectInputs(const std::vector<std::string>& arguments) {
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
          it.increment(ec)) {
       std::error_code type_error;
-      const std::string name = it->path().filename().string();
-      if (it->is_regular_file(type_error) && Matches(pattern, name)) matched.push_back((folder / name).string());
+      const std::string name = FromPath(it->path().filename());
+      if (it->is_regular_file(type_error) && Matches(pattern, name)) matched.push_back(FromPath(folder / it->path().filename()));
     }
     std::sort(matched.begin(), matched.end());
     if (matched.empty()) inputs.Problems.push_back(argument + " matches no file");

@@ -9,6 +9,7 @@
 
 #include "tools/common/batch.h"
 #include "tools/common/child_process.h"
+#include "tools/common/path_text.h"
 #include "tools/common/shell_words.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +37,7 @@ void Check(CheckedFile& f, const CheckBatchOptions& options, const std::string& 
   if (options.ColorCode) arguments.insert(arguments.end(), {"--color", std::to_string(*options.ColorCode)});
   std::string picture;
   if (!options.ReportPath.empty() && !scratch.empty()) {
-    picture = (fs::path(scratch) / (std::to_string(index) + ".png")).string();
+    picture = FromPath(ToPath(scratch) / (std::to_string(index) + ".png"));
     arguments.insert(arguments.end(), {"--picture", picture});
   }
   arguments.insert(arguments.end(), {"--", f.In.Path});
@@ -54,10 +55,10 @@ void Check(CheckedFile& f, const CheckBatchOptions& options, const std::string& 
     f.Failure = "the check gave no report for this file (exit status " + std::to_string(child.Status) + ")";
     return;
   }
-  if (!picture.empty() && fs::exists(picture)) {
+  if (!picture.empty() && fs::exists(ToPath(picture))) {
     f.PicturePng = ReadAll(picture);
     std::error_code ec;
-    fs::remove(picture, ec);
+    fs::remove(ToPath(picture), ec);
   }
 }
 
@@ -140,9 +141,9 @@ std::string CausePhrase(const std::string& name, bool browser) {
 std::string FixCommand(const std::string& file, std::optional<uint32_t> color_code) {
   std::vector<std::string> words{"gifprep"};
   if (color_code) words.insert(words.end(), {"--color", std::to_string(*color_code)});
-  const fs::path in(file);
-  const fs::path out = in.parent_path() / (in.stem().string() + "-prepared.gif");
-  words.insert(words.end(), {file, out.string()});
+  const fs::path in = ToPath(file);
+  const fs::path out = in.parent_path() / ToPath(FromPath(in.stem()) + "-prepared.gif");
+  words.insert(words.end(), {file, FromPath(out)});
   return ShellCommand(words);
 }
 
@@ -213,7 +214,7 @@ CheckBatch CheckMany(const std::vector<std::string>& arguments, const CheckBatch
       "checking", [&](size_t i) { return b.Files[i].In.Path; }, LargestFirst(paths));
   if (!scratch.empty()) {
     std::error_code ec;
-    fs::remove_all(scratch, ec);
+    fs::remove_all(ToPath(scratch), ec);
   }
 
   std::map<std::string, int> counts;

@@ -13,6 +13,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/batch.h"
 #include "tools/common/inputs.h"
+#include "tools/common/path_text.h"
 #include "tools/gifinfo/browser_check.h"
 #include "tools/gifinfo/check.h"
 #include "tools/gifinfo/check_batch.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
   // Several paths, a folder, a pattern, or a report: the many-file check.
   const bool many = files.size() > 1 || !report_path.empty() ||
                     (check && (IsFolder(files[0]) || (files[0].find_first_of("*?") != std::string::npos &&
-                                                      !std::filesystem::exists(files[0]))));
+                                                      !std::filesystem::exists(ToPath(files[0])))));
   if (many) {
     if (!check || !sheet_path.empty() || !render_dir.empty()) {
       std::cerr << "gifinfo: several files or a folder go with --check alone\n";

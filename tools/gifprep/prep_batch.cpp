@@ -11,6 +11,7 @@
 #include "tools/common/batch.h"
 #include "tools/common/child_process.h"
 #include "tools/common/inputs.h"
+#include "tools/common/path_text.h"
 #include "tools/gifinfo/check.h"
 #include "tools/gifinfo/check_batch.h"
 #include "tools/gifprep/prep.h"
@@ -27,8 +28,9 @@ struct Planned {
 };
 
 // The same file by another name counts as the file: a link, "." or "..".
-fs::path Canonical(const std::string& path) {
+fs::path Canonical(const std::string& text) {
   std::error_code ec;
+  const fs::path path = ToPath(text);
   const fs::path p = fs::weakly_canonical(path, ec);
   return ec ? fs::absolute(path, ec).lexically_normal() : p;
 }
@@ -45,7 +47,7 @@ bool Within(const fs::path& inner, const fs::path& outer) {
 // The output of each input, or why the run may not write them.
 std::optional<std::string> Plan(const Inputs& given, const std::string& out_dir, std::vector<Planned>& plan) {
   std::error_code ec;
-  if (fs::exists(out_dir, ec) && !fs::is_directory(out_dir, ec)) return out_dir + " is not a folder";
+  if (fs::exists(ToPath(out_dir), ec) && !fs::is_directory(ToPath(out_dir), ec)) return out_dir + " is not a folder";
   const fs::path dir = Canonical(out_dir);
   for (const std::string& folder : given.Folders)
     if (Within(dir, Canonical(folder)))
@@ -55,7 +57,7 @@ std::optional<std::string> Plan(const Inputs& given, const std::string& out_dir,
   for (const InputFile& in : given.Files) inputs.insert(Canonical(in.Path));
   std::map<fs::path, std::string> taken;  // output -> the input written there
   for (const InputFile& in : given.Files) {
-    const std::string out = (fs::path(out_dir) / in.Relative).string();
+    const std::string out = FromPath(ToPath(out_dir) / ToPath(in.Relative));
     const fs::path key = Canonical(out);
     const auto [at, fresh] = taken.emplace(key, in.Path);
     if (!fresh) {
@@ -151,7 +153,7 @@ BatchResult PrepareMany(const std::vector<std::string>& arguments, const BatchOp
   }
   for (const Planned& p : plan) {
     std::error_code ec;
-    fs::create_directories(fs::path(p.Out).parent_path(), ec);
+    fs::create_directories(ToPath(p.Out).parent_path(), ec);
   }
   std::vector<std::string> paths;
   for (const Planned& p : plan) paths.push_back(p.In.Path);
