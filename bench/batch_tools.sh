@@ -31,20 +31,21 @@ done
 cd "$work" || exit 1
 mapfile -t files < <(find piece -iname '*.gif' | sort)
 now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.4f", b - a }'; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 declare -A times
 for ((r = 0; r < rounds; r++)); do
-  t=$(now); "${run[@]}" "$gifinfo" --check piece >/dev/null 2>&1; times[check_one]+="$(echo "$(now) - $t" | bc) "
+  t=$(now); "${run[@]}" "$gifinfo" --check piece >/dev/null 2>&1; times[check_one]+="$(since "$t") "
   t=$(now); for f in "${files[@]}"; do "${run[@]}" "$gifinfo" --check "$f" >/dev/null 2>&1; done
-  times[check_each]+="$(echo "$(now) - $t" | bc) "
-  rm -rf out; t=$(now); "${run[@]}" "$gifprep" --out out piece >/dev/null 2>&1; times[prep_one]+="$(echo "$(now) - $t" | bc) "
+  times[check_each]+="$(since "$t") "
+  rm -rf out; t=$(now); "${run[@]}" "$gifprep" --out out piece >/dev/null 2>&1; times[prep_one]+="$(since "$t") "
   rm -rf out; t=$(now)
   for f in "${files[@]}"; do mkdir -p "out/$(dirname "$f")"; "${run[@]}" "$gifprep" "$f" "out/$f" >/dev/null 2>&1; done
-  times[prep_each]+="$(echo "$(now) - $t" | bc) "
+  times[prep_each]+="$(since "$t") "
 done
 echo "${#files[@]} files, $rounds rounds, $(nproc) cores, ${run[*]:-native}"
 for what in check prep; do
   one=$(tr ' ' '\n' <<<"${times[${what}_one]}" | grep . | median)
   each=$(tr ' ' '\n' <<<"${times[${what}_each]}" | grep . | median)
-  printf '%-6s one call %.3f s, a call a file %.3f s, ratio %.2f\n' "$what" "$one" "$each" "$(echo "$each / $one" | bc -l)"
+  printf '%-6s one call %.3f s, a call a file %.3f s, ratio %.2f\n' "$what" "$one" "$each" "$(awk -v a="$each" -v b="$one" 'BEGIN { print a / b }')"
 done
