@@ -524,8 +524,9 @@ TEST(WindowsDrop, SeveralFilesOnGifprepEachGetTheirOwnAndNoneIsWrittenOver) {
   EXPECT_EQ(Contents((dir / "badge-prepared.gif").string()), Contents((dir / "badge.native").string()));
 
   // Again, with a file's own prepared file among the dropped and a name
-  // that names nothing, then a folder: one question for the files that
-  // exist, answered no; nothing written over anything; a line for each.
+  // that names nothing, then a folder of a GIF: one question for the files
+  // that exist, answered no; nothing written over anything; a line for
+  // each; the folder prepared beside it.
   std::filesystem::resize_file(dir / "badge-prepared.gif", 10);
   const std::string prepared = WindowsPath((dir / "logo-prepared.gif").string());
   const std::string twice = WindowsPath((dir / "logo-prepared-prepared.gif").string());
@@ -538,12 +539,28 @@ TEST(WindowsDrop, SeveralFilesOnGifprepEachGetTheirOwnAndNoneIsWrittenOver) {
       << again.out;
   EXPECT_NE(again.out.find("\nWrote " + twice + ": 4 frames"), std::string::npos) << again.out;
   std::filesystem::create_directory(dir / "art");
-  const CommandResult with_folder = DropAll(GIFPREP_EXE, {a, b, prepared, WindowsPath((dir / "art").string())}, "no");
+  std::filesystem::copy_file(dir / "logo.gif", dir / "art" / "logo.gif");
+  const std::string art = WindowsPath((dir / "art").string());
+  const CommandResult with_folder = DropAll(GIFPREP_EXE, {a, b, prepared, art}, "no");
   EXPECT_EQ(with_folder.out.rfind("box gifprep: These files exist already:\n\n" + badge_out + "\n" + twice +
-                                      "\n\nReplace them? [yes/no]\nbox gifprep: Prepared 0 of 4 dropped files.",
+                                      "\n\nReplace them? [yes/no]\nbox gifprep: Prepared 0 of 3 dropped files and "
+                                      "1 of 1 dropped folder.",
                                   0),
             0u)
       << with_folder.out;
+  EXPECT_NE(with_folder.out.find("\nPrepared " + art + " into " + art + "-prepared:\n    1 file into "),
+            std::string::npos)
+      << with_folder.out;
+  EXPECT_EQ(Contents((dir / "art-prepared" / "logo.gif").string()), Contents((dir / "logo.native").string()));
+  // A file and the folder again: one question for both, the folder's its
+  // own words; answered no, both kept.
+  std::filesystem::resize_file(dir / "art-prepared" / "logo.gif", 10);
+  const CommandResult kept = DropAll(GIFPREP_EXE, {a, art}, "no");
+  EXPECT_EQ(kept.out, "box gifprep: These exist already:\n\n" + prepared + "\n" + art +
+                          "-prepared (a folder)\n\nReplace them, and in each folder the files of the same names? "
+                          "[yes/no]\nbox gifprep: Prepared 0 of 1 dropped file and 0 of 1 dropped folder.\n\n" +
+                          prepared + " kept as it was.\n" + art + "-prepared kept as it was.\nexit 1\n");
+  EXPECT_EQ(std::filesystem::file_size(dir / "art-prepared" / "logo.gif"), 10u);
   for (const CommandResult* r : {&again, &with_folder}) {
     EXPECT_NE(r->out.find("Nothing written for " + a + ": " + prepared + " is one of the files dropped."),
               std::string::npos)
@@ -552,8 +569,6 @@ TEST(WindowsDrop, SeveralFilesOnGifprepEachGetTheirOwnAndNoneIsWrittenOver) {
     EXPECT_NE(r->out.find("exit 1"), std::string::npos) << r->out;
   }
   EXPECT_NE(again.out.find("Cannot open file " + WindowsPath((dir / "art").string())), std::string::npos) << again.out;
-  EXPECT_NE(with_folder.out.find(WindowsPath((dir / "art").string()) + " is a folder"), std::string::npos)
-      << with_folder.out;
   EXPECT_EQ(Contents((dir / "logo.gif").string()), logo);
   EXPECT_EQ(Contents((dir / "badge.gif").string()), badge);
   EXPECT_EQ(Contents((dir / "logo-prepared.gif").string()), Contents((dir / "logo.native").string()));
@@ -580,6 +595,44 @@ TEST(WindowsDrop, SeveralFilesOnGifinfoEachGetTheirSheetUpToAFew) {
   EXPECT_EQ(three.out, "exit 0\n") << "the sheets open, no box";
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(testsupport::ReadPng((dir / ("anim " + std::to_string(i) + "-sheet.png")).string()).height, 602) << i;
+
+  // Files and folders: each folder's report beside it (the test's prefix
+  // has no program for web pages, so each says so), the sheets as before;
+  // past eight in all, refused.
+  std::vector<std::string> folders;
+  for (const char* name : {"piece one", "piece two"}) {
+    std::filesystem::create_directory(dir / name);
+    std::filesystem::copy_file(dir / "anim 0.gif", dir / name / "anim.gif");
+    folders.push_back(WindowsPath((dir / name).string()));
+  }
+  std::vector<std::string> nine(files.begin(), files.end());
+  for (int i = 3; i < 7; ++i) nine.push_back(WindowsPath((dir / ("anim " + std::to_string(i) + ".gif")).string()));
+  nine.insert(nine.end(), folders.begin(), folders.end());
+  const CommandResult too_many = DropAll(GIFINFO_EXE, nine, "no");
+  EXPECT_EQ(too_many.out.rfind("box gifinfo: Nothing written: 9 files and folders were dropped", 0), 0u)
+      << too_many.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "anim 6-sheet.png"));
+  const std::vector<std::string> mixed = {WindowsPath((dir / "anim 3.gif").string()), folders[0], folders[1]};
+  const CommandResult reports = DropAll(GIFINFO_EXE, mixed, "no");
+  EXPECT_EQ(reports.out.rfind("box gifinfo: Wrote " + folders[0] + "-report.html, but Windows has no program", 0), 0u)
+      << reports.out;
+  EXPECT_NE(reports.out.find("\nWrote " + folders[1] + "-report.html, but"), std::string::npos) << reports.out;
+  EXPECT_NE(reports.out.find("exit 1"), std::string::npos) << reports.out;
+  EXPECT_EQ(testsupport::ReadPng((dir / "anim 3-sheet.png").string()).height, 602);
+  for (const char* name : {"piece one", "piece two"}) {
+    std::ifstream page(dir / (std::string(name) + "-report.html"));
+    const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("anim.gif</div>"), std::string::npos) << name;
+  }
+  // Again: one question for the sheet and both reports, answered no.
+  const CommandResult asked = DropAll(GIFINFO_EXE, mixed, "no");
+  EXPECT_EQ(asked.out.rfind("box gifinfo: These files exist already:\n\n" +
+                                WindowsPath((dir / "anim 3-sheet.png").string()) + "\n" + folders[0] +
+                                "-report.html\n" + folders[1] + "-report.html\n\nReplace them? [yes/no]\n",
+                            0),
+            0u)
+      << asked.out;
+  EXPECT_NE(asked.out.find(folders[1] + "-report.html kept as it was."), std::string::npos) << asked.out;
   std::filesystem::remove_all(dir);
 }
 

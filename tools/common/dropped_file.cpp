@@ -38,6 +38,13 @@ std::string Beside(const std::string& path, const std::string& suffix) {
   return (has_extension ? path.substr(0, dot) : path) + suffix;
 }
 
+std::string BesideFolder(const std::string& folder, const std::string& suffix) {
+  std::string trimmed = folder;
+  // A drive's root keeps its separator: "C:\" is not "C:".
+  while (trimmed.size() > 3 && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
+  return trimmed + suffix;
+}
+
 void ShowMessage(const std::string& tool, const std::string& text, bool failed) {
   MessageBoxW(nullptr, WideOfUtf8(text).c_str(), WideOfUtf8(tool).c_str(),
               MB_OK | MB_SETFOREGROUND | (failed ? MB_ICONSTOP : MB_ICONINFORMATION));

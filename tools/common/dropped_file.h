@@ -23,6 +23,9 @@ std::optional<Drop> DroppedNames(int argc, char** argv);
 // NAME.EXT's NAME with suffix, beside it: "C:\art\logo.gif", "-sheet.png"
 // gives "C:\art\logo-sheet.png".
 std::string Beside(const std::string& path, const std::string& suffix);
+// A folder's name with suffix, beside it: "C:\art\", "-prepared" gives
+// "C:\art-prepared".
+std::string BesideFolder(const std::string& folder, const std::string& suffix);
 
 // Message boxes, titled with the tool's name.
 void ShowMessage(const std::string& tool, const std::string& text, bool failed);

@@ -7,7 +7,6 @@
 // read it take (and what the tests read). Natively argv passes as it is.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,9 +28,3 @@ class ToolProcess {
 // How many of the first size bytes of text end whole UTF-8 sequences: a
 // sequence cut by the end waits for the rest of it.
 size_t WholeUtf8Prefix(const char* text, size_t size);
-
-// A UTF-8 name for std::filesystem, which reads a plain string in the ANSI
-// code page on Windows.
-inline std::filesystem::path Utf8Path(const std::string& name) {
-  return std::filesystem::path(std::u8string(name.begin(), name.end()));
-}

@@ -4,39 +4,35 @@
 #include <shellapi.h>
 
 #include "base/win32/file_names.h"
+#include "tools/gifinfo/dropped_report.h"
 #include "tools/gifinfo/sheet.h"
-
-namespace {
-
-// A dropped folder: the place for the folder modes to take it. Returns
-// whether they did; none does yet.
-bool ReportOnDroppedFolder(const std::string&, std::string&) { return false; }
-
-}  // namespace
 
 int SheetsOfDrop(const Drop& drop) {
   const bool one = drop.Files.size() + drop.Folders.size() + drop.Missing.size() == 1;
-  if (drop.Files.size() > kMostDroppedSheets) {
+  const size_t windows = drop.Files.size() + drop.Folders.size();
+  if (windows > kMostDroppedSheets) {
     ShowMessage("gifinfo",
-                "No sheet written: " + std::to_string(drop.Files.size()) + " files were dropped, and each sheet " +
-                    "opens in a window of its own. Drop at most " + std::to_string(kMostDroppedSheets) +
-                    " GIF files at once.",
+                drop.Folders.empty()
+                    ? "No sheet written: " + std::to_string(drop.Files.size()) + " files were dropped, and each " +
+                          "sheet opens in a window of its own. Drop at most " + std::to_string(kMostDroppedSheets) +
+                          " GIF files at once."
+                    : "Nothing written: " + std::to_string(windows) + " files and folders were dropped, and each " +
+                          "sheet or report opens in a window of its own. Drop at most " +
+                          std::to_string(kMostDroppedSheets) + " at once.",
                 true);
     return 1;
   }
   std::vector<std::string> lines;
-  for (const std::string& folder : drop.Folders) {
-    std::string line;
-    if (!ReportOnDroppedFolder(folder, line))
-      line = folder + " is a folder: gifinfo writes the sheets of the GIF files dropped on it, not of folders.";
-    lines.push_back(line);
-  }
   for (const std::string& name : drop.Missing) lines.push_back("Cannot open file " + name);
 
-  std::vector<std::string> sheets, existing;
+  std::vector<std::string> sheets, reports, existing;
   for (const std::string& file : drop.Files) {
     sheets.push_back(Beside(file, "-sheet.png"));
     if (Exists(sheets.back())) existing.push_back(sheets.back());
+  }
+  for (const std::string& folder : drop.Folders) {
+    reports.push_back(BesideFolder(folder, "-report.html"));
+    if (Exists(reports.back())) existing.push_back(reports.back());
   }
   const bool replace = existing.empty() || AskToReplace("gifinfo", existing);
   if (!replace && one) return 1;
@@ -63,7 +59,15 @@ int SheetsOfDrop(const Drop& drop) {
       lines.push_back(failed + e.what());
     }
   }
-  // The sheets that opened say it all; a box only for what did not.
+  for (size_t i = 0; i < drop.Folders.size(); ++i) {
+    if (!replace && Exists(reports[i])) {
+      lines.push_back(reports[i] + " kept as it was.");
+      continue;
+    }
+    if (const std::optional<std::string> said = ReportOfDroppedFolder(drop.Folders[i], reports[i], one))
+      lines.push_back(*said);
+  }
+  // The sheets and reports that opened say it all; a box only for what did not.
   if (lines.empty()) return 0;
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;

@@ -1,14 +1,12 @@
 #include "tools/gifprep/dropped_prep.h"
 
+#include <functional>
+
 #include "host/color_codes.h"
 #include "tools/common/frame_ranges.h"
 #include "tools/gifprep/prep.h"
 
 namespace {
-
-// A dropped folder: the place for the folder modes to take it. Returns
-// whether they did; none does yet.
-bool PrepareDroppedFolder(const std::string&, std::string&) { return false; }
 
 struct Job {
   std::string In, Out;
@@ -34,49 +32,68 @@ std::vector<std::string> ColourNames() {
   return names;
 }
 
-}  // namespace
-
-int PrepareDrop(const Drop& drop) {
-  const bool one = drop.Files.size() + drop.Folders.size() + drop.Missing.size() == 1;
-  const std::string between = one ? "\n\n" : "\n    ";
+// Each dropped name's output: never one dropped file or folder written over
+// or into another, nor two outputs on one.
+std::vector<Job> Planned(const std::vector<std::string>& dropped, const std::string& kind,
+                         const std::function<std::string(const std::string&)>& output) {
   std::vector<Job> jobs;
-  std::vector<std::string> said;  // folders and names that name nothing
-  bool failed = false;
-  for (const std::string& folder : drop.Folders) {
-    std::string line;
-    if (!PrepareDroppedFolder(folder, line))
-      line = folder + " is a folder: gifprep prepares the GIF files dropped on it, not folders.";
-    said.push_back(line);
-    failed = true;
-  }
-  for (const std::string& name : drop.Missing) said.push_back("Cannot open file " + name);
-  failed = failed || !drop.Missing.empty();
-
-  // Never one dropped file written over another, nor two outputs on one.
-  for (const std::string& in : drop.Files) {
+  for (const std::string& in : dropped) {
     Job job;
     job.In = in;
-    job.Out = Beside(in, "-prepared.gif");
-    for (const std::string& other : drop.Files)
+    job.Out = output(in);
+    for (const std::string& other : dropped)
       if (SameName(job.Out, other))
-        job.Said = "Nothing written for " + in + ": " + job.Out + " is one of the files dropped.";
+        job.Said = "Nothing written for " + in + ": " + job.Out + " is one of the " + kind + " dropped.";
     for (const Job& earlier : jobs)
       if (SameName(job.Out, earlier.Out) && earlier.Said.empty())
         job.Said = "Nothing written for " + in + ": " + job.Out + " is written for " + earlier.In + ".";
     job.Failed = !job.Said.empty();
     jobs.push_back(std::move(job));
   }
-  std::vector<std::string> existing;
+  return jobs;
+}
+
+// One question before anything is replaced: for files, AskToReplace's; a
+// folder that exists is written into, its files of the same names replaced.
+bool AskToReplaceOrWriteInto(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
+  if (folders.empty()) return AskToReplace("gifprep", files);
+  if (files.empty() && folders.size() == 1)
+    return AskYesNo("gifprep", folders[0] +
+                                   " already exists.\n\nWrite the prepared files into it, replacing those of the "
+                                   "same names?");
+  std::string question = "These exist already:\n";
+  for (const std::string& name : files) question += "\n" + name;
+  for (const std::string& name : folders) question += "\n" + name + " (a folder)";
+  return AskYesNo("gifprep", question + "\n\nReplace them, and in each folder the files of the same names?");
+}
+
+}  // namespace
+
+int PrepareDrop(const Drop& drop) {
+  const bool one = drop.Files.size() + drop.Folders.size() + drop.Missing.size() == 1;
+  const std::string between = one ? "\n\n" : "\n    ";
+  std::vector<std::string> missing;  // names that name nothing
+  for (const std::string& name : drop.Missing) missing.push_back("Cannot open file " + name);
+  bool failed = !drop.Missing.empty();
+
+  std::vector<Job> jobs =
+      Planned(drop.Files, "files", [](const std::string& in) { return Beside(in, "-prepared.gif"); });
+  std::vector<Job> folders =
+      Planned(drop.Folders, "folders", [](const std::string& in) { return BesideFolder(in, "-prepared"); });
+  std::vector<std::string> existing, existing_folders;
   for (const Job& job : jobs)
     if (!job.Failed && Exists(job.Out)) existing.push_back(job.Out);
-  if (!existing.empty() && !AskToReplace("gifprep", existing)) {
-    // One file, not to be replaced: nothing more to say.
+  for (const Job& job : folders)
+    if (!job.Failed && Exists(job.Out)) existing_folders.push_back(job.Out);
+  if (!(existing.empty() && existing_folders.empty()) && !AskToReplaceOrWriteInto(existing, existing_folders)) {
+    // One file or folder, not to be replaced: nothing more to say.
     if (one) return 1;
-    for (Job& job : jobs)
-      if (!job.Failed && Exists(job.Out)) {
-        job.Said = job.Out + " kept as it was.";
-        job.Failed = true;
-      }
+    for (std::vector<Job>* kind : {&jobs, &folders})
+      for (Job& job : *kind)
+        if (!job.Failed && Exists(job.Out)) {
+          job.Said = job.Out + " kept as it was.";
+          job.Failed = true;
+        }
   }
 
   std::vector<Job*> need_colour;
@@ -135,18 +152,34 @@ int PrepareDrop(const Drop& drop) {
     }
   }
 
-  int done = 0;
-  std::string text;
-  for (const Job& job : jobs) {
-    done += job.Done ? 1 : 0;
-    failed = failed || job.Failed;
-    if (!text.empty()) text += "\n";
-    text += job.Said;
+  // Each folder in child processes of its own, as gifprep --out runs it.
+  for (Job& job : folders) {
+    if (job.Failed) continue;
+    bool folder_failed = false;
+    job.Said = PrepareDroppedFolder(job.In, job.Out, between, folder_failed);
+    job.Done = !folder_failed;
+    job.Failed = folder_failed;
   }
-  for (const std::string& line : said) text += (text.empty() ? "" : "\n") + line;
+
+  int done = 0, folders_done = 0;
+  std::string text;
+  for (const std::vector<Job>* kind : {&jobs, &folders})
+    for (const Job& job : *kind) {
+      (kind == &jobs ? done : folders_done) += job.Done ? 1 : 0;
+      failed = failed || job.Failed;
+      if (!text.empty()) text += "\n";
+      text += job.Said;
+    }
+  for (const std::string& line : missing) text += (text.empty() ? "" : "\n") + line;
   if (!one) {
-    const size_t all = drop.Files.size() + drop.Folders.size() + drop.Missing.size();
-    text = "Prepared " + std::to_string(done) + " of " + std::to_string(all) + " dropped files.\n\n" + text;
+    // Names that name nothing count with the files: Explorer drops files.
+    const size_t files = drop.Files.size() + drop.Missing.size();
+    std::string counts = "Prepared " + std::to_string(done) + " of " + std::to_string(files) + " dropped " +
+                         (files == 1 ? "file" : "files");
+    if (!drop.Folders.empty())
+      counts += " and " + std::to_string(folders_done) + " of " + std::to_string(drop.Folders.size()) +
+                " dropped " + (drop.Folders.size() == 1 ? "folder" : "folders");
+    text = counts + ".\n\n" + text;
   }
   ShowMessage("gifprep", text, failed);
   return failed ? 1 : 0;
