@@ -540,17 +540,21 @@ TEST(WindowsDrop, SeveralFilesOnGifprepEachGetTheirOwnAndNoneIsWrittenOver) {
   EXPECT_NE(again.out.find("\nWrote " + twice + ": 4 frames"), std::string::npos) << again.out;
   std::filesystem::create_directory(dir / "art");
   std::filesystem::copy_file(dir / "logo.gif", dir / "art" / "logo.gif");
+  std::ofstream(dir / "art" / "notes.gif") << "not a GIF";
   const std::string art = WindowsPath((dir / "art").string());
   const CommandResult with_folder = DropAll(GIFPREP_EXE, {a, b, prepared, art}, "no");
   EXPECT_EQ(with_folder.out.rfind("box gifprep: These files exist already:\n\n" + badge_out + "\n" + twice +
                                       "\n\nReplace them? [yes/no]\nbox gifprep: Prepared 0 of 3 dropped files and "
-                                      "1 of 1 dropped folder.",
+                                      "0 of 1 dropped folder.",
                                   0),
             0u)
       << with_folder.out;
-  EXPECT_NE(with_folder.out.find("\nPrepared " + art + " into " + art + "-prepared:\n    1 file into "),
+  // The box names the file it could not read, which no other line shows.
+  EXPECT_NE(with_folder.out.find("\nPrepared " + art + " into " + art + "-prepared:\n    " + art +
+                                 "\\notes.gif: cannot be read: "),
             std::string::npos)
       << with_folder.out;
+  EXPECT_NE(with_folder.out.find("\n    2 files into "), std::string::npos) << with_folder.out;
   EXPECT_EQ(Contents((dir / "art-prepared" / "logo.gif").string()), Contents((dir / "logo.native").string()));
   // A file and the folder again: one question for both, the folder's its
   // own words; answered no, both kept.

@@ -14,6 +14,14 @@ std::string PrepareDroppedFolder(const std::string& folder, const std::string& o
     if (r.Status == 2) return nothing + ": " + out + " cannot take the prepared files.";
     failed = r.Status != 0;
     std::string text = "Prepared " + folder + " into " + out + ":";
+    // The summary's "why, above": the box shows no other lines. A few, and
+    // how many more.
+    constexpr size_t kMostLines = 10;
+    for (size_t i = 0; i < r.NotPreparedLines.size() && i < kMostLines; ++i)
+      text += (i == 0 ? between : alone ? "\n" : between) + r.NotPreparedLines[i];
+    if (r.NotPreparedLines.size() > kMostLines)
+      text += (alone ? "\n" : between) + std::string("and ") + std::to_string(r.NotPreparedLines.size() - kMostLines) +
+              " more not prepared";
     std::string summary = r.Summary;
     while (!summary.empty() && summary.back() == '\n') summary.pop_back();
     for (size_t start = 0, first = 1; start <= summary.size(); first = 0) {

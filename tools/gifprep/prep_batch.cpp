@@ -179,10 +179,11 @@ BatchResult PrepareMany(const std::vector<std::string>& arguments, const BatchOp
       if (!p.Outcome.value("warnings", nlohmann::ordered_json::array()).empty()) ++r.Warned;
       for (const auto& cause : p.Outcome.value("causes", nlohmann::ordered_json::array()))
         if (counts[cause.get<std::string>()]++ == 0) order.push_back(cause.get<std::string>());
-    } else if (outcome == "unreadable") {
-      ++r.Unreadable;
     } else {
-      ++r.NotPrepared;
+      ++(outcome == "unreadable" ? r.Unreadable : r.NotPrepared);
+      std::string line = FileLine(p);
+      line.pop_back();
+      r.NotPreparedLines.push_back(line);
     }
   }
   std::vector<std::pair<std::string, int>> causes;

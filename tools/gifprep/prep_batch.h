@@ -31,6 +31,9 @@ struct BatchResult {
   int Status = 0;
   int Copied = 0, Prepared = 0, NotPrepared = 0, Unreadable = 0, Warned = 0;
   std::string Summary;  // the lines printed after the files' lines
+  // The lines of the files not prepared or not read, for a reader who sees
+  // the summary alone (a dropped folder's box).
+  std::vector<std::string> NotPreparedLines;
 };
 
 // Prepares every file, printing a line per file in the order given, then
