@@ -88,4 +88,10 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
   return found;
 }
 
+void CopyGifFiles(const std::string& from, const std::string& to) {
+  for (const auto& e : std::filesystem::directory_iterator(from))
+    if (e.path().extension() == ".gif")
+      std::filesystem::copy_file(e.path(), std::filesystem::path(to) / e.path().filename());
+}
+
 }  // namespace testsupport

@@ -38,6 +38,9 @@ std::string FileBytes(const std::string& path);
 // its path below root: what must not change.
 std::map<std::string, std::string> FolderTree(const std::string& root);
 
+// Copies the GIF files of folder from (".gif", not below it) into to.
+void CopyGifFiles(const std::string& from, const std::string& to);
+
 // The rest of each line of text that starts with start, in order.
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start);
 

@@ -38,10 +38,8 @@ const std::string kWine = "LC_ALL=C.UTF-8 timeout 300 wine ";
 fs::path Piece(const fs::path& dir) {
   const fs::path art = dir / "art", sub = art / "sub dir";
   fs::create_directories(sub);
-  for (const auto& [from, to] : {std::pair<const char*, fs::path>{GIFSTAGE_CORPUS_DIR, art},
-                                 std::pair<const char*, fs::path>{GIFSTAGE_BROWSER_FIXTURES, sub}})
-    for (const auto& e : fs::directory_iterator(from))
-      if (e.path().extension() == ".gif") fs::copy_file(e.path(), to / e.path().filename());
+  testsupport::CopyGifFiles(GIFSTAGE_CORPUS_DIR, art.string());
+  testsupport::CopyGifFiles(GIFSTAGE_BROWSER_FIXTURES, sub.string());
   return art;
 }
 
