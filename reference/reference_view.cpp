@@ -2,11 +2,10 @@
 // and the compositing of what either reads.
 #include "reference/reference_view.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "base/exceptions.h"
+#include "base/files.h"
 
 #include "gif/format/interlace.h"
 
@@ -44,19 +43,26 @@ int ShownMs(int delay_cs) {
   return delay_cs <= 1 ? 100 : delay_cs * 10;
 }
 
-std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::string* error) {
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::string* error,
+                                                  ReadFailure* failure) {
+  if (failure) *failure = ReadFailure::Unreadable;
   // A FIFO or a device would be read for ever, a directory not at all.
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (NameExists(path) && !FileExists(path)) {
     if (error) *error = path + " is not a regular file";
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + path;
-    return std::nullopt;
+  // Through the class library's files, as the control opens them: a name of
+  // any kind and length on Windows.
+  try {
+    return ReadWholeFile(path);
+  } catch (const EOutOfMemory&) {
+    if (error) *error = BudgetMessage();
+    if (failure) *failure = ReadFailure::OverBudget;
+  } catch (const Exception& e) {
+    if (error) *error = e.Message();
+    if (failure) *failure = ReadFailure::Unopened;
   }
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::nullopt;
 }
 
 std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::string* error, ReadFailure* failure) {
@@ -70,8 +76,7 @@ std::optional<Animation> ReadAnimation(const uint8_t* data, size_t size, std::st
 }
 
 std::optional<Animation> ReadAnimation(const std::string& path, std::string* error, ReadFailure* failure) {
-  if (failure) *failure = ReadFailure::Unreadable;
-  const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path, error);
+  const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path, error, failure);
   if (!bytes) return std::nullopt;
   return ReadAnimation(bytes->data(), bytes->size(), error, failure);
 }

@@ -42,9 +42,10 @@ std::string BudgetMessage();
 std::string ScreenWorkMessage(size_t frames, int width, int height);
 
 // Why a file was not read, for the tools to decide by: libgif could not read
-// it (or it is no regular file, or holds no image), or it goes past one of
-// the tools' bounds.
-enum class ReadFailure { Unreadable, OverBudget, OverScreenWork };
+// it (or it is no regular file, or holds no image), the name cannot be
+// opened (the error is the class library's "Cannot open file NAME": the
+// cause is the name, not the GIF), or it goes past one of the tools' bounds.
+enum class ReadFailure { Unreadable, Unopened, OverBudget, OverScreenWork };
 
 // A screen pixel: 0xAARRGGBB with alpha 0 (nothing drawn, the page shows
 // through) or 255.
@@ -126,9 +127,10 @@ std::optional<Animation> ReadLeniently(const uint8_t* data, size_t size, std::st
 // what either reading gives, which is the file's own decoding.
 void RepeatRowsDown(Animation& animation);
 
-// A file's bytes, or nothing with *error set; a path that names no regular
-// file is refused unopened.
-std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::string* error);
+// A file's bytes, or nothing with *error set (and *failure, when given); a
+// path that names no regular file is refused unopened.
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::string* error,
+                                                  ReadFailure* failure = nullptr);
 
 // The frames as libgif decodes them, for holding a decoder to it: whole,
 // not clipped to the screen (ShownWidth x ShownHeight is the image's own

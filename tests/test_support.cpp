@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #ifdef _WIN32
 #include <process.h>
@@ -61,6 +63,35 @@ Failure LoadFailure(TAnimatedGif& control, const std::string& path) {
 
 std::string ControlTest::Load(const gifwriter::Bytes& bytes) {
   return LoadError(*control, WriteFixture(bytes));
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::map<std::string, std::string> FolderTree(const std::string& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    out[std::filesystem::relative(e.path(), root).string()] =
+        e.is_regular_file() ? FileBytes(e.path().string()) : "(folder)";
+  return out;
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(start, 0) == 0) found.push_back(line.substr(start.size()));
+  return found;
+}
+
+void CopyGifFiles(const std::string& from, const std::string& to) {
+  for (const auto& e : std::filesystem::directory_iterator(from))
+    if (e.path().extension() == ".gif")
+      std::filesystem::copy_file(e.path(), std::filesystem::path(to) / e.path().filename());
 }
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,18 @@ inline gifwriter::GifBuilder OneImage() {
 std::string ScratchPath(const std::string& name);
 // A fresh, empty folder at such a path.
 std::string ScratchFolder(const std::string& name);
+
+// The bytes of a file; empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+// Every file below a folder with its bytes (a folder's as "(folder)"), by
+// its path below root: what must not change.
+std::map<std::string, std::string> FolderTree(const std::string& root);
+
+// Copies the GIF files of folder from (".gif", not below it) into to.
+void CopyGifFiles(const std::string& from, const std::string& to);
+
+// The rest of each line of text that starts with start, in order.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start);
 
 // Writes bytes to a fresh scratch file and returns its path.
 std::string WriteFixture(const gifwriter::Bytes& bytes, const std::string& name = "fixture.gif");

@@ -257,6 +257,42 @@ TEST(Win32FileNames, CodePageNamesReadBackOrAreRefused) {
   }
 }
 
+TEST(Win32FileNames, TheToolsUtf8NamesReachWhatNoCodePageHolds) {
+  // Greek and Chinese, written once wide: what the tools' UTF-8 names, and
+  // only those, reach. The host's names stay in the code page.
+  const std::vector<uint8_t> bytes = {'G', 'I', 'F'};
+  std::string dir = ::testing::TempDir();
+  if (dir.back() != '\\') dir += '\\';
+  const std::wstring wide = Wide(dir) + L"\u03ba\u03cd\u03ba\u03bb\u03bf\u03c2 \u52a8\u753b.gif";
+  const std::string utf8 = dir + "\xCE\xBA\xCF\x8D\xCE\xBA\xCE\xBB\xCE\xBF\xCF\x82 \xE5\x8A\xA8\xE7\x94\xBB.gif";
+  const HANDLE file =
+      CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  struct Case {
+    FileNameEncoding encoding;
+    bool reaches;
+  } cases[] = {{FileNameEncoding::Utf8, true}, {FileNameEncoding::FileCodePage, GetACP() == CP_UTF8}};
+  for (const Case& c : cases) {
+    SetFileNameEncoding(c.encoding);
+    SCOPED_TRACE(c.encoding == FileNameEncoding::Utf8 ? "UTF-8" : "code page");
+    EXPECT_EQ(WideFileName(utf8) == wide, c.reaches);
+    EXPECT_EQ(FileExists(utf8), c.reaches);
+    EXPECT_EQ(NameExists(utf8), c.reaches);
+    if (c.reaches) {
+      EXPECT_EQ(ReadWholeFile(utf8), bytes);
+      EXPECT_EQ(CodePageFileName(wide), utf8);
+    }
+    std::FILE* opened = OpenFile(utf8, "rb");
+    EXPECT_EQ(opened != nullptr, c.reaches);
+    if (opened != nullptr) std::fclose(opened);
+  }
+  SetFileNameEncoding(FileNameEncoding::FileCodePage);
+  DeleteFileW(wide.c_str());
+}
+
 // A folder of TempDir whose path has about that many characters, made
 // through the unlimited form, and a file in it.
 std::string MakeFileAtLength(size_t length, const std::vector<uint8_t>& bytes) {

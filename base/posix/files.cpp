@@ -13,6 +13,13 @@ bool FileExists(const std::string& name) {
   return std::filesystem::is_regular_file(name, ec);
 }
 
+bool NameExists(const std::string& name) {
+  struct stat info {};
+  return stat(name.c_str(), &info) == 0;
+}
+
+std::FILE* OpenFile(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
+
 std::vector<uint8_t> ReadWholeFile(const std::string& name) {
   // A directory opens as a file on some systems, and a device (/dev/zero)
   // reads without end: neither is a file to read.

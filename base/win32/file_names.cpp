@@ -2,14 +2,21 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace {
 
-// The code page the ANSI file calls read names in.
-UINT FileCodePage() { return AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
+FileNameEncoding g_encoding = FileNameEncoding::FileCodePage;
 
-std::wstring Widened(const std::string& text) {
+// The code page names are read in: the ANSI file calls' (the host's), or
+// UTF-8 (the tools').
+UINT FileCodePage() {
+  if (g_encoding == FileNameEncoding::Utf8) return CP_UTF8;
+  return AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+}
+
+std::wstring Widened(const std::string& text, UINT code_page) {
   if (text.empty()) return {};
-  const UINT code_page = FileCodePage();
   const int size = static_cast<int>(text.size());
   const int n = MultiByteToWideChar(code_page, 0, text.data(), size, nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
@@ -21,8 +28,21 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.r
 
 }  // namespace
 
+void SetFileNameEncoding(FileNameEncoding encoding) { g_encoding = encoding; }
+
+std::wstring WideOfUtf8(const std::string& text) { return Widened(text, CP_UTF8); }
+
+std::string Utf8OfWide(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(std::max(n, 0)), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
 std::wstring WideFileName(const std::string& name) {
-  const std::wstring wide = Widened(name);
+  const std::wstring wide = Widened(name, FileCodePage());
   if (StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\")) return wide;
   // The size asked for counts the terminating NUL.
   const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
@@ -47,6 +67,6 @@ std::optional<std::string> CodePageFileName(const std::wstring& name) {
   WideCharToMultiByte(code_page, 0, name.data(), size, text.data(), n, nullptr, nullptr);
   // What the code page lacks comes out as a look-alike or a '?': only text
   // that reads back as the same name names the same file.
-  if (Widened(text) != name) return std::nullopt;
+  if (Widened(text, code_page) != name) return std::nullopt;
   return text;
 }

@@ -1,5 +1,6 @@
 // Files by name on Win32: through the wide calls, so that a name of any
-// length the host passes in its code page reaches the file (file_names.h).
+// length reaches the file, in the host's code page or the tools' UTF-8
+// (file_names.h).
 #include <windows.h>
 
 #include "base/exceptions.h"
@@ -24,6 +25,14 @@ class HandleCloser {
 bool FileExists(const std::string& name) {
   const DWORD attributes = GetFileAttributesW(WideFileName(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool NameExists(const std::string& name) {
+  return GetFileAttributesW(WideFileName(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::FILE* OpenFile(const std::string& name, const char* mode) {
+  return _wfopen(WideFileName(name).c_str(), std::wstring(mode, mode + std::char_traits<char>::length(mode)).c_str());
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& name) {

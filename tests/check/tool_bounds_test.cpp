@@ -145,7 +145,11 @@ TEST(ToolBounds, WhatIsNotARegularFileIsRefused) {
       const CommandResult r = RunCommand("timeout 20 " + command + " 2>&1");
       EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
       EXPECT_EQ(r.status, 1);
-      EXPECT_NE(r.out.find(special.string() + " is not a regular file"), std::string::npos) << r.out;
+      // --check takes a folder as the files below it.
+      const bool walked = special == folder && command.find(" --check ") != std::string::npos;
+      EXPECT_NE(r.out.find(special.string() + (walked ? " holds no GIF file" : " is not a regular file")),
+                std::string::npos)
+          << r.out;
     }
   }
   // Nor is a FIFO written as OUT: it stays, and nothing is put beside it.

@@ -81,7 +81,8 @@ TEST(GifprepCommand, BadInputStopsWithAMessageAndLeavesOutAsItWas) {
     std::string message;
   } cases[] = {
       {"not a GIF", (dir / "text.gif").string(), "gifprep: cannot read " + (dir / "text.gif").string() + ": "},
-      {"no such file", (dir / "none.gif").string(), "gifprep: cannot read " + (dir / "none.gif").string() + ": "},
+      // The name is the cause, in the class library's words: nothing said of the GIF.
+      {"no such file", (dir / "none.gif").string(), "gifprep: Cannot open file " + (dir / "none.gif").string() + "\n"},
       {"the page cannot stay transparent", corner, "gifprep: frame 0 shows the page"},
   };
   for (const Case& c : cases) {

@@ -9,7 +9,11 @@
 // than a table it quantises by its own median cut and says so. A file
 // dropped on either (drop_helper.exe starts the tool as Explorer does and
 // answers its message boxes) writes its file beside the input, and asks
-// before it replaces one.
+// before it replaces one. Several dropped files each get their own file and
+// none is written over; a file that needs the page colour offers the
+// colours. Greek and Chinese names work in every mode and show in the
+// output (read from a pipe, in UTF-8), as do paths past MAX_PATH, and a name
+// that cannot be opened says so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -295,6 +299,384 @@ TEST(WindowsDrop, GifinfoWritesNameSheetBesideAndAsksBeforeReplacing) {
   EXPECT_EQ(typed.status, 0);
   EXPECT_NE(typed.out.find("logical screen  20 x 14"), std::string::npos) << typed.out;
   EXPECT_FALSE(std::filesystem::exists(sheet));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A Unix path as Explorer would give it: on Wine's drive Z:, with
+// backslashes.
+std::string WindowsPath(const std::string& path) {
+  std::string out = "Z:" + path;
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+// The native tools, and the Windows ones with their command line in UTF-8
+// (what Wine hands them wide) and both outputs read from a pipe.
+struct Tools {
+  std::string gifinfo, gifprep;
+};
+const Tools kNative{Quote(GIFINFO_NATIVE), Quote(GIFPREP_NATIVE)};
+const Tools kWindows{"LC_ALL=C.UTF-8 wine " + Quote(GIFINFO_EXE), "LC_ALL=C.UTF-8 wine " + Quote(GIFPREP_EXE)};
+
+// Drops files on tool at once, as one Explorer drop.
+CommandResult DropAll(const std::string& tool, const std::vector<std::string>& files, const std::string& answer) {
+  std::string words = Quote(tool);
+  for (const std::string& file : files) words += " " + Quote(file);
+  return RunTool("LC_ALL=C.UTF-8 WINEDLLOVERRIDES=winebrowser.exe=d wine " + Quote(DROP_HELPER) + " " + Quote(answer),
+                 words);
+}
+
+const char* const kNames[] = {"\xCE\xBA\xCF\x8D\xCE\xBA\xCE\xBB\xCE\xBF\xCF\x82",  // κύκλος
+                              "\xE5\x8A\xA8\xE7\x94\xBB"};                          // 动画
+
+TEST(WindowsNames, GreekAndChineseNamesWorkInEveryModeAndShowInTheOutput) {
+  const std::filesystem::path dir = testsupport::ScratchFolder("names");
+  const std::string fixture = std::string(GIFSTAGE_BROWSER_FIXTURES) + "/im-previous.gif";
+  for (const std::string name : kNames) {
+    SCOPED_TRACE(name);
+    const std::string file = (dir / (name + ".gif")).string();
+    std::filesystem::copy_file(fixture, file);
+    // Each mode natively and on Windows, writing beside the file under a
+    // name of the same script: the same status and words, the name in them
+    // where the mode prints it, and the same files written.
+    struct Mode {
+      const char* what;
+      std::string Tools::*tool;
+      std::string args;     // $ stands for the tool's own output name
+      int status;           // 3: the fixture shows otherwise than in a browser
+      bool names_it;        // the output shows the name
+      std::string written;  // what the mode writes, $ as in args
+      // Where the native words end: nowhere, or before the sheet's width,
+      // which follows the text's (GDI's, not cairo's).
+      std::string cut;
+    } modes[] = {
+        {"info", &Tools::gifinfo, Quote(file), 0, false, "", ""},
+        {"--json", &Tools::gifinfo, "--json " + Quote(file), 0, false, "", ""},
+        {"--check", &Tools::gifinfo, "--check " + Quote(file), 3, true, "", ""},
+        {"--check --json", &Tools::gifinfo, "--check --json " + Quote(file), 3, true, "", ""},
+        {"--render", &Tools::gifinfo, "--render $ " + Quote(file), 0, true, "$/step-000.png", ""},
+        {"--sheet", &Tools::gifinfo, "--sheet $.png " + Quote(file), 0, true, "$.png", " rows, "},
+        {"gifprep IN OUT", &Tools::gifprep, Quote(file) + " $.gif", 0, true, "$.gif", ""},
+    };
+    for (const Mode& m : modes) {
+      SCOPED_TRACE(m.what);
+      auto with = [&](const std::string& text, const std::string& who) {
+        std::string out = text;
+        const std::string own = Quote((dir / (name + " " + who)).string());
+        for (size_t at; (at = out.find('$')) != std::string::npos;) out.replace(at, 1, own);
+        return out;
+      };
+      const CommandResult native = RunTool(kNative.*m.tool, with(m.args, "native"));
+      const CommandResult windows = RunTool(kWindows.*m.tool, with(m.args, "windows"));
+      EXPECT_EQ(native.status, m.status) << native.out;
+      EXPECT_EQ(windows.status, m.status) << windows.out;
+      const std::string native_name = (dir / (name + " native")).string();
+      const std::string windows_name = (dir / (name + " windows")).string();
+      std::string expected = native.out;
+      for (size_t at = 0; (at = expected.find(native_name, at)) != std::string::npos; at += windows_name.size())
+        expected.replace(at, native_name.size(), windows_name);
+      const size_t words = m.cut.empty() ? std::string::npos : expected.find(m.cut);
+      EXPECT_EQ(windows.out.substr(0, words), expected.substr(0, words));
+      if (m.names_it) {
+        EXPECT_NE(windows.out.find(name), std::string::npos) << windows.out;
+      }
+      if (!m.written.empty()) {
+        std::string written = m.written;
+        written.replace(written.find('$'), 1, windows_name);
+        EXPECT_TRUE(std::filesystem::is_regular_file(written)) << written;
+        if (m.tool == &Tools::gifprep) {
+          std::string theirs = m.written;
+          theirs.replace(theirs.find('$'), 1, native_name);
+          EXPECT_EQ(Contents(written), Contents(theirs));
+        }
+      }
+    }
+    // Dropped, as Explorer gives the name: the prepared file beside it, and
+    // the name in the box; the sheet beside it.
+    const CommandResult prepared = Drop(GIFPREP_EXE, WindowsPath(file), "no");
+    EXPECT_EQ(prepared.out.rfind("box gifprep: Wrote " + WindowsPath((dir / (name + "-prepared.gif")).string()), 0),
+              0u)
+        << prepared.out;
+    EXPECT_NE(prepared.out.find("exit 0"), std::string::npos) << prepared.out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / (name + "-prepared.gif")));
+    const CommandResult sheet = Drop(GIFINFO_EXE, WindowsPath(file), "no");
+    EXPECT_EQ(sheet.out, "exit 0\n");
+    EXPECT_EQ(testsupport::ReadPng((dir / (name + "-sheet.png")).string()).height, 602);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowsNames, PathsLongerThanTheOldLimitPrepareAndCheck) {
+  // Three folders of 100 characters: a path of over 330, past MAX_PATH's 260.
+  std::filesystem::path dir = testsupport::ScratchFolder("long");
+  const std::filesystem::path top = dir;
+  for (char c : {'a', 'b', 'c'}) dir /= std::string(100, c);
+  std::filesystem::create_directories(dir);
+  const std::string in = (dir / (std::string(kNames[0]) + ".gif")).string();
+  std::filesystem::copy_file(std::string(GIFSTAGE_BROWSER_FIXTURES) + "/im-previous.gif", in);
+  const std::string out = (dir / "out.gif").string(), native_out = (top / "native.gif").string();
+  ASSERT_GT(WindowsPath(out).size(), 330u);
+  ASSERT_EQ(RunTool(kNative.gifprep, Quote(in) + " " + Quote(native_out)).status, 0);
+  // As a command prompt gives it, and as a Unix shell does under Wine.
+  for (const std::string& name : {WindowsPath(in), in}) {
+    std::filesystem::remove(out);
+    const std::string target = name == in ? out : WindowsPath(out);
+    const CommandResult prep = RunTool(kWindows.gifprep, Quote(name) + " " + Quote(target));
+    EXPECT_EQ(prep.status, 0) << prep.out;
+    EXPECT_EQ(prep.out.rfind("wrote " + target + ": 4 frames", 0), 0u) << prep.out;
+    EXPECT_EQ(Contents(out), Contents(native_out));
+    const CommandResult check = RunTool(kWindows.gifinfo, "--check " + Quote(target));
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out,
+              target + " over the button face (#F0F0F0):\n  every frame of the first pass shows as in a browser\n");
+  }
+  std::filesystem::remove_all(top);
+}
+
+TEST(WindowsNames, ANameThatCannotBeOpenedSaysSoAndBlamesNoGif) {
+  const std::filesystem::path dir = testsupport::ScratchFolder("missing");
+  const std::string missing = (dir / (std::string(kNames[1]) + ".gif")).string();
+  const std::string said = "Cannot open file " + missing;
+  struct Case {
+    const char* what;
+    std::string Tools::*tool;
+    std::string args;
+  } cases[] = {
+      {"--check", &Tools::gifinfo, "--check " + Quote(missing)},
+      {"--check --json", &Tools::gifinfo, "--check --json " + Quote(missing)},
+      {"--sheet", &Tools::gifinfo, "--sheet " + Quote((dir / "s.png").string()) + " " + Quote(missing)},
+      {"gifprep", &Tools::gifprep, Quote(missing) + " " + Quote((dir / "o.gif").string())},
+  };
+  for (const Tools* tools : {&kNative, &kWindows})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what + std::string(tools == &kNative ? " natively" : " on Windows"));
+      CommandResult r = RunCommand(tools->*c.tool + " " + c.args + " 2>&1");
+      r.out.erase(std::remove(r.out.begin(), r.out.end(), '\r'), r.out.end());
+      EXPECT_EQ(r.status, 1) << r.out;
+      EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
+      for (const char* blame : {"libgif", "cannot read"}) EXPECT_EQ(r.out.find(blame), std::string::npos) << r.out;
+    }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowsNames, AConsoleShowsTheNamesAsTheyAre) {
+  // Typed in a console: what the console shows, read back as characters,
+  // is what a pipe gets in UTF-8.
+  const std::filesystem::path dir = testsupport::ScratchFolder("console");
+  const std::string greek = WindowsPath((dir / (std::string(kNames[0]) + ".gif")).string());
+  const std::string chinese = WindowsPath((dir / (std::string(kNames[1]) + ".gif")).string());
+  std::filesystem::copy_file(std::string(GIFSTAGE_BROWSER_FIXTURES) + "/im-previous.gif",
+                             dir / (std::string(kNames[0]) + ".gif"));
+  struct Case {
+    const char* tool;
+    std::vector<std::string> args;
+    std::string shown;  // what the console shows
+  } cases[] = {
+      {GIFINFO_EXE, {"--check", greek}, greek + " over the button face (#F0F0F0):"},
+      {GIFPREP_EXE, {greek, chinese}, "wrote " + chinese + ": 4 frames"},
+      {GIFPREP_EXE, {chinese + ".missing", chinese}, "gifprep: Cannot open file " + chinese + ".missing"},
+  };
+  auto lines = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::string words;
+    for (const std::string& arg : c.args) words += " " + Quote(arg);
+    const CommandResult console =
+        RunTool("LC_ALL=C.UTF-8 wine " + Quote(DROP_HELPER) + " console " + Quote(c.tool), words);
+    const CommandResult piped = RunCommand("LC_ALL=C.UTF-8 wine " + Quote(c.tool) + words + " 2>&1");
+    EXPECT_NE(console.out.find(c.shown), std::string::npos) << console.out;
+    EXPECT_EQ(console.out, lines(piped.out) + "exit " + std::to_string(piped.status) + "\n");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowsDrop, SeveralFilesOnGifprepEachGetTheirOwnAndNoneIsWrittenOver) {
+  const std::filesystem::path dir = FreshFolder();
+  const std::string a = WindowsPath((dir / "logo.gif").string()), b = WindowsPath((dir / "badge.gif").string());
+  std::filesystem::copy_file(std::string(GIFSTAGE_BROWSER_FIXTURES) + "/im-previous.gif", dir / "logo.gif");
+  std::filesystem::copy_file(std::string(GIFSTAGE_BROWSER_FIXTURES) + "/gifsicle-O2.gif", dir / "badge.gif");
+  const gifwriter::Bytes logo = Contents((dir / "logo.gif").string()), badge = Contents((dir / "badge.gif").string());
+  for (const char* name : {"logo", "badge"})
+    ASSERT_EQ(RunTool(kNative.gifprep, Quote((dir / (name + std::string(".gif"))).string()) + " " +
+                                           Quote((dir / (name + std::string(".native"))).string()))
+                  .status,
+              0);
+
+  const CommandResult both = DropAll(GIFPREP_EXE, {a, b}, "no");
+  EXPECT_EQ(both.out.rfind("box gifprep: Prepared 2 of 2 dropped files.\n\nWrote " +
+                               WindowsPath((dir / "logo-prepared.gif").string()) + ": 4 frames",
+                           0),
+            0u)
+      << both.out;
+  EXPECT_NE(both.out.find("\nWrote " + WindowsPath((dir / "badge-prepared.gif").string())), std::string::npos)
+      << both.out;
+  EXPECT_NE(both.out.find("exit 0"), std::string::npos) << both.out;
+  EXPECT_EQ(Contents((dir / "logo.gif").string()), logo);
+  EXPECT_EQ(Contents((dir / "badge.gif").string()), badge);
+  EXPECT_EQ(Contents((dir / "logo-prepared.gif").string()), Contents((dir / "logo.native").string()));
+  EXPECT_EQ(Contents((dir / "badge-prepared.gif").string()), Contents((dir / "badge.native").string()));
+
+  // Again, with a file's own prepared file among the dropped and a name
+  // that names nothing, then a folder of a GIF: one question for the files
+  // that exist, answered no; nothing written over anything; a line for
+  // each; the folder prepared beside it.
+  std::filesystem::resize_file(dir / "badge-prepared.gif", 10);
+  const std::string prepared = WindowsPath((dir / "logo-prepared.gif").string());
+  const std::string twice = WindowsPath((dir / "logo-prepared-prepared.gif").string());
+  const std::string badge_out = WindowsPath((dir / "badge-prepared.gif").string());
+  const CommandResult again = DropAll(GIFPREP_EXE, {a, b, prepared, WindowsPath((dir / "art").string())}, "no");
+  EXPECT_EQ(again.out.rfind("box gifprep: " + badge_out + " already exists.\n\nReplace it? [yes/no]\n"
+                            "box gifprep: Prepared 1 of 4 dropped files.\n\n",
+                            0),
+            0u)
+      << again.out;
+  EXPECT_NE(again.out.find("\nWrote " + twice + ": 4 frames"), std::string::npos) << again.out;
+  std::filesystem::create_directory(dir / "art");
+  std::filesystem::copy_file(dir / "logo.gif", dir / "art" / "logo.gif");
+  std::ofstream(dir / "art" / "notes.gif") << "not a GIF";
+  const std::string art = WindowsPath((dir / "art").string());
+  const CommandResult with_folder = DropAll(GIFPREP_EXE, {a, b, prepared, art}, "no");
+  EXPECT_EQ(with_folder.out.rfind("box gifprep: These files exist already:\n\n" + badge_out + "\n" + twice +
+                                      "\n\nReplace them? [yes/no]\nbox gifprep: Prepared 0 of 3 dropped files and "
+                                      "0 of 1 dropped folder.",
+                                  0),
+            0u)
+      << with_folder.out;
+  // The box names the file it could not read, which no other line shows.
+  EXPECT_NE(with_folder.out.find("\nPrepared " + art + " into " + art + "-prepared:\n    " + art +
+                                 "\\notes.gif: cannot be read: "),
+            std::string::npos)
+      << with_folder.out;
+  EXPECT_NE(with_folder.out.find("\n    2 files into "), std::string::npos) << with_folder.out;
+  EXPECT_EQ(Contents((dir / "art-prepared" / "logo.gif").string()), Contents((dir / "logo.native").string()));
+  // A file and the folder again: one question for both, the folder's its
+  // own words; answered no, both kept.
+  std::filesystem::resize_file(dir / "art-prepared" / "logo.gif", 10);
+  const CommandResult kept = DropAll(GIFPREP_EXE, {a, art}, "no");
+  EXPECT_EQ(kept.out, "box gifprep: These exist already:\n\n" + prepared + "\n" + art +
+                          "-prepared (a folder)\n\nReplace them, and in each folder the files of the same names? "
+                          "[yes/no]\nbox gifprep: Prepared 0 of 1 dropped file and 0 of 1 dropped folder.\n\n" +
+                          prepared + " kept as it was.\n" + art + "-prepared kept as it was.\nexit 1\n");
+  EXPECT_EQ(std::filesystem::file_size(dir / "art-prepared" / "logo.gif"), 10u);
+  for (const CommandResult* r : {&again, &with_folder}) {
+    EXPECT_NE(r->out.find("Nothing written for " + a + ": " + prepared + " is one of the files dropped."),
+              std::string::npos)
+        << r->out;
+    EXPECT_NE(r->out.find(badge_out + " kept as it was."), std::string::npos) << r->out;
+    EXPECT_NE(r->out.find("exit 1"), std::string::npos) << r->out;
+  }
+  EXPECT_NE(again.out.find("Cannot open file " + WindowsPath((dir / "art").string())), std::string::npos) << again.out;
+  EXPECT_EQ(Contents((dir / "logo.gif").string()), logo);
+  EXPECT_EQ(Contents((dir / "badge.gif").string()), badge);
+  EXPECT_EQ(Contents((dir / "logo-prepared.gif").string()), Contents((dir / "logo.native").string()));
+  EXPECT_EQ(std::filesystem::file_size(dir / "badge-prepared.gif"), 10u);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowsDrop, SeveralFilesOnGifinfoEachGetTheirSheetUpToAFew) {
+  const std::filesystem::path dir = FreshFolder();
+  std::vector<std::string> files;
+  for (int i = 0; i < 9; ++i) {
+    const std::filesystem::path file = dir / ("anim " + std::to_string(i) + ".gif");
+    std::filesystem::copy_file(std::string(GIFSTAGE_BROWSER_FIXTURES) + "/im-previous.gif", file);
+    files.push_back(WindowsPath(file.string()));
+  }
+  // More than a few: refused in a box, no sheet written.
+  const CommandResult many = DropAll(GIFINFO_EXE, files, "no");
+  EXPECT_EQ(many.out.rfind("box gifinfo: No sheet written: 9 files were dropped", 0), 0u) << many.out;
+  EXPECT_NE(many.out.find("exit 1"), std::string::npos) << many.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "anim 0-sheet.png"));
+
+  files.resize(3);
+  const CommandResult three = DropAll(GIFINFO_EXE, files, "no");
+  EXPECT_EQ(three.out, "exit 0\n") << "the sheets open, no box";
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(testsupport::ReadPng((dir / ("anim " + std::to_string(i) + "-sheet.png")).string()).height, 602) << i;
+
+  // Files and folders: each folder's report beside it (the test's prefix
+  // has no program for web pages, so each says so), the sheets as before;
+  // past eight in all, refused.
+  std::vector<std::string> folders;
+  for (const char* name : {"piece one", "piece two"}) {
+    std::filesystem::create_directory(dir / name);
+    std::filesystem::copy_file(dir / "anim 0.gif", dir / name / "anim.gif");
+    folders.push_back(WindowsPath((dir / name).string()));
+  }
+  std::vector<std::string> nine(files.begin(), files.end());
+  for (int i = 3; i < 7; ++i) nine.push_back(WindowsPath((dir / ("anim " + std::to_string(i) + ".gif")).string()));
+  nine.insert(nine.end(), folders.begin(), folders.end());
+  const CommandResult too_many = DropAll(GIFINFO_EXE, nine, "no");
+  EXPECT_EQ(too_many.out.rfind("box gifinfo: Nothing written: 9 files and folders were dropped", 0), 0u)
+      << too_many.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "anim 6-sheet.png"));
+  const std::vector<std::string> mixed = {WindowsPath((dir / "anim 3.gif").string()), folders[0], folders[1]};
+  const CommandResult reports = DropAll(GIFINFO_EXE, mixed, "no");
+  EXPECT_EQ(reports.out.rfind("box gifinfo: Wrote " + folders[0] + "-report.html, but Windows has no program", 0), 0u)
+      << reports.out;
+  EXPECT_NE(reports.out.find("\nWrote " + folders[1] + "-report.html, but"), std::string::npos) << reports.out;
+  EXPECT_NE(reports.out.find("exit 1"), std::string::npos) << reports.out;
+  EXPECT_EQ(testsupport::ReadPng((dir / "anim 3-sheet.png").string()).height, 602);
+  for (const char* name : {"piece one", "piece two"}) {
+    std::ifstream page(dir / (std::string(name) + "-report.html"));
+    const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("anim.gif</div>"), std::string::npos) << name;
+  }
+  // Again: one question for the sheet and both reports, answered no.
+  const CommandResult asked = DropAll(GIFINFO_EXE, mixed, "no");
+  EXPECT_EQ(asked.out.rfind("box gifinfo: These files exist already:\n\n" +
+                                WindowsPath((dir / "anim 3-sheet.png").string()) + "\n" + folders[0] +
+                                "-report.html\n" + folders[1] + "-report.html\n\nReplace them? [yes/no]\n",
+                            0),
+            0u)
+      << asked.out;
+  EXPECT_NE(asked.out.find(folders[1] + "-report.html kept as it was."), std::string::npos) << asked.out;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowsDrop, AFileThatNeedsThePageColourOffersTheColoursAndNoCommandLine) {
+  // Four frames, each of a new colour but for its top-left pixel, which
+  // stays transparent: every frame shows the page there, and none can have
+  // page at its bottom-left, the only colour the control keys out.
+  std::vector<gifwriter::Rgb> table = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {200, 200, 0}, {0, 0, 0}, {0, 0, 0},
+                                       {0, 0, 0},   {9, 9, 9}};
+  gifwriter::GifBuilder gif;
+  gif.Header().Screen(3, 2, 2, 0, table).Looping(0);
+  for (uint8_t k = 0; k < 4; ++k) gif.GraphicControl(0x01, 10, 7).Image(0, 0, 3, 2, {7, k, k, k, k, k}, 3);
+  gif.Trailer();
+  const std::filesystem::path dir = FreshFolder();
+  const std::string in = gif.WriteTo((dir / (std::string(kNames[0]) + ".gif")).string());
+  const std::string native = (dir / "native.gif").string();
+  const std::string out = (dir / (std::string(kNames[0]) + "-prepared.gif")).string();
+  ASSERT_EQ(RunTool(kNative.gifprep, "--color 13 " + Quote(in) + " " + Quote(native)).status, 0);
+
+  // Cancelled: nothing written, and said so.
+  const CommandResult cancelled = Drop(GIFPREP_EXE, WindowsPath(in), "no");
+  EXPECT_EQ(cancelled.out.rfind("box gifprep: " + WindowsPath(in) + " lets the page show through in frames 0-3, ", 0),
+            0u)
+      << cancelled.out;
+  EXPECT_NE(cancelled.out.find("[a list of 16]\ncancelled\nbox gifprep: Nothing written."), std::string::npos)
+      << cancelled.out;
+  EXPECT_NE(cancelled.out.find("exit 1"), std::string::npos) << cancelled.out;
+  EXPECT_EQ(cancelled.out.find("--color"), std::string::npos) << cancelled.out;
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  // A colour chosen: the file as `gifprep --color 13` writes it.
+  const CommandResult chosen = DropAll(GIFPREP_EXE, {WindowsPath(in)}, "yes,13: Blue");
+  EXPECT_NE(chosen.out.find("chose 13: Blue\nbox gifprep: Wrote " + WindowsPath(out) + ": 4 frames"),
+            std::string::npos)
+      << chosen.out;
+  EXPECT_NE(chosen.out.find("Filled with colour 13 (Blue): the file shows right over that colour only."),
+            std::string::npos)
+      << chosen.out;
+  EXPECT_NE(chosen.out.find("exit 0"), std::string::npos) << chosen.out;
+  EXPECT_EQ(Contents(out), Contents(native));
   std::filesystem::remove_all(dir);
 }
 

@@ -64,7 +64,8 @@ struct CheckReport {
   std::optional<std::string> ReferenceError;
   // Which, when the reference view did not read the file.
   std::optional<reference::ReadFailure> ReferenceFailure;
-  // Whether one of the tools' bounds stopped the reading, not libgif.
+  // Whether the name could not be opened or one of the tools' bounds
+  // stopped the reading, not libgif: the error then says it all.
   bool StoppedAtBounds() const {
     return ReferenceFailure && *ReferenceFailure != reference::ReadFailure::Unreadable;
   }

@@ -10,30 +10,40 @@
 
 #include "gifstage_version.h"
 #include "host/color_codes.h"
+#include "tools/common/batch.h"
 #include "tools/common/command_line.h"
+#include "tools/common/inputs.h"
+#include "tools/common/path_text.h"
+#include "tools/common/tool_process.h"
 #include "tools/gifinfo/browser_check.h"
 #include "tools/gifinfo/check.h"
+#include "tools/gifinfo/check_batch.h"
 #include "tools/gifinfo/frame_report.h"
 #include "tools/gifinfo/render.h"
+#include "tools/gifinfo/report_html.h"
+#include "tools/gifinfo/report_picture.h"
 #include "tools/gifinfo/sheet.h"
 #include "tools/play/browser_play.h"
 #include "tools/play/play.h"
 #ifdef _WIN32
-#include "tools/common/dropped_file.h"
 #include "tools/gifinfo/dropped_sheet.h"
 #endif
 
 int main(int argc, char** argv) {
+  ToolProcess process(argc, argv);
+  argc = process.Count();
+  argv = process.Values();
 #ifdef _WIN32
-  if (const std::optional<std::string> dropped = DroppedFile(argc, argv)) return SheetOfDroppedFile(*dropped);
+  if (const std::optional<Drop> drop = DroppedNames(argc, argv)) return SheetsOfDrop(*drop);
 #endif
   CLI::App app{"Inspect a GIF file as gifstage loads it, or render it as the control shows it."};
   app.set_version_flag("--version", "gifinfo " GIFSTAGE_VERSION);
-  std::string file;
+  std::vector<std::string> files;
   bool json = false;
   std::string render_dir;
   std::optional<uint32_t> color_code;
-  app.add_option("FILE", file, "the GIF file")->required();
+  app.add_option("FILE", files, "the GIF file; with --check, any number of files and folders (their GIF files, at any depth)")
+      ->required();
   app.add_flag("--json", json, "print one JSON object");
   app.add_option("--render", render_dir, "play the file and write PNG files of each step into DIR")
       ->type_name("DIR");
@@ -49,6 +59,17 @@ int main(int argc, char** argv) {
                  "background colour code, 1 to 16, or 0 (transparent, with --browser) (with --render, --check, --sheet)")
       ->type_name("CODE")
       ->check(CLI::Range(0, 16));
+  std::string report_path;
+  app.add_option("--report", report_path, "with --check: write an HTML page of the verdicts, pictures and fixes")
+      ->type_name("OUT.html");
+  int jobs = DefaultJobs();
+  app.add_option("--jobs", jobs, "with --check of many files: how many to check at once (the machine's cores)")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  // For the many-file check's children: the picture of the step that
+  // differs most, for the report.
+  std::string picture_path;
+  app.add_option("--picture", picture_path)->group("");
   if (const auto status = ParseCommandLine(app, argc, argv)) return *status;
   if (color_code == 0u && !browser) {
     std::cerr << "gifinfo: --color 0 (transparent) goes with --browser\n";
@@ -58,6 +79,28 @@ int main(int argc, char** argv) {
     std::cerr << "gifinfo: --browser goes with --render, --check, --sheet or --json\n";
     return 2;
   }
+  if (!report_path.empty() && !check) {
+    std::cerr << "gifinfo: --report goes with --check\n";
+    return 2;
+  }
+  // Several paths, a folder, a pattern, or a report: the many-file check.
+  const bool many = files.size() > 1 || !report_path.empty() ||
+                    (check && (IsFolder(files[0]) || (files[0].find_first_of("*?") != std::string::npos &&
+                                                      !std::filesystem::exists(ToPath(files[0])))));
+  if (many) {
+    if (!check || !sheet_path.empty() || !render_dir.empty()) {
+      std::cerr << "gifinfo: several files or a folder go with --check alone\n";
+      return 2;
+    }
+    const CheckBatch batch = CheckMany(files, {browser, color_code, json, report_path, jobs});
+    std::string error;
+    if (!report_path.empty() && !WriteReport(batch, report_path, error)) {
+      std::cerr << "gifinfo: " << error << "\n";
+      return 1;
+    }
+    return batch.Status();
+  }
+  const std::string& file = files[0];
   // A FIFO or a device would be read for ever, a directory not at all; a
   // missing file is the control's to report.
   struct stat st {};
@@ -82,7 +125,11 @@ int main(int argc, char** argv) {
         if (!check) std::cout << sheet.Message << "\n";
       }
       if (check) {
-        const CheckReport report = browser ? CheckBrowserFile(file, color_code) : CheckFile(file, color_code);
+        WorstStep worst;
+        const StepHook hook = picture_path.empty() ? StepHook() : worst.Hook();
+        const CheckReport report =
+            browser ? CheckBrowserFile(file, color_code, hook) : CheckFile(file, color_code, hook);
+        if (!picture_path.empty() && report.Status == 3) worst.WritePng(report, picture_path);
         if (json)
           std::cout << CheckJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         else
@@ -98,7 +145,7 @@ int main(int argc, char** argv) {
 
   if (!render_dir.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(render_dir, ec);
+    std::filesystem::create_directories(ToPath(render_dir), ec);
     TColor background = clBtnFace;
     if (color_code && *color_code != 0) background = *ColorOfCode(*color_code);
     try {

@@ -1,11 +1,11 @@
 #include "tools/gifinfo/render.h"
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 
 #include <nlohmann/json.hpp>
 
+#include "base/files.h"
 #include "tools/imageio/png_writer.h"
 #include "tools/play/browser_play.h"
 #include "tools/play/play.h"
@@ -16,7 +16,14 @@ namespace {
 class StepFiles {
  public:
   explicit StepFiles(const std::string& dir) : dir_(dir) {}
-  ~StepFiles() { std::ofstream(dir_ + "/steps.json") << steps_.dump(2) << "\n"; }
+  ~StepFiles() {
+    // Text mode, as ever: lines end in CR LF on Windows.
+    if (std::FILE* file = OpenFile(dir_ + "/steps.json", "w")) {
+      const std::string text = steps_.dump(2) + "\n";
+      std::fwrite(text.data(), 1, text.size(), file);
+      std::fclose(file);
+    }
+  }
   void Write(const memory::Pixels& image, int frame, int64_t time) {
     char name[32];
     std::snprintf(name, sizeof name, "step-%03d.png", count_++);

@@ -143,7 +143,10 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   const CheckReport report = check(file, color_code, {});
   if (report.Status == 1) {
     const std::string why = report.ReferenceError.value_or("");
-    result.Message = report.StoppedAtBounds() ? why + " (" + file + ")" : "libgif cannot read " + file + ": " + why;
+    if (report.ReferenceFailure == reference::ReadFailure::Unopened)
+      result.Message = why;  // names the file
+    else
+      result.Message = report.StoppedAtBounds() ? why + " (" + file + ")" : "libgif cannot read " + file + ": " + why;
     return result;
   }
   const int w = report.Width, h = report.Height;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "base/win32/file_names.h"
 #include "tools/gifinfo/sheet_text.h"
 
 namespace {
@@ -28,7 +29,8 @@ class GdiText final : public SheetText {
   int Width(const std::string& text, double size) override {
     SelectObject(dc_, Font(size));
     SIZE extent{};
-    GetTextExtentPoint32A(dc_, text.c_str(), static_cast<int>(text.size()), &extent);
+    const std::wstring wide = WideOfUtf8(text);
+    GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &extent);
     // The extent is the glyphs' advance; smoothed edges reach a little past.
     return extent.cx + kOverhang;
   }
@@ -62,7 +64,9 @@ class GdiText final : public SheetText {
     SetBkMode(dc_, TRANSPARENT);
     SetTextColor(dc_, RGB(26, 26, 26));
     SetTextAlign(dc_, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-    TextOutA(dc_, x - left, y - top, text.c_str(), static_cast<int>(text.size()));
+    // The sheet's text is UTF-8, as cairo takes it: a file's name of any kind.
+    const std::wstring wide = WideOfUtf8(text);
+    TextOutW(dc_, x - left, y - top, wide.c_str(), static_cast<int>(wide.size()));
     GdiFlush();
     for (int row = 0; row < h; ++row)
       for (int col = 0; col < w; ++col)

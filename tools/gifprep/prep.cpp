@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "gif/animated_gif.h"
+#include "tools/common/frame_ranges.h"
 #include "tools/gifprep/quantise.h"
 #include "tools/gifwriter/lzw_fast_encode.h"
 
@@ -143,15 +144,6 @@ std::vector<gifwriter::Rgb> Entries(const Table& table) {
   return out;
 }
 
-std::string FrameList(const std::vector<int>& frames) {
-  std::string out = frames.size() == 1 ? "frame " : "frames ";
-  for (size_t i = 0; i < frames.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += std::to_string(frames[i]);
-  }
-  return out;
-}
-
 }  // namespace
 
 Prepared Prepare(const reference::Animation& animation, const Options& options) {
@@ -218,11 +210,11 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
     plans.push_back(std::move(plan));
   }
   if (!no_key.empty())
-    throw PrepError(FrameList(no_key) +
-                    (no_key.size() == 1 ? " shows" : " show") +
-                    " the page, but the control would show its background colour only for the colour of the "
-                    "frame's bottom-left pixel, and no page pixel can be put there: the page cannot stay "
-                    "transparent. Give the page colour with --color CODE (1 to 16, as in the piece).");
+    throw PageColourNeeded(no_key, FrameRanges(no_key) + (no_key.size() == 1 ? " shows" : " show") +
+                                       " the page, but the control would show its background colour only for "
+                                       "the colour of the frame's bottom-left pixel, and no page pixel can be put "
+                                       "there: the page cannot stay transparent. Give the page colour with --color "
+                                       "CODE (1 to 16, as in the piece).");
 
   // One global table when every frame's colours fit in it; otherwise the
   // first frame's, and a local table for each frame it does not serve.
@@ -265,7 +257,7 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
 
   if (!prepared.QuantisedFrames.empty())
     prepared.Warnings.push_back(
-        FrameList(prepared.QuantisedFrames) + ": more colours changed than one colour table holds; quantised " +
+        FrameRanges(prepared.QuantisedFrames) + ": more colours changed than one colour table holds; quantised " +
         std::string(kQuantiser) + ", so " + (prepared.QuantisedFrames.size() == 1 ? "this frame" : "these frames") +
         ", and what later frames leave of them, cannot show pixel for pixel as in a browser");
   if (plans.size() > 1 && animation.LoopCount && *animation.LoopCount > 0)

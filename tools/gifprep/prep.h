@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reference/reference_view.h"
@@ -30,6 +31,16 @@ struct Options {
 class PrepError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// Frames show the page where no page pixel can lie at their bottom-left,
+// the one colour the control keys out: without a page colour the file
+// cannot be written.
+class PageColourNeeded : public PrepError {
+ public:
+  PageColourNeeded(std::vector<int> frames, const std::string& message)
+      : PrepError(message), Frames(std::move(frames)) {}
+  std::vector<int> Frames;
 };
 
 struct Prepared {

@@ -1,21 +1,24 @@
 // Writing the output whole, on Windows: a temporary file beside it, moved
-// into place over the old one in one step. The ANSI calls take names in the
-// system's code page, as the command line gives them.
+// into place over the old one in one step. Through the wide calls, as the
+// class library's files (base/win32/file_names.h): a name of any kind and
+// length.
 #include <windows.h>
 
 #include <string>
 
+#include "base/win32/file_names.h"
 #include "tools/gifprep/prep.h"
 
 namespace gifprep {
 namespace {
 
 std::string SystemMessage(DWORD code) {
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = n > 0 && text != nullptr ? std::string(text, n) : "error " + std::to_string(code);
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message =
+      n > 0 && text != nullptr ? Utf8OfWide(std::wstring(text, n)) : "error " + std::to_string(code);
   if (text != nullptr) LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
     message.pop_back();
@@ -31,7 +34,8 @@ void WriteWhole(const std::string& path, const gifwriter::Bytes& bytes) {
   std::string temporary;
   for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = path + ".gifprep-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
-    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = CreateFileW(WideFileName(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
       throw PrepError("cannot write beside " + path + ": " + SystemMessage(GetLastError()));
   }
@@ -46,10 +50,11 @@ void WriteWhole(const std::string& path, const gifwriter::Bytes& bytes) {
   }
   if (!CloseHandle(file) && failure.empty()) failure = SystemMessage(GetLastError());
   if (failure.empty() &&
-      !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      !MoveFileExW(WideFileName(temporary).c_str(), WideFileName(path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     failure = SystemMessage(GetLastError());
   if (!failure.empty()) {
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(WideFileName(temporary).c_str());
     throw PrepError("cannot write " + path + ": " + failure);
   }
 }

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/files.h"
+
 namespace {
 
 // Where stb's encoder writes: the file, and whether every write went through
@@ -38,7 +40,7 @@ void Write(const std::string& path, int width, int height, const Pixel* pixels, 
     const Pixel* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
     for (int x = 0; x < width; ++x, to += 3) rgb(row[x], to);
   }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "wb"), std::fclose);
   if (!file) throw std::runtime_error("cannot write " + path);
   PngFile out{file.get()};
   const bool encoded = stbi_write_png_to_func(WriteToFile, &out, width, height, 3, bytes.data(), width * 3) != 0;
