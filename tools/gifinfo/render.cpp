@@ -1,8 +1,10 @@
 #include "tools/gifinfo/render.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -12,10 +14,30 @@
 
 namespace {
 
+// Takes away what an earlier render wrote into dir: the step files its
+// steps.json lists, and steps.json. Nothing else in the folder is touched,
+// so that old steps cannot be mistaken for this render's.
+void RemoveEarlierSteps(const std::string& dir) {
+  const std::filesystem::path listing = std::filesystem::path(dir) / "steps.json";
+  std::ifstream in(listing);
+  if (!in) return;
+  const nlohmann::json old = nlohmann::json::parse(in, nullptr, false);
+  in.close();
+  static const std::regex kStepName("step-[0-9]{3,}\\.png");
+  std::error_code ec;
+  if (old.is_array())
+    for (const auto& step : old)
+      if (step.is_object() && step.contains("file") && step["file"].is_string()) {
+        const std::string name = step["file"];
+        if (std::regex_match(name, kStepName)) std::filesystem::remove(std::filesystem::path(dir) / name, ec);
+      }
+  std::filesystem::remove(listing, ec);
+}
+
 // Writes each step's image as step-NNN.png and, at the end, steps.json.
 class StepFiles {
  public:
-  explicit StepFiles(const std::string& dir) : dir_(dir) {}
+  explicit StepFiles(const std::string& dir) : dir_(dir) { RemoveEarlierSteps(dir); }
   ~StepFiles() { std::ofstream(dir_ + "/steps.json") << steps_.dump(2) << "\n"; }
   void Write(const memory::Pixels& image, int frame, int64_t time) {
     char name[32];
@@ -38,7 +60,19 @@ RenderResult RenderWith(Player& play, const std::string& file, const std::string
   play.Load(file);
   result.error = play.Error();
   StepFiles steps(dir);
-  play.OnePass([&] { steps.Write(play.Image(), play.Control().FrameIndex(), play.Elapsed()); });
+  // A refused file shows nothing: no blank step of the screen it names is
+  // written (which for a large screen took seconds).
+  if (result.error) return result;
+  play.OnePass([&] {
+    const memory::Pixels& image = play.Image();
+    // PNG has no empty image: a screen without rows or columns shows nothing.
+    if (image.Width <= 0 || image.Height <= 0) {
+      result.note = "the logical screen is " + std::to_string(image.Width) + " x " + std::to_string(image.Height) +
+                    ": it shows nothing, and no step picture is written";
+      return;
+    }
+    steps.Write(image, play.Control().FrameIndex(), play.Elapsed());
+  });
   result.steps = steps.Count();
   return result;
 }

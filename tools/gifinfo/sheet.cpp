@@ -135,15 +135,14 @@ std::string SheetPage(const std::string& out_png, int page) {
 }
 
 SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_code, const std::string& out_png,
-                       bool browser) {
+                       bool browser, bool verbose) {
   SheetResult result;
   const auto check = browser ? CheckBrowserFile : CheckFile;
   // A first pass learns the rows, a second draws them as they come: no
   // frame is kept, however long the animation.
   const CheckReport report = check(file, color_code, {});
   if (report.Status == 1) {
-    const std::string why = report.ReferenceError.value_or("");
-    result.Message = report.StoppedAtBounds() ? why + " (" + file + ")" : "libgif cannot read " + file + ": " + why;
+    result.Message = UnreadText(report) + " (" + file + ")";
     return result;
   }
   const int w = report.Width, h = report.Height;
@@ -159,8 +158,11 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   }
 
   // The words: the file and the verdict, the column titles, each row's frame.
+  // The causes in the author's words; their keys only when asked for.
   std::string verdict = report.Differences.empty() ? "every frame shows as in a browser" : "differs:";
-  for (const Finding& f : report.Differences) verdict += std::string(" ") + CauseName(f.Why);
+  for (size_t i = 0; i < report.Differences.size(); ++i)
+    verdict += (i == 0 ? " " : "; ") +
+               std::string(verbose ? CauseName(report.Differences[i].Why) : CauseWords(report.Differences[i].Why));
   const std::string header = report.File + " over " + report.PageName +
                              (report.ColorCode != 0u ? " " + Hex(report.Page) : std::string()) + ": " + verdict;
   std::vector<std::string> labels;
