@@ -1,6 +1,9 @@
 // Reading the input and preparing it (write_whole_*.cpp writes the output).
 #include <sys/stat.h>
 
+#include <utility>
+#include <vector>
+
 #include "tools/gifprep/prep.h"
 
 namespace gifprep {
@@ -15,7 +18,24 @@ Prepared PrepareFile(const std::string& in, const std::string& out, const Option
   std::string error;
   const std::optional<reference::Animation> animation = reference::ReadAnimation(in, &error);
   if (!animation) throw PrepError("cannot read " + in + ": " + error);
-  Prepared prepared = Prepare(*animation, options);
+  Prepared prepared;
+  // A file the control shows right already is copied as it is: rewriting
+  // it would only risk what it gets right (and its size).
+  std::optional<std::vector<uint8_t>> bytes;
+  if (ShowsAsInABrowser(in, *animation, options) && (bytes = reference::ReadFileBytes(in, &error))) {
+    prepared.Gif = std::move(*bytes);
+    prepared.Frames = static_cast<int>(animation->Frames.size());
+    prepared.Unchanged = true;
+    if (animation->Frames.size() > 1 && !animation->LoopCount) {
+      reference::Compositor screens(*animation);
+      const std::vector<reference::Rgba> first = screens.Show(0);
+      prepared.Warnings = PassWarnings(*animation, screens.Show(animation->Frames.size() - 1) != first);
+    } else {
+      prepared.Warnings = PassWarnings(*animation, false);
+    }
+  } else {
+    prepared = Prepare(*animation, options);
+  }
   prepared.InputBytes = static_cast<size_t>(st.st_size);
   // Read whole before anything is written: in may be out itself, and the
   // rename replaces it in one step.
