@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kCauses = static_cast<int>(Cause::Timing) + 1;
+constexpr int kCauses = static_cast<int>(Cause::Quantised) + 1;
 using CauseCounts = std::array<int, kCauses>;
 
 std::string Frames(const std::vector<int>& frames) { return FrameRanges(frames); }
@@ -322,6 +322,37 @@ void TimeNotes(CheckReport& r, const reference::Animation& a, const TAnimatedGif
   r.Notes.push_back(std::move(f));
 }
 
+// gifprep names in a comment the frames it quantised ("gifprep quantised
+// frames: 1-3, 7"): this file then shows as a browser shows it, but those
+// frames not as the original did.
+void QuantisedNote(CheckReport& r, const TAnimatedGif& control) {
+  static const std::string kMark = "gifprep quantised frames: ";
+  std::vector<int> frames;
+  for (const std::string& line : control.Comment().Lines()) {
+    if (line.compare(0, kMark.size(), kMark) != 0) continue;
+    std::istringstream runs(line.substr(kMark.size()));
+    std::string run;
+    while (std::getline(runs, run, ',')) {
+      int first = 0, last = 0;
+      const int n = std::sscanf(run.c_str(), " %d-%d", &first, &last);
+      if (n < 1 || first < 0 || first >= r.BrowserFrames) continue;
+      if (n < 2) last = first;
+      for (int j = first; j <= std::min(last, r.BrowserFrames - 1); ++j) AddOnce(frames, j);
+    }
+  }
+  if (frames.empty()) return;
+  std::sort(frames.begin(), frames.end());
+  Finding f;
+  f.Why = Cause::Quantised;
+  f.Frames = frames;
+  f.Text = std::string(CauseWords(f.Why)) + ": " + Frames(frames) + (frames.size() == 1 ? " has" : " have") +
+           " fewer colours than in the file it was prepared from (more than one colour table holds): this file "
+           "shows as a browser shows it, but " + (frames.size() == 1 ? "that frame" : "those frames") +
+           " not pixel for pixel as the original";
+  f.Fix = "nothing to do for this file; where every colour matters, show the original with ShowGif";
+  r.Notes.push_back(std::move(f));
+}
+
 }  // namespace
 
 int Differing(const memory::Pixels& image, const std::vector<uint32_t>& browser) {
@@ -363,6 +394,7 @@ const char* CauseWords(Cause cause) {
     case Cause::Other: return "pixels differ for another reason";
     case Cause::LoopCount: return "the animation plays another number of times";
     case Cause::Timing: return "frames show for another time than in a browser";
+    case Cause::Quantised: return "gifprep reduced the colours of frames";
   }
   return "pixels differ for another reason";
 }
@@ -380,6 +412,7 @@ const char* CauseName(Cause cause) {
     case Cause::Other: return "other";
     case Cause::LoopCount: return "loop_count";
     case Cause::Timing: return "timing";
+    case Cause::Quantised: return "quantised";
   }
   return "other";
 }
@@ -561,6 +594,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
     r.Notes.push_back(std::move(f));
   }
   TimeNotes(r, *a, control, shown, rests_on_zero);
+  QuantisedNote(r, control);
   r.Status = r.Differences.empty() ? 0 : 3;
   return r;
 }
@@ -595,7 +629,11 @@ std::string CheckText(const CheckReport& r, bool verbose) {
     return out.str();
   }
   const std::string family = r.Browser ? "ShowGif" : "the control";
-  if (r.Differences.empty())
+  const bool quantised = std::any_of(r.Notes.begin(), r.Notes.end(), [](const Finding& f) { return f.Why == Cause::Quantised; });
+  if (r.Differences.empty() && quantised)
+    out << "  " << family << " shows every frame of the first pass as a browser shows this file, but not every "
+        << "frame as the original (see the note)\n";
+  else if (r.Differences.empty())
     out << "  " << family << " shows every frame of the first pass as a browser does\n";
   else
     out << "  " << family << " shows it otherwise than a browser:\n";

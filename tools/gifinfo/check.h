@@ -30,6 +30,7 @@ enum class Cause {
   // Notes: not pixels of the first pass.
   LoopCount,  // passes, and the frame the animation rests on
   Timing,     // how long frames show
+  Quantised,  // gifprep reduced the colours of frames of the original
 };
 // The cause's key, for programs (the JSON's "cause"); stays as it is.
 const char* CauseName(Cause cause);

@@ -321,6 +321,23 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
   gif.Header("89a").Screen(static_cast<uint16_t>(width), static_cast<uint16_t>(height), global.SizeExponent, 0,
                            Entries(global));
   if (animation.LoopCount) gif.Looping(static_cast<uint16_t>(*animation.LoopCount));
+  if (!prepared.QuantisedFrames.empty()) {
+    // Named for gifinfo --check, which then says that those frames are not
+    // the original's: "gifprep quantised frames: 1-3, 7", a line a sub-block.
+    std::sort(prepared.QuantisedFrames.begin(), prepared.QuantisedFrames.end());
+    const std::string list = FrameList(prepared.QuantisedFrames);
+    const std::string runs = list.substr(list.find(' ') + 1);
+    std::vector<std::string> lines;
+    const std::string mark = "gifprep quantised frames: ";
+    for (size_t at = 0; at < runs.size();) {
+      size_t end = runs.size();
+      if (end - at > 200) end = runs.rfind(", ", at + 200);
+      if (end == std::string::npos || end <= at) end = runs.size();
+      lines.push_back(mark + runs.substr(at, end - at));
+      at = end == runs.size() ? end : end + 2;
+    }
+    gif.Comment(lines);
+  }
   std::vector<uint8_t> indices;
   for (const Plan& plan : plans) {
     const bool local = !Serves(global, plan);

@@ -1,6 +1,7 @@
 // Reading the input and preparing it (write_whole_*.cpp writes the output).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,19 @@ Prepared PrepareFile(const std::string& in, const std::string& out, const Option
     prepared = Prepare(*animation, options);
   }
   prepared.InputBytes = static_cast<size_t>(st.st_size);
+  // Growth is said with its reason: the control needs every changed area
+  // opaque, and a quantised one takes its new colours' noise along.
+  constexpr size_t kGrowth = 3;
+  if (!prepared.Unchanged && prepared.Gif.size() > kGrowth * std::max<size_t>(prepared.InputBytes, 1)) {
+    const size_t times = prepared.Gif.size() / std::max<size_t>(prepared.InputBytes, 1);
+    prepared.Warnings.push_back(
+        "the output is " + std::to_string(times) + " times the input's size: " +
+        (prepared.QuantisedFrames.empty()
+             ? std::string("the control needs what changes in each frame written opaque, where the input lets "
+                           "the frame below show through or is cleared by the browser")
+             : std::string("frames need more colours than one colour table holds, and their changed areas are "
+                           "written opaque with the colours they were reduced to")));
+  }
   // Read whole before anything is written: in may be out itself, and the
   // rename replaces it in one step.
   WriteWhole(out, prepared.Gif);

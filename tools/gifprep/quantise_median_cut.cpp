@@ -194,7 +194,7 @@ void QuantiseByMedianCut(std::vector<Rgba>& pixels) {
 // The win32 build's way: libimagequant is not packaged for it.
 void Quantise(std::vector<Rgba>& pixels, int, int) { QuantiseByMedianCut(pixels); }
 const char* const kQuantiser =
-    "with a median cut of gifprep's own, without dithering (the Windows build has no libimagequant)";
+    "to the colours one table holds, without dithering (a smooth gradient may show bands)";
 #endif
 
 }  // namespace gifprep
