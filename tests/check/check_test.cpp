@@ -166,6 +166,16 @@ INSTANTIATE_TEST_SUITE_P(Files, CheckCauses, ::testing::Values(
                 b.GraphicControl(0, 0).Image(0, 0, 4, 2, std::vector<uint8_t>(8, 1));
                 return b.Trailer().bytes();
               }, "", 0, {}, {"zero_delay"}, {}},
+    // An empty last frame where the file ends without its trailer: the
+    // control holds one frame fewer, but nothing on screen differs, only
+    // how long frame 1 stays.
+    CheckCase{"EmptyLastFrameCutOff", [] {
+                GifBuilder b = Screen4x2();
+                b.Looping(0).GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);
+                b.GraphicControl(0, 10).Image(1, 0, 2, 1, {1, 1});
+                b.GraphicControl(0, 1).Descriptor(0, 0, 0, 0).ImageData(2, gifwriter::LzwEncode({}, 2));
+                return b.bytes();
+              }, "", 0, {}, {"timing"}, {}},
     CheckCase{"LoopCountTheControlCannotHonour", [] {
                 GifBuilder b = Screen4x2();
                 b.Looping(2).GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);

@@ -523,6 +523,10 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   std::vector<StepRecord> records;
   std::vector<Shown> shown;
   memory::Pixels last;
+  // What the control shows at the furthest frame of the pass: where frames
+  // it never reaches would have shown.
+  memory::Pixels at_furthest;
+  int furthest_shown = -1;
   bool rests_on_zero = false, restarts_alone = false;
   play.OnePass([&] {
     StepRecord s;
@@ -535,6 +539,10 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
     s.Previous = records.empty() ? -1 : records.back().Step.Frame;
     const memory::Pixels& image = play.Image();
     last = image;
+    if (!s.Step.Again && s.Step.Frame > furthest_shown) {
+      furthest_shown = s.Step.Frame;
+      at_furthest = image;
+    }
     shown.push_back({s.Step.Frame, s.Step.TimeMs});
     // Frame 0 again is compared only where a browser shows it again too;
     // otherwise it is where the control rests, or starts over alone.
@@ -561,7 +569,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   int furthest = -1;
   for (const StepRecord& s : records) furthest = std::max(furthest, s.Step.Frame);
   if (furthest + 1 < r.BrowserFrames) {
-    Finding f = Unshown(r, *a, screens, last, furthest + 1);
+    Finding f = Unshown(r, *a, screens, at_furthest.Data.empty() ? last : at_furthest, furthest + 1);
     const int stop = records.empty() ? 0 : records.back().Step.Frame;
     const std::string never = Frames(f.Frames) + " never " + Verb(f.Frames, "show") + " (up to " + Percent(f.Share) + " of the picture): ";
     const auto words = [](Cause why) { return std::string(CauseWords(why)) + ": "; };
@@ -571,13 +579,28 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
                " has no delay, and the control stops the animation there; a browser shows it for " +
                std::to_string(a->Frames[stop].ShownMs) + " ms and goes on";
       f.Fix = GifprepCommand(r) + " writes delays of 0 as 10 hundredths, as browsers show them";
+    } else if (f.Share == 0) {
+      // Frames that change nothing on screen (an empty last frame, say):
+      // a browser only shows the frame before them for longer.
+      f.Why = Cause::Timing;
+      int64_t longer = 0;
+      for (const int j : f.Frames) longer += a->Frames[static_cast<size_t>(j)].ShownMs;
+      f.Text = std::string("frames shorter than a browser plays them: ") + Frames(f.Frames) + " never " +
+               Verb(f.Frames, "show") + " in the control, but " + (f.Frames.size() == 1 ? "changes" : "change") +
+               " nothing on screen: a browser shows frame " + std::to_string(furthest) + " for " +
+               std::to_string(longer) + " ms longer";
+      f.Detail = "the control holds " + std::to_string(r.ControlFrames) + " frames, a browser " +
+                 std::to_string(r.BrowserFrames);
+      f.Fix = GifprepCommand(r) + " writes the frames a browser shows";
+      r.Notes.push_back(std::move(f));
+      f = Finding{};
     } else {
       f.Why = Cause::FrameCount;
       f.Text = words(f.Why) + never + "the control holds " + std::to_string(r.ControlFrames) +
                " frames where a browser shows " + std::to_string(r.BrowserFrames);
       f.Fix = GifprepCommand(r) + " writes the frames a browser shows";
     }
-    r.Differences.push_back(std::move(f));
+    if (!f.Frames.empty()) r.Differences.push_back(std::move(f));
   }
   // Stopped on the last frame by its zero delay: the pass is whole, but the
   // animation does not start over as a browser's does.

@@ -224,7 +224,9 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   }
 
   int row = 0;
-  std::vector<uint32_t> last;  // what stays on the control's screen
+  // What the control shows where the frames it never reaches would show:
+  // its furthest frame (not frame 0 again, as it starts over).
+  std::vector<uint32_t> last;
   // A refused file shows nothing of its own: all of each frame differs.
   const bool refused = report.ControlError.has_value();
   auto draw_row = [&](const std::function<uint32_t(int, int)>& browser_at,
@@ -240,9 +242,10 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
                  [&](int x, int y) { return refused || control_at(x, y) != browser_at(x, y); });
     ++row;
   };
-  check(file, color_code, [&](const CheckStep&, const memory::Pixels& control, const std::vector<uint32_t>& seen) {
+  check(file, color_code, [&](const CheckStep& step, const memory::Pixels& control, const std::vector<uint32_t>& seen) {
     draw_row([&](int x, int y) { return seen[static_cast<size_t>(y) * w + x]; },
              [&](int x, int y) { return PackedRgb(control.At(x, y)); });
+    if (step.Again) return;
     last.resize(seen.size());
     for (size_t i = 0; i < last.size(); ++i) last[i] = PackedRgb(control.Data[i]);
   });
