@@ -80,8 +80,11 @@ TEST(GifprepCommand, BadInputStopsWithAMessageAndLeavesOutAsItWas) {
     std::string args;  // OUT follows
     std::string message;
   } cases[] = {
-      {"not a GIF", (dir / "text.gif").string(), "gifprep: cannot read " + (dir / "text.gif").string() + ": "},
-      {"no such file", (dir / "none.gif").string(), "gifprep: cannot read " + (dir / "none.gif").string() + ": "},
+      // Told apart: a file that is no GIF, a name that cannot be opened.
+      {"not a GIF", (dir / "text.gif").string(),
+       "gifprep: " + (dir / "text.gif").string() + " is no GIF file: it does not start with GIF"},
+      {"no such file", (dir / "none.gif").string(),
+       "gifprep: cannot open " + (dir / "none.gif").string() + ": there is no file of that name"},
       {"the page cannot stay transparent", corner, "gifprep: frame 0 shows the page"},
   };
   for (const Case& c : cases) {

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -15,6 +13,7 @@
 #include "gif/format/gif_image.h"
 #include "host/color_codes.h"
 #include "reference/reference_view.h"
+#include "tools/play/load_error.h"
 #include "tools/play/play.h"
 
 namespace {
@@ -425,17 +424,9 @@ bool TakeReference(CheckReport& r, const std::optional<reference::Animation>& a,
     r.Status = 1;
     if (failure == reference::ReadFailure::Unreadable) {
       // Told apart for the author: no file to open, or a file that is no GIF.
-      errno = 0;
-      if (std::FILE* in = std::fopen(r.File.c_str(), "rb")) {
-        char head[3] = {};
-        r.NotAGif = std::fread(head, 1, sizeof head, in) < sizeof head || std::memcmp(head, "GIF", 3) != 0;
-        std::fclose(in);
-      } else {
-        const int why = errno;
-        r.OpenError = why == ENOENT   ? "there is no file of that name"
-                      : why == EACCES ? "permission to read it is denied"
-                                      : std::strerror(why);
-      }
+      const FileProblem problem = ProblemOpening(r.File);
+      if (problem.Is == FileProblem::CannotOpen) r.OpenError = problem.Words;
+      r.NotAGif = problem.Is == FileProblem::NotAGif;
     }
     return false;
   }
@@ -625,7 +616,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
 std::string UnreadText(const CheckReport& r) {
   if (r.StoppedAtBounds()) return r.ReferenceError.value_or("");
   if (r.OpenError) return "cannot open the file: " + *r.OpenError;
-  if (r.NotAGif) return "this is no GIF file: it does not start with GIF, as every GIF file does";
+  if (r.NotAGif) return "this is no GIF file: " + ProblemOpening(r.File).Words;
   return "the file is damaged: a browser cannot show it either (" + r.ReferenceError.value_or("") + ")";
 }
 

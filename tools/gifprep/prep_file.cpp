@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/gifprep/prep.h"
+#include "tools/play/load_error.h"
 
 namespace gifprep {
 
@@ -18,7 +19,12 @@ Prepared PrepareFile(const std::string& in, const std::string& out, const Option
   if (stat(out.c_str(), &out_st) == 0 && !S_ISREG(out_st.st_mode)) throw PrepError("cannot write " + out + ": it is not a regular file");
   std::string error;
   const std::optional<reference::Animation> animation = reference::ReadAnimation(in, &error);
-  if (!animation) throw PrepError("cannot read " + in + ": " + error);
+  if (!animation) {
+    const FileProblem problem = ProblemOpening(in);
+    if (problem.Is == FileProblem::CannotOpen) throw PrepError("cannot open " + in + ": " + problem.Words);
+    if (problem.Is == FileProblem::NotAGif) throw PrepError(in + " is no GIF file: " + problem.Words);
+    throw PrepError("cannot read " + in + ": " + error);
+  }
   Prepared prepared;
   // A file the control shows right already is copied as it is: rewriting
   // it would only risk what it gets right (and its size).

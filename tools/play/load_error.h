@@ -18,3 +18,12 @@ struct LoadError {
 
 // Runs the load; what it raised, or none.
 std::optional<LoadError> CatchLoadError(const std::function<void()>& load);
+
+// Why a file cannot be read as a GIF at all, told apart for the author:
+// it cannot be opened (Words says why: "there is no file of that name"),
+// or it does not start as a GIF does.
+struct FileProblem {
+  enum Kind { None, CannotOpen, NotAGif } Is = None;
+  std::string Words;
+};
+FileProblem ProblemOpening(const std::string& path);
