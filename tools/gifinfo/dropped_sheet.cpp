@@ -5,6 +5,7 @@
 
 #include "base/win32/file_names.h"
 #include "tools/gifinfo/sheet.h"
+#include "tools/play/load_error.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int SheetsOfDrop(const Drop& drop) {
       line = folder + " is a folder: gifinfo writes the sheets of the GIF files dropped on it, not of folders.";
     lines.push_back(line);
   }
-  for (const std::string& name : drop.Missing) lines.push_back("Cannot open file " + name);
+  for (const std::string& name : drop.Missing) lines.push_back(CannotOpenText(name));
 
   std::vector<std::string> sheets, existing;
   for (const std::string& file : drop.Files) {

@@ -3,6 +3,7 @@
 #include "host/color_codes.h"
 #include "tools/common/frame_ranges.h"
 #include "tools/gifprep/prep.h"
+#include "tools/play/load_error.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int PrepareDrop(const Drop& drop) {
     said.push_back(line);
     failed = true;
   }
-  for (const std::string& name : drop.Missing) said.push_back("Cannot open file " + name);
+  for (const std::string& name : drop.Missing) said.push_back(CannotOpenText(name));
   failed = failed || !drop.Missing.empty();
 
   // Never one dropped file written over another, nor two outputs on one.
