@@ -395,6 +395,39 @@ TEST(WindowsNames, GreekAndChineseNamesWorkInEveryModeAndShowInTheOutput) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(WindowsNames, ARenderIntoAUsedFolderOfAnyNameLeavesOnlyItsNewSteps) {
+  // The earlier steps that steps.json lists are found and removed through
+  // the same names as they were written, in a Greek and a Chinese folder.
+  const std::filesystem::path dir = testsupport::ScratchFolder("used");
+  auto frames = [&](int n) {
+    gifwriter::GifBuilder b;
+    b.Header().Screen(2, 1, 0, 0, {{0, 0, 0}, {255, 255, 255}});
+    for (int k = 0; k < n; ++k) b.GraphicControl(0, 10).Image(0, 0, 2, 1, {static_cast<uint8_t>(k % 2), 0});
+    const std::string file = (dir / ("frames" + std::to_string(n) + ".gif")).string();
+    const gifwriter::Bytes bytes = b.Trailer().bytes();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return file;
+  };
+  const std::string six = frames(6), two = frames(2);
+  for (const std::string name : kNames)
+    for (const Tools* tools : {&kNative, &kWindows}) {
+      const std::filesystem::path out = dir / (name + (tools == &kNative ? " native" : " windows"));
+      SCOPED_TRACE(out.string());
+      std::filesystem::create_directories(out);
+      std::ofstream(out / "step-900.png") << "mine";  // the author's own, named like a step
+      ASSERT_EQ(RunTool(tools->gifinfo, "--render " + Quote(out.string()) + " " + Quote(six)).status, 0);
+      ASSERT_EQ(RunTool(tools->gifinfo, "--render " + Quote(out.string()) + " " + Quote(two)).status, 0);
+      std::vector<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(out)) left.push_back(entry.path().filename().string());
+      std::sort(left.begin(), left.end());
+      // Two frames and frame 0 again, where the timer stops.
+      EXPECT_EQ(left, (std::vector<std::string>{"step-000.png", "step-001.png", "step-002.png", "step-900.png",
+                                                "steps.json"}));
+    }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(WindowsNames, PathsLongerThanTheOldLimitPrepareAndCheck) {
   // Three folders of 100 characters: a path of over 330, past MAX_PATH's 260.
   std::filesystem::path dir = testsupport::ScratchFolder("long");
