@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <iterator>
 #include <random>
 #include <fstream>
@@ -129,6 +132,11 @@ TEST(Gifinfo, RenderWorksOnEveryCorpusFile) {
     std::ifstream steps_file(dir + "/steps.json");
     ASSERT_TRUE(steps_file.good());
     const auto steps = nlohmann::json::parse(steps_file);
+    // A file the control refuses shows nothing: no step is written for it.
+    if (r.status == 1) {
+      EXPECT_EQ(steps.size(), 0u);
+      continue;
+    }
     ASSERT_GE(steps.size(), 1u);
     int64_t last_time = -1;
     for (const auto& step : steps) {
@@ -185,6 +193,84 @@ TEST(Gifinfo, RenderedStepsFollowTheFramesAndTheirDelays) {
   std::vector<std::pair<int, int>> frame_and_time;
   for (const auto& s : steps) frame_and_time.emplace_back(s["frame"].get<int>(), s["time"].get<int>());
   EXPECT_EQ(frame_and_time, (std::vector<std::pair<int, int>>{{0, 0}, {1, 100}, {2, 300}, {0, 600}}));
+}
+
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Files whose steps cannot be pictures: none is written, and the reason is
+// given, quickly (no blank step of a refused screen is drawn first).
+struct NoStepCase {
+  const char* name;
+  std::function<gifwriter::Bytes()> file;
+  int status;
+  const char* says;  // on stderr
+};
+void PrintTo(const NoStepCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderWritesNoStep : public ::testing::TestWithParam<NoStepCase> {};
+
+TEST_P(RenderWritesNoStep, AndSaysWhy) {
+  const NoStepCase& c = GetParam();
+  const std::string dir = testsupport::ScratchPath(std::string("nostep-") + c.name);
+  const std::string gif = testsupport::WriteFixture(c.file());
+  const auto start = std::chrono::steady_clock::now();
+  const CommandResult r = RunCommand(std::string(GIFINFO_PATH) + " --render " + Quote(dir) + " " + Quote(gif) + " 2>&1");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(r.status, c.status) << r.out;
+  EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  EXPECT_EQ(FilesIn(dir), std::set<std::string>{"steps.json"});
+  std::ifstream steps_file(dir + "/steps.json");
+  EXPECT_EQ(nlohmann::json::parse(steps_file).size(), 0u);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, RenderWritesNoStep, ::testing::Values(
+    // A screen of no rows: PNG has no empty picture.
+    NoStepCase{"ScreenWithoutRows", [] {
+                 GifBuilder b;
+                 b.Header().Screen(185, 0, 0, 0, {{0, 0, 0}, {255, 255, 255}});
+                 b.Image(0, 0, 1, 1, {1});
+                 return b.Trailer().bytes();
+               }, 0, "shows nothing"},
+    // An 11,390 x 12,595 screen without a global colour table, which the
+    // control refuses: nothing of that size is drawn.
+    NoStepCase{"RefusedLargeScreen", [] {
+                 GifBuilder b;
+                 b.Header().ScreenNoColorTable(11390, 12595);
+                 b.Descriptor(0, 0, 2, 1, 0x80).ColorTable(0, {{0, 0, 0}, {255, 255, 255}})
+                     .ImageData(2, gifwriter::LzwEncode({0, 1}, 2));
+                 return b.Trailer().bytes();
+               }, 1, "No global color map"},
+    // Past what the control takes: refused, and the panel keeps no such size.
+    NoStepCase{"RefusedScreenPastTheBudget", [] {
+                 GifBuilder b;
+                 b.Header().Screen(65535, 65535, 0, 0, {{0, 0, 0}, {255, 255, 255}});
+                 b.Descriptor(0, 0, 2, 1).ImageData(2, gifwriter::LzwEncode({0, 1}, 2));
+                 return b.Trailer().bytes();
+               }, 1, "gifinfo: "}),
+    [](const ::testing::TestParamInfo<NoStepCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(Gifinfo, RenderIntoAUsedFolderLeavesOnlyItsNewSteps) {
+  auto frames = [](int n) {
+    GifBuilder b;
+    b.Header().Screen(2, 1, 0, 0, {{0, 0, 0}, {255, 255, 255}});
+    for (int k = 0; k < n; ++k) b.GraphicControl(0, 10).Image(0, 0, 2, 1, {static_cast<uint8_t>(k % 2), 0});
+    return testsupport::WriteFixture(b.Trailer().bytes(), "frames" + std::to_string(n) + ".gif");
+  };
+  const std::string dir = testsupport::ScratchPath("used");
+  std::filesystem::create_directories(dir);
+  // The author's own files, one named like a step, stay.
+  for (const char* own : {"notes.txt", "step-900.png"}) std::ofstream(dir + "/" + own) << "mine";
+  ASSERT_EQ(Gifinfo("--render " + Quote(dir) + " " + Quote(frames(6))).status, 0);
+  ASSERT_EQ(Gifinfo("--render " + Quote(dir) + " " + Quote(frames(2))).status, 0);
+  // Two frames and frame 0 again, where the timer stops.
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"notes.txt", "step-000.png", "step-001.png", "step-002.png",
+                                                 "step-900.png", "steps.json"}));
 }
 
 }  // namespace

@@ -166,6 +166,16 @@ INSTANTIATE_TEST_SUITE_P(Files, CheckCauses, ::testing::Values(
                 b.GraphicControl(0, 0).Image(0, 0, 4, 2, std::vector<uint8_t>(8, 1));
                 return b.Trailer().bytes();
               }, "", 0, {}, {"zero_delay"}, {}},
+    // An empty last frame where the file ends without its trailer: the
+    // control holds one frame fewer, but nothing on screen differs, only
+    // how long frame 1 stays.
+    CheckCase{"EmptyLastFrameCutOff", [] {
+                GifBuilder b = Screen4x2();
+                b.Looping(0).GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);
+                b.GraphicControl(0, 10).Image(1, 0, 2, 1, {1, 1});
+                b.GraphicControl(0, 1).Descriptor(0, 0, 0, 0).ImageData(2, gifwriter::LzwEncode({}, 2));
+                return b.bytes();
+              }, "", 0, {}, {"timing"}, {}},
     CheckCase{"LoopCountTheControlCannotHonour", [] {
                 GifBuilder b = Screen4x2();
                 b.Looping(2).GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);
@@ -210,6 +220,110 @@ TEST(Check, TextSaysWhatTheControlSaidAndWhatFixesIt) {
   EXPECT_NE(r.out.find("FirstCode is not a ClearCode"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Clear code"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("gifprep " + path), std::string::npos) << r.out;
+}
+
+// Many frames, each cleared away after it (disposal 2) or its area put back
+// (disposal 3): one 1 x 1 dot a frame on a red screen.
+Bytes ManyDisposedDots(int frames) {
+  GifBuilder b;
+  b.Header().Screen(64, 2, 1, 0, kColors);
+  b.Looping(0).GraphicControl(0, 10).Image(0, 0, 64, 2, std::vector<uint8_t>(128, 0));
+  for (int k = 1; k < frames; ++k)
+    b.GraphicControl(DisposalFlags(k % 5 == 0 ? 3 : 2), 10).Image(static_cast<uint16_t>(k % 64), 1, 1, 1, {2});
+  return b.Trailer().bytes();
+}
+
+// What the author reads: what shows, in plain words; the file's own terms
+// (disposal methods, indices, cause keys) only with --verbose; frames as
+// ranges, each sentence once.
+struct WordsCase {
+  const char* name;
+  std::function<Bytes()> file;
+  std::string options;
+  std::vector<std::string> plain;     // in the report without --verbose
+  std::vector<std::string> verbose;   // only with --verbose
+};
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckWords : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(CheckWords, PlainWordsAndTheFilesTermsOnlyWhenAsked) {
+  const WordsCase& c = GetParam();
+  // Without a file, a name that does not exist.
+  const std::string path = c.file ? testsupport::WriteFixture(c.file()) : "/nonexistent/none.gif";
+  const CommandResult plain = Gifinfo("--check " + c.options + " " + Quote(path));
+  const CommandResult verbose = Gifinfo("--check --verbose " + c.options + " " + Quote(path));
+  EXPECT_EQ(plain.status, verbose.status);
+  for (const std::string& w : c.plain) {
+    EXPECT_NE(plain.out.find(w), std::string::npos) << w << "\n" << plain.out;
+    EXPECT_NE(verbose.out.find(w), std::string::npos) << w << "\n" << verbose.out;
+  }
+  for (const std::string& w : c.verbose) {
+    EXPECT_EQ(plain.out.find(w), std::string::npos) << w << "\n" << plain.out;
+    EXPECT_NE(verbose.out.find(w), std::string::npos) << w << "\n" << verbose.out;
+  }
+  for (const char* library : {"libgif", "libimagequant"}) EXPECT_EQ(plain.out.find(library), std::string::npos) << plain.out;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, CheckWords, ::testing::Values(
+    WordsCase{"Trails", [] { return DisposedFrames(2); }, "--color 12",
+              {"the animation leaves trails in frame 2", "a browser clears frame 1 away after it shows"},
+              {"disposal 2", "[disposal]"}},
+    // 258 frames: ranges, and the sentence about clearing once.
+    WordsCase{"TrailsOfManyFrames", [] { return ManyDisposedDots(258); }, "--color 12",
+              {"the animation leaves trails in frames 2-257", "a browser clears frames 1-4, 6-9,"},
+              {"disposal 2 (restore to background): frames 1-4, 6-9,", "disposal 3"}},
+    WordsCase{"KeyColour", [] {
+                GifBuilder b = Screen4x2();
+                b.GraphicControl(kTransparent, 10, 3).Image(0, 0, 4, 2, {3, 1, 3, 3, 2, 3, 3, 3});
+                return b.Trailer().bytes();
+              }, "--color 12", {"the transparent colour shows as a solid colour in frame 0"},
+              {"transparent index 3", "[key_color]"}},
+    WordsCase{"ShortFrames", [] {
+                GifBuilder b = Screen4x2();
+                b.Looping(0).GraphicControl(0, 1).Image(0, 0, 4, 2, kAllRed);
+                b.GraphicControl(0, 1).Image(0, 0, 4, 2, std::vector<uint8_t>(8, 1));
+                return b.Trailer().bytes();
+              }, "", {"frames shorter than a browser plays them: frames 0, 1 show for 10 ms"}, {"[timing]"}},
+    WordsCase{"NoSuchFile", nullptr, "",
+              {"Cannot open file /nonexistent/none.gif: there is no file of that name"}, {}},
+    WordsCase{"NotAGif", [] { return Bytes{'P', 'N', 'G', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; }, "",
+              {"this is no GIF file"}, {"the browser's reading: "}},
+    WordsCase{"NoImage", [] { return Screen4x2().Trailer().bytes(); }, "",
+              {"the file is damaged: a browser cannot show it either (no image in the file)"}, {}}),
+    [](const ::testing::TestParamInfo<WordsCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(Check, JsonTellsAFileThatCannotBeOpenedFromOneThatIsNoGif) {
+  const std::string not_gif = testsupport::WriteFixture(Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0});
+  const std::string damaged = testsupport::WriteFixture(Screen4x2().Trailer().bytes(), "damaged.gif");
+  for (const auto& [path, unread] : std::vector<std::pair<std::string, std::string>>{
+           {"/nonexistent/none.gif", "cannot_open"}, {not_gif, "not_a_gif"}, {damaged, "unreadable"}}) {
+    const CommandResult r = Gifinfo("--check --json " + Quote(path));
+    EXPECT_EQ(r.status, 1) << path;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["unread"], unread) << path;
+    EXPECT_EQ(j["open_error"].is_null(), unread != "cannot_open") << path;
+  }
+}
+
+// The report names the family it judges by; for ShowGif, which shows the
+// file by a browser's rules, it never advises gifprep.
+TEST(Check, NamesTheFamilyAndAdvisesGifprepOnlyForStoredPieces) {
+  const std::string path = testsupport::WriteFixture(DisposedFrames(2));
+  const std::string missing = "/nonexistent/none.gif";
+  for (const std::string& file : {path, missing}) {
+    const CommandResult stored = Gifinfo("--check --color 12 " + Quote(file));
+    EXPECT_NE(stored.out.find("judged for DisplayAnimatedGif (stored pieces)"), std::string::npos) << stored.out;
+    const CommandResult shown = Gifinfo("--check --browser --color 12 " + Quote(file));
+    EXPECT_NE(shown.out.find("judged for ShowGif"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("gifprep " + file), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("fix: gifprep"), std::string::npos) << shown.out;
+    const nlohmann::json j = nlohmann::json::parse(Gifinfo("--check --json --browser " + Quote(file)).out);
+    EXPECT_EQ(j["family"], "ShowGif");
+  }
+  EXPECT_NE(Gifinfo("--check --color 12 " + Quote(path)).out.find("fix: gifprep --color 12"), std::string::npos);
 }
 
 TEST(Check, UsageErrorsExitWith2) {

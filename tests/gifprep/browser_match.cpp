@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "tools/gifwriter/lzw_fast_encode.h"
 #include "tools/play/play.h"
 
 namespace gifpreptest {
@@ -79,6 +80,22 @@ Comparison CompareWithBrowser(const gifwriter::Bytes& gif, const reference::Anim
   if (result.Steps != expected_steps)
     result.Problems.push_back(std::to_string(result.Steps) + " steps, not " + std::to_string(expected_steps));
   return result;
+}
+
+gifwriter::GifBuilder MoreColoursThanATable() {
+  std::vector<gifwriter::Rgb> table;
+  for (int i = 0; i < 256; ++i)
+    table.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+  std::vector<uint8_t> all(512);
+  for (int i = 0; i < 512; ++i) all[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 32 + i / 32 % 8 * 32);
+  std::vector<uint8_t> corners(512, 2);
+  corners.front() = 0;
+  corners.back() = 1;
+  gifwriter::GifBuilder gif;
+  gif.Header().Screen(32, 16, 7, 0, table).Looping(0).GraphicControl(0, 20).Image(0, 0, 32, 16, all, 8);
+  gif.GraphicControl(0x01, 20, 2).Descriptor(0, 0, 32, 16, 0x81).ColorTable(1, {{255, 255, 0}, {0, 255, 255}});
+  gif.ImageData(2, gifwriter::LzwEncodeFast(corners.data(), corners.size(), 2)).Trailer();
+  return gif;
 }
 
 }  // namespace gifpreptest

@@ -29,6 +29,11 @@ struct Comparison {
 // does whatever the file).
 Comparison CompareWithBrowser(const gifwriter::Bytes& gif, const reference::Animation& browser, TColor color);
 
+// Frame 0: 256 colours on a 32 x 16 screen, each in both halves. Frame 1
+// turns two opposite corners to new colours: its changed area is the whole
+// screen, of 258 colours, more than one table holds.
+gifwriter::GifBuilder MoreColoursThanATable();
+
 // The colour a control colour is on the in-memory backend, as 0xRRGGBB.
 uint32_t PageRgb(TColor color);
 

@@ -80,9 +80,12 @@ TEST(GifprepCommand, BadInputStopsWithAMessageAndLeavesOutAsItWas) {
     std::string args;  // OUT follows
     std::string message;
   } cases[] = {
-      {"not a GIF", (dir / "text.gif").string(), "gifprep: cannot read " + (dir / "text.gif").string() + ": "},
-      // The name is the cause, in the class library's words: nothing said of the GIF.
-      {"no such file", (dir / "none.gif").string(), "gifprep: Cannot open file " + (dir / "none.gif").string() + "\n"},
+      // Told apart: a file that is no GIF, a name that cannot be opened (in
+      // the class library's words, and why: nothing said of the GIF).
+      {"not a GIF", (dir / "text.gif").string(),
+       "gifprep: " + (dir / "text.gif").string() + " is no GIF file: it does not start with GIF"},
+      {"no such file", (dir / "none.gif").string(),
+       "gifprep: Cannot open file " + (dir / "none.gif").string() + ": there is no file of that name\n"},
       {"the page cannot stay transparent", corner, "gifprep: frame 0 shows the page"},
   };
   for (const Case& c : cases) {

@@ -3,7 +3,11 @@
 // every pixel near its own colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <map>
 #include <set>
 #include <vector>
@@ -70,6 +74,63 @@ TEST(MedianCut, OneColourStaysOneColour) {
     const auto at = taken.emplace(pixels[i], q[i]).first;
     EXPECT_EQ(at->second, q[i]) << "at " << i;
   }
+}
+
+// A frame of more colours than a table: the left half of one corpus
+// picture beside the right half of another, each of up to 256 colours of
+// its own table, as a browser mixes frames of local tables.
+std::optional<std::vector<Rgba>> TwoPictures(int& width, int& height) {
+  std::vector<std::vector<Rgba>> screens;
+  std::vector<std::pair<int, int>> sizes;
+  for (const char* name : {"/hibiscus.regular.gif", "/bricks-dither.gif"}) {
+    std::string error;
+    const std::optional<reference::Animation> a = reference::ReadAnimation(std::string(GIFSTAGE_CORPUS_DIR) + name, &error);
+    if (!a) return std::nullopt;
+    reference::Compositor screens_of(*a);
+    screens.push_back(screens_of.Show(0));
+    sizes.emplace_back(a->Width, a->Height);
+  }
+  width = std::min(sizes[0].first, sizes[1].first);
+  height = std::min(sizes[0].second, sizes[1].second);
+  std::vector<Rgba> mixed;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int which = x < width / 2 ? 0 : 1;
+      mixed.push_back(screens[which][static_cast<size_t>(y) * sizes[which].first + x] | 0xFF000000u);
+    }
+  return mixed;
+}
+
+// How far a quantised frame is from the original: the share of its pixels
+// that changed colour, and the mean error a channel.
+std::pair<double, double> Distance(const std::vector<Rgba>& original, const std::vector<Rgba>& quantised) {
+  size_t changed = 0;
+  double error = 0;
+  for (size_t i = 0; i < original.size(); ++i) {
+    changed += original[i] != quantised[i];
+    for (int shift : {0, 8, 16})
+      error += std::abs(int(original[i] >> shift & 0xFF) - int(quantised[i] >> shift & 0xFF));
+  }
+  return {static_cast<double>(changed) / static_cast<double>(original.size()), error / (3.0 * original.size())};
+}
+
+TEST(MedianCut, NoFurtherFromTheOriginalThanTheNativeQuantiser) {
+  int width = 0, height = 0;
+  const std::optional<std::vector<Rgba>> frame = TwoPictures(width, height);
+  if (!frame) GTEST_SKIP() << "no corpus at " << GIFSTAGE_CORPUS_DIR;
+  ASSERT_GT(std::set<Rgba>(frame->begin(), frame->end()).size(), 256u);
+  std::vector<Rgba> cut = *frame, native = *frame;
+  gifprep::QuantiseByMedianCut(cut);
+  gifprep::Quantise(native, width, height);
+  const auto [cut_changed, cut_error] = Distance(*frame, cut);
+  const auto [native_changed, native_error] = Distance(*frame, native);
+  RecordProperty("median_cut_changed", std::to_string(cut_changed));
+  RecordProperty("native_changed", std::to_string(native_changed));
+  std::printf("changed pixels: median cut %.4f%%, native %.4f%%; mean error %.3f, %.3f\n", 100 * cut_changed,
+              100 * native_changed, cut_error, native_error);
+  // Within a small margin of the native quantiser, in both measures.
+  EXPECT_LE(cut_changed, native_changed * 1.1 + 0.001);
+  EXPECT_LE(cut_error, native_error * 1.1 + 0.05);
 }
 
 }  // namespace

@@ -196,30 +196,15 @@ TEST(WindowsGifprep, ControlShowsTheOutputAsTheReferenceViewOfTheInput) {
 }
 
 TEST(WindowsGifprep, QuantisesByItsOwnMedianCutAndSaysSo) {
-  // Frame 0: 256 colours on a 32 x 16 screen, each in both halves. Frame 1
-  // turns two opposite corners to new colours: its changed area is the
-  // whole screen, of 258 colours, more than one table holds.
-  std::vector<gifwriter::Rgb> table;
-  for (int i = 0; i < 256; ++i)
-    table.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
-  std::vector<uint8_t> all(512);
-  for (int i = 0; i < 512; ++i) all[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 32 + i / 32 % 8 * 32);
-  std::vector<uint8_t> corners(512, 2);
-  corners.front() = 0;
-  corners.back() = 1;
-  gifwriter::GifBuilder gif;
-  gif.Header().Screen(32, 16, 7, 0, table).Looping(0).GraphicControl(0, 20).Image(0, 0, 32, 16, all, 8);
-  gif.GraphicControl(0x01, 20, 2).Descriptor(0, 0, 32, 16, 0x81).ColorTable(1, {{255, 255, 0}, {0, 255, 255}});
-  gif.ImageData(2, gifwriter::LzwEncodeFast(corners.data(), corners.size(), 2)).Trailer();
-
+  gifwriter::GifBuilder gif = gifpreptest::MoreColoursThanATable();
   const std::filesystem::path dir = FreshFolder();
   const std::string in = gif.WriteTo((dir / "many colours.gif").string());
   const std::string out = (dir / "sortie \xC3\xA9.gif").string();
   const CommandResult r = RunCommand(WindowsGifprep() + " --color 13 " + Quote(in) + " " + Quote(out) + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
   // It names the frames and how, and warns.
-  EXPECT_NE(r.out.find("warning: frame 1: more colours changed than one colour table holds; quantised with a "
-                       "median cut of gifprep's own, without dithering (the Windows build has no libimagequant)"),
+  EXPECT_NE(r.out.find("warning: frame 1: more colours changed than one colour table holds; quantised to the "
+                       "colours one table holds, without dithering (a smooth gradient may show bands)"),
             std::string::npos)
       << r.out;
   std::string error;
@@ -410,6 +395,39 @@ TEST(WindowsNames, GreekAndChineseNamesWorkInEveryModeAndShowInTheOutput) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(WindowsNames, ARenderIntoAUsedFolderOfAnyNameLeavesOnlyItsNewSteps) {
+  // The earlier steps that steps.json lists are found and removed through
+  // the same names as they were written, in a Greek and a Chinese folder.
+  const std::filesystem::path dir = testsupport::ScratchFolder("used");
+  auto frames = [&](int n) {
+    gifwriter::GifBuilder b;
+    b.Header().Screen(2, 1, 0, 0, {{0, 0, 0}, {255, 255, 255}});
+    for (int k = 0; k < n; ++k) b.GraphicControl(0, 10).Image(0, 0, 2, 1, {static_cast<uint8_t>(k % 2), 0});
+    const std::string file = (dir / ("frames" + std::to_string(n) + ".gif")).string();
+    const gifwriter::Bytes bytes = b.Trailer().bytes();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return file;
+  };
+  const std::string six = frames(6), two = frames(2);
+  for (const std::string name : kNames)
+    for (const Tools* tools : {&kNative, &kWindows}) {
+      const std::filesystem::path out = dir / (name + (tools == &kNative ? " native" : " windows"));
+      SCOPED_TRACE(out.string());
+      std::filesystem::create_directories(out);
+      std::ofstream(out / "step-900.png") << "mine";  // the author's own, named like a step
+      ASSERT_EQ(RunTool(tools->gifinfo, "--render " + Quote(out.string()) + " " + Quote(six)).status, 0);
+      ASSERT_EQ(RunTool(tools->gifinfo, "--render " + Quote(out.string()) + " " + Quote(two)).status, 0);
+      std::vector<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(out)) left.push_back(entry.path().filename().string());
+      std::sort(left.begin(), left.end());
+      // Two frames and frame 0 again, where the timer stops.
+      EXPECT_EQ(left, (std::vector<std::string>{"step-000.png", "step-001.png", "step-002.png", "step-900.png",
+                                                "steps.json"}));
+    }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(WindowsNames, PathsLongerThanTheOldLimitPrepareAndCheck) {
   // Three folders of 100 characters: a path of over 330, past MAX_PATH's 260.
   std::filesystem::path dir = testsupport::ScratchFolder("long");
@@ -432,7 +450,8 @@ TEST(WindowsNames, PathsLongerThanTheOldLimitPrepareAndCheck) {
     const CommandResult check = RunTool(kWindows.gifinfo, "--check " + Quote(target));
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_EQ(check.out,
-              target + " over the button face (#F0F0F0):\n  every frame of the first pass shows as in a browser\n");
+              target + " over the button face (#F0F0F0), judged for DisplayAnimatedGif (stored pieces):\n"
+                       "  the control shows every frame of the first pass as a browser does\n");
   }
   std::filesystem::remove_all(top);
 }
@@ -458,6 +477,8 @@ TEST(WindowsNames, ANameThatCannotBeOpenedSaysSoAndBlamesNoGif) {
       r.out.erase(std::remove(r.out.begin(), r.out.end(), '\r'), r.out.end());
       EXPECT_EQ(r.status, 1) << r.out;
       EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
+      // And why, the same on both systems (in the JSON as open_error).
+      EXPECT_NE(r.out.find("there is no file of that name"), std::string::npos) << r.out;
       for (const char* blame : {"libgif", "cannot read"}) EXPECT_EQ(r.out.find(blame), std::string::npos) << r.out;
     }
   std::filesystem::remove_all(dir);
@@ -476,7 +497,8 @@ TEST(WindowsNames, AConsoleShowsTheNamesAsTheyAre) {
     std::vector<std::string> args;
     std::string shown;  // what the console shows
   } cases[] = {
-      {GIFINFO_EXE, {"--check", greek}, greek + " over the button face (#F0F0F0):"},
+      {GIFINFO_EXE, {"--check", greek},
+       greek + " over the button face (#F0F0F0), judged for DisplayAnimatedGif (stored pieces):"},
       {GIFPREP_EXE, {greek, chinese}, "wrote " + chinese + ": 4 frames"},
       {GIFPREP_EXE, {chinese + ".missing", chinese}, "gifprep: Cannot open file " + chinese + ".missing"},
   };

@@ -5,6 +5,7 @@
 
 #include "host/color_codes.h"
 #include "reference/reference_view.h"
+#include "tools/common/frame_ranges.h"
 #include "tools/play/browser_play.h"
 
 namespace {
@@ -21,6 +22,7 @@ std::vector<uint32_t> Beneath(const std::vector<reference::Rgba>& screen, const 
 CheckReport CheckBrowserFile(const std::string& file, std::optional<uint32_t> color_code, const StepHook& hook) {
   CheckReport r;
   r.File = file;
+  r.Browser = true;
   r.ColorCode = color_code;
   BrowserPlay::Options options;
   if (color_code == 0u) {
@@ -54,7 +56,7 @@ CheckReport CheckBrowserFile(const std::string& file, std::optional<uint32_t> co
     f.Why = Cause::Refused;
     for (int j = 0; j < r.BrowserFrames; ++j) f.Frames.push_back(j);
     f.Share = 1;
-    f.Text = "the browser-rule display refuses the file (\"" + *r.ControlError + "\"), which a browser shows";
+    f.Text = "ShowGif refuses the file (\"" + *r.ControlError + "\"), which a browser shows";
     f.Fix = "none by the author: a fault of gifstage's browser-rule display, to report with the file";
     r.Differences.push_back(std::move(f));
     r.Status = 3;
@@ -101,15 +103,16 @@ CheckReport CheckBrowserFile(const std::string& file, std::optional<uint32_t> co
   if (r.ControlFrames != r.BrowserFrames) {
     Finding f;
     f.Why = Cause::FrameCount;
-    f.Text = "the browser-rule display holds " + std::to_string(r.ControlFrames) + " frames where a browser shows " +
+    f.Text = "ShowGif holds " + std::to_string(r.ControlFrames) + " frames where a browser shows " +
              std::to_string(r.BrowserFrames);
     f.Fix = fault;
     r.Differences.push_back(std::move(f));
   }
   if (!unlike.Frames.empty()) {
-    unlike.Text = "the browser-rule display shows these frames otherwise than a browser (frames";
-    for (const int j : unlike.Frames) unlike.Text += " " + std::to_string(j);
-    unlike.Text += ")";
+    std::sort(unlike.Frames.begin(), unlike.Frames.end());
+    unlike.Text = "ShowGif shows " + FrameRanges(unlike.Frames) + " otherwise than a browser (up to " +
+                  (unlike.Share < 0.01 ? std::string("under 1") : std::to_string(static_cast<int>(unlike.Share * 100 + 0.5))) +
+                  "% of the picture)";
     unlike.Fix = fault;
     r.Differences.push_back(std::move(unlike));
   }
@@ -117,7 +120,8 @@ CheckReport CheckBrowserFile(const std::string& file, std::optional<uint32_t> co
     Finding f;
     f.Why = Cause::Timing;
     f.Frames = unlike_time;
-    f.Text = "these frames show for another time than in a browser";
+    std::sort(f.Frames.begin(), f.Frames.end());
+    f.Text = std::string(CauseWords(Cause::Timing)) + ": " + FrameRanges(f.Frames) + " in ShowGif";
     f.Fix = fault;
     r.Notes.push_back(std::move(f));
   }

@@ -13,36 +13,16 @@
 #include "gif/format/gif_image.h"
 #include "host/color_codes.h"
 #include "reference/reference_view.h"
+#include "tools/common/frame_ranges.h"
+#include "tools/play/load_error.h"
 #include "tools/play/play.h"
 
 namespace {
 
-constexpr int kCauses = static_cast<int>(Cause::Timing) + 1;
+constexpr int kCauses = static_cast<int>(Cause::Quantised) + 1;
 using CauseCounts = std::array<int, kCauses>;
 
-// "1-3, 5, 7": runs of frames; past a dozen runs, how many more frames.
-std::string FrameList(const std::vector<int>& frames) {
-  constexpr int kRuns = 12;
-  std::string out;
-  int runs = 0;
-  for (size_t i = 0; i < frames.size(); ++runs) {
-    if (runs == kRuns) {
-      out += " and " + std::to_string(frames.size() - i) + " more";
-      break;
-    }
-    size_t j = i;
-    while (j + 1 < frames.size() && frames[j + 1] == frames[j] + 1) ++j;
-    if (!out.empty()) out += ", ";
-    out += std::to_string(frames[i]);
-    if (j > i) out += (j == i + 1 ? ", " : "-") + std::to_string(frames[j]);
-    i = j + 1;
-  }
-  return out;
-}
-
-std::string Frames(const std::vector<int>& frames) {
-  return (frames.size() == 1 ? "frame " : "frames ") + FrameList(frames);
-}
+std::string Frames(const std::vector<int>& frames) { return FrameRanges(frames); }
 
 // "frame 2 never shows", "frames 1-3 never show".
 std::string Verb(const std::vector<int>& frames, const std::string& verb) {
@@ -184,7 +164,9 @@ void PixelFindings(CheckReport& r, const reference::Animation& a, const std::vec
       (s.Step.Again ? on_restart : at_start) = true;
     }
     if (f.Frames.empty()) continue;
-    const std::string which = Frames(f.Frames) + " (up to " + Percent(f.Share) + " of the picture): ";
+    // What the author sees, where, and why.
+    const std::string which =
+        std::string(CauseWords(why)) + " in " + Frames(f.Frames) + " (up to " + Percent(f.Share) + " of the picture): ";
     switch (why) {
       case Cause::FirstFrameSmaller: {
         const reference::Frame& first = a.Frames[0];
@@ -200,19 +182,25 @@ void PixelFindings(CheckReport& r, const reference::Animation& a, const std::vec
         break;
       }
       case Cause::Disposal: {
-        std::vector<std::string> asks;
+        std::vector<int> cleared, restored;
         for (const int d : disposing) {
           if (d >= static_cast<int>(a.Frames.size())) continue;
           const reference::Disposal how = a.Frames[d].Dispose;
-          if (how == reference::Disposal::Background)
-            asks.push_back("frame " + std::to_string(d) + " asks to be cleared after it (disposal 2)");
-          else if (how == reference::Disposal::Previous)
-            asks.push_back("frame " + std::to_string(d) + " asks for what was below it back (disposal 3)");
+          if (how == reference::Disposal::Background) cleared.push_back(d);
+          if (how == reference::Disposal::Previous) restored.push_back(d);
         }
-        std::string list;
-        for (size_t i = 0; i < asks.size(); ++i) list += (i == 0 ? "" : "; ") + asks[i];
-        f.Text = which + (list.empty() ? "a browser clears or restores an earlier frame's area" : list) +
-                 ". The control applies no disposal method: what the earlier frames drew stays on screen";
+        std::sort(cleared.begin(), cleared.end());
+        std::sort(restored.begin(), restored.end());
+        std::string asks;
+        if (!cleared.empty()) asks = "a browser clears " + Frames(cleared) + " away after " + (cleared.size() == 1 ? "it shows" : "they show");
+        if (!restored.empty())
+          asks += (asks.empty() ? "a browser" : ", and") + std::string(" puts back what was below ") + Frames(restored) +
+                  " after " + (restored.size() == 1 ? "it shows" : "they show");
+        f.Text = which + (asks.empty() ? "a browser clears or puts back an earlier frame's area" : asks) +
+                 "; the control leaves on screen what the earlier frames drew";
+        if (!cleared.empty()) f.Detail = "disposal 2 (restore to background): " + Frames(cleared);
+        if (!restored.empty())
+          f.Detail += (f.Detail.empty() ? "" : "; ") + std::string("disposal 3 (restore to previous): ") + Frames(restored);
         f.Fix = GifprepCommand(r) + " writes each frame as a browser composes it";
         break;
       }
@@ -221,30 +209,30 @@ void PixelFindings(CheckReport& r, const reference::Animation& a, const std::vec
                  "these frames leave pixels transparent so that the frame below shows through (as gifsicle -O2/-O3 "
                  "and ImageMagick -layers Optimize save space); the control shows its background colour there "
                  "instead of the frame below";
+        f.Detail = "transparent pixels over earlier frames' pixels, with disposal 0 or 1 (leave in place)";
         f.Fix = GifprepCommand(r) + " writes the changed part of each frame opaque";
         break;
       case Cause::KeyColor: {
         f.Text = which +
-                 "the control takes the colour of each transparent frame's bottom-left pixel as its transparent "
-                 "colour, and here that is not the file's transparent colour: pixels of the file's transparent "
-                 "colour show as that colour, and parts of the picture in the bottom-left pixel's colour show "
-                 "the background";
+                 "the control makes transparent the colour of each frame's bottom-left pixel, and here that is not "
+                 "the file's transparent colour: what the file leaves transparent shows in a colour, and parts of "
+                 "the picture in the bottom-left pixel's colour show the background";
         const TGifImage& g = *control.GetFrame(f.Frames[0]);
         if (g.BufferRows() > 0 && g.BufferColumns() > 0) {
           const uint8_t corner = g.KeyIndex();
-          f.Text += " (frame " + std::to_string(f.Frames[0]) + ": bottom-left pixel " +
-                    Hex(ControlColor(control, g, corner)) + ", transparent index " +
-                    std::to_string(g.ControlBlock.TransparentIndex) + " " +
-                    Hex(ControlColor(control, g, g.ControlBlock.TransparentIndex)) + ")";
+          f.Detail = "frame " + std::to_string(f.Frames[0]) + ": bottom-left pixel index " + std::to_string(corner) +
+                     " " + Hex(ControlColor(control, g, corner)) + ", transparent index " +
+                     std::to_string(g.ControlBlock.TransparentIndex) + " " +
+                     Hex(ControlColor(control, g, g.ControlBlock.TransparentIndex));
         }
-        f.Fix = GifprepCommand(r) + " writes frames whose key the control honours";
+        f.Fix = GifprepCommand(r) + " writes frames whose transparent colour the control honours";
         break;
       }
       case Cause::BrokenOff:
         f.Text = which + "the file's data end inside " + (f.Frames.size() == 1 ? "this frame" : "these frames") +
-                 ": the control shows the rest of the frame in the colour of the background index (" +
-                 std::to_string(control.ScreenInfo().BackgroundIndex) +
-                 "), where a browser leaves it showing what is below";
+                 ": the control shows the rest of the frame in the file's background colour, where a browser "
+                 "leaves it showing what is below";
+        f.Detail = "background index " + std::to_string(control.ScreenInfo().BackgroundIndex);
         f.Fix = GifprepCommand(r) + " writes the frames as a browser shows them";
         break;
       case Cause::FrameCount:
@@ -294,15 +282,19 @@ void TimeNotes(CheckReport& r, const reference::Animation& a, const TAnimatedGif
     Finding f;
     f.Why = Cause::Timing;
     f.Frames = frames;
-    f.Text = Frames(frames) + " " + Verb(frames, "show") + " for " + std::to_string(times.first) +
+    f.Text = std::string(times.first < times.second ? "frames shorter than a browser plays them"
+                                                    : "frames longer than a browser plays them") +
+             ": " + Frames(frames) + " " + Verb(frames, "show") + " for " + std::to_string(times.first) +
              " ms in the control and " + std::to_string(times.second) + " ms in a browser";
     const bool fallback = std::all_of(frames.begin(), frames.end(), [&](int j) { return a.Frames[j].DelayCs == 0; }) &&
                           control.FallbackDelay() > 0 && times.first == control.FallbackDelay();
-    if (fallback)
-      f.Text += " (the control takes the low byte of the loop count, " + std::to_string(control.FallbackDelay()) +
-                ", as the delay in ms of frames without one)";
-    else if (times.second == 100 && times.first < 100)
+    if (fallback) {
+      f.Text += " (the control takes a number of the looping block as the time of frames without a delay)";
+      f.Detail = "the low byte of the loop count, " + std::to_string(control.FallbackDelay()) +
+                 ", as the delay in ms of frames whose delay is 0";
+    } else if (times.second == 100 && times.first < 100) {
       f.Text += " (browsers show delays of 0 and 1 hundredths as 100 ms)";
+    }
     f.Fix = GifprepCommand(r) + " writes each delay as a browser shows it";
     r.Notes.push_back(std::move(f));
   }
@@ -330,6 +322,37 @@ void TimeNotes(CheckReport& r, const reference::Animation& a, const TAnimatedGif
   r.Notes.push_back(std::move(f));
 }
 
+// gifprep names in a comment the frames it quantised ("gifprep quantised
+// frames: 1-3, 7"): this file then shows as a browser shows it, but those
+// frames not as the original did.
+void QuantisedNote(CheckReport& r, const TAnimatedGif& control) {
+  static const std::string kMark = "gifprep quantised frames: ";
+  std::vector<int> frames;
+  for (const std::string& line : control.Comment().Lines()) {
+    if (line.compare(0, kMark.size(), kMark) != 0) continue;
+    std::istringstream runs(line.substr(kMark.size()));
+    std::string run;
+    while (std::getline(runs, run, ',')) {
+      int first = 0, last = 0;
+      const int n = std::sscanf(run.c_str(), " %d-%d", &first, &last);
+      if (n < 1 || first < 0 || first >= r.BrowserFrames) continue;
+      if (n < 2) last = first;
+      for (int j = first; j <= std::min(last, r.BrowserFrames - 1); ++j) AddOnce(frames, j);
+    }
+  }
+  if (frames.empty()) return;
+  std::sort(frames.begin(), frames.end());
+  Finding f;
+  f.Why = Cause::Quantised;
+  f.Frames = frames;
+  f.Text = std::string(CauseWords(f.Why)) + ": " + Frames(frames) + (frames.size() == 1 ? " has" : " have") +
+           " fewer colours than in the file it was prepared from (more than one colour table holds): this file "
+           "shows as a browser shows it, but " + (frames.size() == 1 ? "that frame" : "those frames") +
+           " not pixel for pixel as the original";
+  f.Fix = "nothing to do for this file; where every colour matters, show the original with ShowGif";
+  r.Notes.push_back(std::move(f));
+}
+
 }  // namespace
 
 int Differing(const memory::Pixels& image, const std::vector<uint32_t>& browser) {
@@ -337,6 +360,24 @@ int Differing(const memory::Pixels& image, const std::vector<uint32_t>& browser)
   int n = 0;
   for (size_t i = 0; i < browser.size(); ++i) n += PackedRgb(image.Data[i]) != browser[i];
   return n;
+}
+
+const char* CauseWords(Cause cause) {
+  switch (cause) {
+    case Cause::Refused: return "the control refuses the file";
+    case Cause::Disposal: return "the animation leaves trails";
+    case Cause::BuildsOnBelow: return "the background shows where the frame below should";
+    case Cause::KeyColor: return "the transparent colour shows as a solid colour";
+    case Cause::FirstFrameSmaller: return "the background shows around the first frame";
+    case Cause::ZeroDelay: return "the animation stops on a frame without a delay";
+    case Cause::FrameCount: return "another number of frames";
+    case Cause::BrokenOff: return "the file ends inside a frame";
+    case Cause::Other: return "pixels differ for another reason";
+    case Cause::LoopCount: return "the animation plays another number of times";
+    case Cause::Timing: return "frames show for another time than in a browser";
+    case Cause::Quantised: return "gifprep reduced the colours of frames";
+  }
+  return "pixels differ for another reason";
 }
 
 const char* CauseName(Cause cause) {
@@ -352,6 +393,7 @@ const char* CauseName(Cause cause) {
     case Cause::Other: return "other";
     case Cause::LoopCount: return "loop_count";
     case Cause::Timing: return "timing";
+    case Cause::Quantised: return "quantised";
   }
   return "other";
 }
@@ -362,6 +404,9 @@ bool TakeReference(CheckReport& r, const std::optional<reference::Animation>& a,
     r.ReferenceError = error;
     r.ReferenceFailure = failure;
     r.Status = 1;
+    // Told apart for the author: no file to open, or a file that is no GIF.
+    if (failure == reference::ReadFailure::Unopened) r.OpenError = WhyUnopened(r.File);
+    if (failure == reference::ReadFailure::Unreadable) r.NotAGif = NotAGifWords(r.File).has_value();
     return false;
   }
   r.Width = a->Width;
@@ -448,6 +493,10 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   std::vector<StepRecord> records;
   std::vector<Shown> shown;
   memory::Pixels last;
+  // What the control shows at the furthest frame of the pass: where frames
+  // it never reaches would have shown.
+  memory::Pixels at_furthest;
+  int furthest_shown = -1;
   bool rests_on_zero = false, restarts_alone = false;
   play.OnePass([&] {
     StepRecord s;
@@ -460,6 +509,10 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
     s.Previous = records.empty() ? -1 : records.back().Step.Frame;
     const memory::Pixels& image = play.Image();
     last = image;
+    if (!s.Step.Again && s.Step.Frame > furthest_shown) {
+      furthest_shown = s.Step.Frame;
+      at_furthest = image;
+    }
     shown.push_back({s.Step.Frame, s.Step.TimeMs});
     // Frame 0 again is compared only where a browser shows it again too;
     // otherwise it is where the control rests, or starts over alone.
@@ -486,22 +539,38 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   int furthest = -1;
   for (const StepRecord& s : records) furthest = std::max(furthest, s.Step.Frame);
   if (furthest + 1 < r.BrowserFrames) {
-    Finding f = Unshown(r, *a, screens, last, furthest + 1);
+    Finding f = Unshown(r, *a, screens, at_furthest.Data.empty() ? last : at_furthest, furthest + 1);
     const int stop = records.empty() ? 0 : records.back().Step.Frame;
     const std::string never = Frames(f.Frames) + " never " + Verb(f.Frames, "show") + " (up to " + Percent(f.Share) + " of the picture): ";
+    const auto words = [](Cause why) { return std::string(CauseWords(why)) + ": "; };
     if (furthest + 1 < r.ControlFrames && control.GetFrame(stop)->Delay == 0) {
       f.Why = Cause::ZeroDelay;
-      f.Text = never + "frame " + std::to_string(stop) +
+      f.Text = words(f.Why) + never + "frame " + std::to_string(stop) +
                " has no delay, and the control stops the animation there; a browser shows it for " +
                std::to_string(a->Frames[stop].ShownMs) + " ms and goes on";
       f.Fix = GifprepCommand(r) + " writes delays of 0 as 10 hundredths, as browsers show them";
+    } else if (f.Share == 0) {
+      // Frames that change nothing on screen (an empty last frame, say):
+      // a browser only shows the frame before them for longer.
+      f.Why = Cause::Timing;
+      int64_t longer = 0;
+      for (const int j : f.Frames) longer += a->Frames[static_cast<size_t>(j)].ShownMs;
+      f.Text = std::string("frames shorter than a browser plays them: ") + Frames(f.Frames) + " never " +
+               Verb(f.Frames, "show") + " in the control, but " + (f.Frames.size() == 1 ? "changes" : "change") +
+               " nothing on screen: a browser shows frame " + std::to_string(furthest) + " for " +
+               std::to_string(longer) + " ms longer";
+      f.Detail = "the control holds " + std::to_string(r.ControlFrames) + " frames, a browser " +
+                 std::to_string(r.BrowserFrames);
+      f.Fix = GifprepCommand(r) + " writes the frames a browser shows";
+      r.Notes.push_back(std::move(f));
+      f = Finding{};
     } else {
       f.Why = Cause::FrameCount;
-      f.Text = never + "the control holds " + std::to_string(r.ControlFrames) + " frames where a browser shows " +
-               std::to_string(r.BrowserFrames);
+      f.Text = words(f.Why) + never + "the control holds " + std::to_string(r.ControlFrames) +
+               " frames where a browser shows " + std::to_string(r.BrowserFrames);
       f.Fix = GifprepCommand(r) + " writes the frames a browser shows";
     }
-    r.Differences.push_back(std::move(f));
+    if (!f.Frames.empty()) r.Differences.push_back(std::move(f));
   }
   // Stopped on the last frame by its zero delay: the pass is whole, but the
   // animation does not start over as a browser's does.
@@ -511,51 +580,87 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
     Finding f;
     f.Why = Cause::ZeroDelay;
     f.Frames = {last_frame};
-    f.Text = "frame " + std::to_string(last_frame) +
+    f.Text = std::string(CauseWords(f.Why)) + ": frame " + std::to_string(last_frame) +
              " has no delay: the control stops the animation there, where a browser shows it for " +
              std::to_string(a->Frames[last_frame].ShownMs) + " ms and starts over";
     f.Fix = GifprepCommand(r) + " writes delays of 0 as 10 hundredths, as browsers show them";
     r.Notes.push_back(std::move(f));
   }
   TimeNotes(r, *a, control, shown, rests_on_zero);
+  QuantisedNote(r, control);
   r.Status = r.Differences.empty() ? 0 : 3;
   return r;
 }
 
-std::string CheckText(const CheckReport& r) {
+std::string UnreadText(const CheckReport& r) {
+  if (r.StoppedAtBounds()) return r.ReferenceError.value_or("");
+  if (r.OpenError) return CannotOpenText(r.File);
+  if (r.NotAGif) return "this is no GIF file: " + NotAGifWords(r.File).value_or("it does not start with GIF");
+  return "the file is damaged: a browser cannot show it either (" + r.ReferenceError.value_or("") + ")";
+}
+
+std::string FamilyName(const CheckReport& r) {
+  return r.Browser ? "ShowGif (shown by a browser's rules, no gifprep needed)" : "DisplayAnimatedGif (stored pieces)";
+}
+
+std::string CheckText(const CheckReport& r, bool verbose) {
   std::ostringstream out;
   out << r.File << " over " << r.PageName;
   // Colour 0 is no colour: what shows beneath is named instead.
   if (r.ColorCode != 0u) out << " (" << Hex(r.Page) << ")";
-  out << ":\n";
+  out << ", judged for " << FamilyName(r) << ":\n";
   if (r.Status == 1 && r.StoppedAtBounds()) {
     out << "  " << *r.ReferenceError << "\n";
     return out.str();
   }
   if (r.Status == 1) {
-    out << "  libgif cannot read it" << (r.ControlError ? " either" : "") << ": " << r.ReferenceError.value_or("")
-        << "\n";
-    if (r.ControlError) out << "  the control: " << *r.ControlError << "\n";
+    out << "  " << UnreadText(r) << "\n";
+    if (verbose) {
+      out << "  the browser's reading: " << r.ReferenceError.value_or("") << "\n";
+      if (r.ControlError) out << "  the control: " << *r.ControlError << "\n";
+    }
     return out.str();
   }
-  if (r.Differences.empty())
-    out << "  every frame of the first pass shows as in a browser\n";
+  const std::string family = r.Browser ? "ShowGif" : "the control";
+  const bool quantised = std::any_of(r.Notes.begin(), r.Notes.end(), [](const Finding& f) { return f.Why == Cause::Quantised; });
+  if (r.Differences.empty() && quantised)
+    out << "  " << family << " shows every frame of the first pass as a browser shows this file, but not every "
+        << "frame as the original (see the note)\n";
+  else if (r.Differences.empty())
+    out << "  " << family << " shows every frame of the first pass as a browser does\n";
   else
-    out << "  shows otherwise than in a browser:\n";
-  for (const Finding& f : r.Differences) out << "  - " << f.Text << ".\n    fix: " << f.Fix << "\n";
-  for (const Finding& f : r.Notes) out << "  note: " << f.Text << ".\n    " << f.Fix << "\n";
+    out << "  " << family << " shows it otherwise than a browser:\n";
+  for (const Finding& f : r.Differences) {
+    out << "  - " << f.Text << ".\n";
+    if (verbose) out << "    [" << CauseName(f.Why) << "]" << (f.Detail.empty() ? "" : " " + f.Detail) << "\n";
+    out << "    fix: " << f.Fix << "\n";
+  }
+  for (const Finding& f : r.Notes) {
+    out << "  note: " << f.Text << ".\n";
+    if (verbose) out << "    [" << CauseName(f.Why) << "]" << (f.Detail.empty() ? "" : " " + f.Detail) << "\n";
+    out << "    " << f.Fix << "\n";
+  }
   return out.str();
 }
 
 nlohmann::ordered_json CheckJson(const CheckReport& r) {
   nlohmann::ordered_json j;
   j["file"] = r.File;
+  j["family"] = r.Browser ? "ShowGif" : "DisplayAnimatedGif";
   j["page"] = Hex(r.Page);
   j["page_name"] = r.PageName;
   j["status"] = r.Status;
   j["alike"] = r.Status == 0;
   j["control_error"] = r.ControlError ? nlohmann::ordered_json(*r.ControlError) : nullptr;
   j["reference_error"] = r.ReferenceError ? nlohmann::ordered_json(*r.ReferenceError) : nullptr;
+  // Why nothing was compared, for programs: null when the file was read.
+  const char* unread = r.Status != 1        ? nullptr
+                       : r.OpenError        ? "cannot_open"
+                       : r.NotAGif          ? "not_a_gif"
+                       : r.StoppedAtBounds() ? "over_bounds"
+                                             : "unreadable";
+  j["unread"] = unread ? nlohmann::ordered_json(unread) : nullptr;
+  j["open_error"] = r.OpenError ? nlohmann::ordered_json(*r.OpenError) : nullptr;
   j["width"] = r.Width;
   j["height"] = r.Height;
   j["browser_frames"] = r.BrowserFrames;
@@ -577,7 +682,7 @@ nlohmann::ordered_json CheckJson(const CheckReport& r) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const Finding& f : key[0] == 'd' ? r.Differences : r.Notes)
       list.push_back({{"cause", CauseName(f.Why)}, {"frames", f.Frames}, {"share", f.Share}, {"text", f.Text},
-                      {"fix", f.Fix}});
+                      {"fix", f.Fix}, {"detail", f.Detail}});
     j[key] = list;
   }
   return j;

@@ -30,15 +30,23 @@ enum class Cause {
   // Notes: not pixels of the first pass.
   LoopCount,  // passes, and the frame the animation rests on
   Timing,     // how long frames show
+  Quantised,  // gifprep reduced the colours of frames of the original
 };
+// The cause's key, for programs (the JSON's "cause"); stays as it is.
 const char* CauseName(Cause cause);
+// The cause in a few words, as the author sees it ("the animation leaves
+// trails"): for titles and summaries.
+const char* CauseWords(Cause cause);
 
 struct Finding {
   Cause Why = Cause::Other;
   std::vector<int> Frames;  // the frames concerned
   double Share = 0;         // the largest share of the picture wrong in one of them
-  std::string Text;         // what the author sees, and why
+  std::string Text;         // what the author sees, and why, in the author's words
   std::string Fix;          // what to do about it
+  // The file's own terms behind the text (disposal methods, indices), for
+  // --verbose; may be empty.
+  std::string Detail;
 };
 
 struct CheckStep {
@@ -53,6 +61,10 @@ struct CheckStep {
 
 struct CheckReport {
   std::string File;
+  // The family judged by: false for DisplayAnimatedGif (stored pieces, which
+  // gifprep serves), true for ShowGif, which shows the file by a browser's
+  // rules and needs no gifprep.
+  bool Browser = false;
   std::optional<uint32_t> ColorCode;
   std::string PageName;  // the colour's name as the author gave it
   uint32_t Page = 0;     // 0xRRGGBB
@@ -64,10 +76,15 @@ struct CheckReport {
   std::optional<std::string> ReferenceError;
   // Which, when the reference view did not read the file.
   std::optional<reference::ReadFailure> ReferenceFailure;
-  // Whether the name could not be opened or one of the tools' bounds
-  // stopped the reading, not libgif: the error then says it all.
+  // Why the name could not be opened (then the status is 1), in words; the
+  // reference error is then the class library's "Cannot open file NAME".
+  std::optional<std::string> OpenError;
+  // Whether the file does not start as a GIF (then the status is 1).
+  bool NotAGif = false;
+  // Whether one of the tools' bounds stopped the reading, not libgif.
   bool StoppedAtBounds() const {
-    return ReferenceFailure && *ReferenceFailure != reference::ReadFailure::Unreadable;
+    return ReferenceFailure == reference::ReadFailure::OverBudget ||
+           ReferenceFailure == reference::ReadFailure::OverScreenWork;
   }
   int Width = 0, Height = 0;
   int BrowserFrames = 0, ControlFrames = 0;
@@ -98,5 +115,13 @@ bool TakeReference(CheckReport& report, const std::optional<reference::Animation
 // button face without one.
 CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_code, const StepHook& hook = {});
 
-std::string CheckText(const CheckReport& report);
+// Why a file with status 1 was not compared, in the author's words.
+std::string UnreadText(const CheckReport& report);
+
+// The family judged by, in words ("DisplayAnimatedGif (stored pieces)").
+std::string FamilyName(const CheckReport& report);
+
+// verbose: with each finding's Detail, and the readers' own messages for a
+// file that cannot be read.
+std::string CheckText(const CheckReport& report, bool verbose = false);
 nlohmann::ordered_json CheckJson(const CheckReport& report);

@@ -6,6 +6,7 @@
 #include "base/win32/file_names.h"
 #include "tools/gifinfo/dropped_report.h"
 #include "tools/gifinfo/sheet.h"
+#include "tools/play/load_error.h"
 
 int SheetsOfDrop(const Drop& drop) {
   const bool one = drop.Files.size() + drop.Folders.size() + drop.Missing.size() == 1;
@@ -23,7 +24,7 @@ int SheetsOfDrop(const Drop& drop) {
     return 1;
   }
   std::vector<std::string> lines;
-  for (const std::string& name : drop.Missing) lines.push_back("Cannot open file " + name);
+  for (const std::string& name : drop.Missing) lines.push_back(CannotOpenText(name));
 
   std::vector<std::string> sheets, reports, existing;
   for (const std::string& file : drop.Files) {

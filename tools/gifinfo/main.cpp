@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
   // differs most, for the report.
   std::string picture_path;
   app.add_option("--picture", picture_path)->group("");
+  bool verbose = false;
+  app.add_flag("--verbose", verbose,
+               "with --check and --sheet: also the file's own terms (disposal methods, indices, cause keys)");
   if (const auto status = ParseCommandLine(app, argc, argv)) return *status;
   if (color_code == 0u && !browser) {
     std::cerr << "gifinfo: --color 0 (transparent) goes with --browser\n";
@@ -117,7 +120,7 @@ int main(int argc, char** argv) {
     try {
       int status = 0;
       if (!sheet_path.empty()) {
-        const SheetResult sheet = WriteSheet(file, color_code, sheet_path, browser);
+        const SheetResult sheet = WriteSheet(file, color_code, sheet_path, browser, verbose);
         if (!sheet.Written) {
           std::cerr << "gifinfo: " << sheet.Message << "\n";
           return 1;
@@ -133,7 +136,7 @@ int main(int argc, char** argv) {
         if (json)
           std::cout << CheckJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         else
-          std::cout << CheckText(report);
+          std::cout << CheckText(report, verbose);
         status = report.Status;
       }
       return status;
@@ -154,6 +157,7 @@ int main(int argc, char** argv) {
                                                                                : std::optional<TColor>(background))
                                      : RenderAnimation(file, render_dir, background);
       if (r.error) std::cerr << "gifinfo: " << *r.error << "\n";
+      if (r.note) std::cerr << "gifinfo: " << *r.note << "\n";
       std::cout << "wrote " << r.steps << " steps to " << render_dir << "\n";
       return r.error ? 1 : 0;
     } catch (const std::exception& e) {

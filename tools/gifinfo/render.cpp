@@ -1,21 +1,48 @@
 #include "tools/gifinfo/render.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
 #include "base/files.h"
+#include "tools/common/tool_process.h"
 #include "tools/imageio/png_writer.h"
 #include "tools/play/browser_play.h"
 #include "tools/play/play.h"
 
 namespace {
 
+// Takes away what an earlier render wrote into dir: the step files its
+// steps.json lists, and steps.json. Nothing else in the folder is touched,
+// so that old steps cannot be mistaken for this render's.
+void RemoveEarlierSteps(const std::string& dir) {
+  // Through the tools' UTF-8 file calls: a folder's name of any kind.
+  const std::string listing = dir + "/steps.json";
+  std::FILE* in = OpenFile(listing, "r");
+  if (!in) return;
+  std::string text;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
+  std::fclose(in);
+  const nlohmann::json old = nlohmann::json::parse(text, nullptr, false);
+  static const std::regex kStepName("step-[0-9]{3,}\\.png");
+  std::error_code ec;
+  if (old.is_array())
+    for (const auto& step : old)
+      if (step.is_object() && step.contains("file") && step["file"].is_string()) {
+        const std::string name = step["file"];
+        if (std::regex_match(name, kStepName)) std::filesystem::remove(Utf8Path(dir + "/" + name), ec);
+      }
+  std::filesystem::remove(Utf8Path(listing), ec);
+}
+
 // Writes each step's image as step-NNN.png and, at the end, steps.json.
 class StepFiles {
  public:
-  explicit StepFiles(const std::string& dir) : dir_(dir) {}
+  explicit StepFiles(const std::string& dir) : dir_(dir) { RemoveEarlierSteps(dir); }
   ~StepFiles() {
     // Text mode, as ever: lines end in CR LF on Windows.
     if (std::FILE* file = OpenFile(dir_ + "/steps.json", "w")) {
@@ -45,7 +72,19 @@ RenderResult RenderWith(Player& play, const std::string& file, const std::string
   play.Load(file);
   result.error = play.Error();
   StepFiles steps(dir);
-  play.OnePass([&] { steps.Write(play.Image(), play.Control().FrameIndex(), play.Elapsed()); });
+  // A refused file shows nothing: no blank step of the screen it names is
+  // written (which for a large screen took seconds).
+  if (result.error) return result;
+  play.OnePass([&] {
+    const memory::Pixels& image = play.Image();
+    // PNG has no empty image: a screen without rows or columns shows nothing.
+    if (image.Width <= 0 || image.Height <= 0) {
+      result.note = "the logical screen is " + std::to_string(image.Width) + " x " + std::to_string(image.Height) +
+                    ": it shows nothing, and no step picture is written";
+      return;
+    }
+    steps.Write(image, play.Control().FrameIndex(), play.Elapsed());
+  });
   result.steps = steps.Count();
   return result;
 }

@@ -10,10 +10,13 @@
 struct RenderResult {
   int steps = 0;
   std::optional<std::string> error;  // the load's error, if it raised one
+  std::optional<std::string> note;   // why steps were not written, the load being fine
 };
 
-// Writes DIR/step-NNN.png and DIR/steps.json. background: the control's
-// colour (clBtnFace when no colour code is given).
+// Writes DIR/step-NNN.png and DIR/steps.json, first removing the step files
+// an earlier render listed there; none when the load fails or the screen
+// is empty. background: the control's colour (clBtnFace when no colour code
+// is given).
 RenderResult RenderAnimation(const std::string& file, const std::string& dir, TColor background);
 
 // The same through the browser-rule control: over background, or with none

@@ -135,18 +135,15 @@ std::string SheetPage(const std::string& out_png, int page) {
 }
 
 SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_code, const std::string& out_png,
-                       bool browser) {
+                       bool browser, bool verbose) {
   SheetResult result;
   const auto check = browser ? CheckBrowserFile : CheckFile;
   // A first pass learns the rows, a second draws them as they come: no
   // frame is kept, however long the animation.
   const CheckReport report = check(file, color_code, {});
   if (report.Status == 1) {
-    const std::string why = report.ReferenceError.value_or("");
-    if (report.ReferenceFailure == reference::ReadFailure::Unopened)
-      result.Message = why;  // names the file
-    else
-      result.Message = report.StoppedAtBounds() ? why + " (" + file + ")" : "libgif cannot read " + file + ": " + why;
+    // A name that cannot be opened is named in the words already.
+    result.Message = UnreadText(report) + (report.OpenError ? "" : " (" + file + ")");
     return result;
   }
   const int w = report.Width, h = report.Height;
@@ -162,8 +159,11 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   }
 
   // The words: the file and the verdict, the column titles, each row's frame.
+  // The causes in the author's words; their keys only when asked for.
   std::string verdict = report.Differences.empty() ? "every frame shows as in a browser" : "differs:";
-  for (const Finding& f : report.Differences) verdict += std::string(" ") + CauseName(f.Why);
+  for (size_t i = 0; i < report.Differences.size(); ++i)
+    verdict += (i == 0 ? " " : "; ") +
+               std::string(verbose ? CauseName(report.Differences[i].Why) : CauseWords(report.Differences[i].Why));
   const std::string header = report.File + " over " + report.PageName +
                              (report.ColorCode != 0u ? " " + Hex(report.Page) : std::string()) + ": " + verdict;
   std::vector<std::string> labels;
@@ -225,7 +225,9 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
   }
 
   int row = 0;
-  std::vector<uint32_t> last;  // what stays on the control's screen
+  // What the control shows where the frames it never reaches would show:
+  // its furthest frame (not frame 0 again, as it starts over).
+  std::vector<uint32_t> last;
   // A refused file shows nothing of its own: all of each frame differs.
   const bool refused = report.ControlError.has_value();
   auto draw_row = [&](const std::function<uint32_t(int, int)>& browser_at,
@@ -241,9 +243,10 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
                  [&](int x, int y) { return refused || control_at(x, y) != browser_at(x, y); });
     ++row;
   };
-  check(file, color_code, [&](const CheckStep&, const memory::Pixels& control, const std::vector<uint32_t>& seen) {
+  check(file, color_code, [&](const CheckStep& step, const memory::Pixels& control, const std::vector<uint32_t>& seen) {
     draw_row([&](int x, int y) { return seen[static_cast<size_t>(y) * w + x]; },
              [&](int x, int y) { return PackedRgb(control.At(x, y)); });
+    if (step.Again) return;
     last.resize(seen.size());
     for (size_t i = 0; i < last.size(); ++i) last[i] = PackedRgb(control.Data[i]);
   });

@@ -52,6 +52,7 @@ struct SheetResult {
 std::string SheetPage(const std::string& out_png, int page);
 
 // With browser, the browser-rule display's pass (ShowGif's) beside the
-// browser's, colour 0 over a checkerboard.
+// browser's, colour 0 over a checkerboard. verbose: the title names the
+// causes by their keys.
 SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_code, const std::string& out_png,
-                       bool browser = false);
+                       bool browser = false, bool verbose = false);

@@ -5,6 +5,7 @@
 #include "host/color_codes.h"
 #include "tools/common/frame_ranges.h"
 #include "tools/gifprep/prep.h"
+#include "tools/play/load_error.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ int PrepareDrop(const Drop& drop) {
   const bool one = drop.Files.size() + drop.Folders.size() + drop.Missing.size() == 1;
   const std::string between = one ? "\n\n" : "\n    ";
   std::vector<std::string> missing;  // names that name nothing
-  for (const std::string& name : drop.Missing) missing.push_back("Cannot open file " + name);
+  for (const std::string& name : drop.Missing) missing.push_back(CannotOpenText(name));
   bool failed = !drop.Missing.empty();
 
   std::vector<Job> jobs =

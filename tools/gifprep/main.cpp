@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
   try {
     const gifprep::Prepared prepared = gifprep::PrepareFile(in, out, options);
     for (const std::string& w : prepared.Warnings) std::cerr << "gifprep: warning: " << w << "\n";
+    if (prepared.Unchanged)
+      std::cout << in << " shows as in a browser already: nothing to prepare, copied unchanged\n";
     std::cout << "wrote " << out << ": " << prepared.Frames << (prepared.Frames == 1 ? " frame, " : " frames, ")
               << prepared.Gif.size() << " bytes (" << in << ": " << prepared.InputBytes << " bytes)\n";
   } catch (const std::exception& e) {

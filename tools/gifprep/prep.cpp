@@ -45,6 +45,9 @@ struct Plan {
   std::vector<Rgba> Pixels;  // row by row; page pixels are 0
   std::set<uint32_t> Colors;  // of the opaque pixels
   bool Keyed = false;         // holds page pixels: shown through the key rule
+  // Cleared after it (disposal 2), for a browser: the next frame shows page
+  // where this one drew, and its key shows page in the control only.
+  bool Clears = false;
   int DelayCs = 0;
 };
 
@@ -103,6 +106,28 @@ bool PageAtBottomLeft(const Screen& target, Area& a) {
   return true;
 }
 
+Area Union(const Area& a, const Area& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+// Where a frame over area a shows page and the screen before it did not.
+// The control shows its background colour at a frame's key, a browser what
+// lies below: a browser must have that cleared first.
+Area PageOverShown(const Screen& target, const Screen& before, const Area& a) {
+  Area found{a.Right, a.Bottom, a.Left, a.Top};
+  for (int y = a.Top; y < a.Bottom; ++y)
+    for (int x = a.Left; x < a.Right; ++x)
+      if (IsPage(target.At(x, y)) && !IsPage(before.At(x, y))) {
+        found.Left = std::min(found.Left, x);
+        found.Right = std::max(found.Right, x + 1);
+        found.Top = std::min(found.Top, y);
+        found.Bottom = std::max(found.Bottom, y + 1);
+      }
+  return found;
+}
+
 // A colour table and the index of each of its colours.
 struct Table {
   std::vector<uint32_t> Rgb;  // padded with black to a power of two
@@ -146,6 +171,18 @@ std::vector<gifwriter::Rgb> Entries(const Table& table) {
 
 }  // namespace
 
+std::vector<std::string> PassWarnings(const reference::Animation& animation, bool last_unlike_first) {
+  std::vector<std::string> warnings;
+  if (animation.Frames.size() > 1 && animation.LoopCount && *animation.LoopCount > 0)
+    warnings.push_back("the file asks for " + std::to_string(*animation.LoopCount + 1) +
+                       " passes; the control cannot count passes: it loops forever");
+  if (animation.Frames.size() > 1 && !animation.LoopCount && last_unlike_first)
+    warnings.push_back(
+        "the file plays once: browsers then rest on the last frame, the control goes back to frame 0 and "
+        "rests there");
+  return warnings;
+}
+
 Prepared Prepare(const reference::Animation& animation, const Options& options) {
   const int width = animation.Width, height = animation.Height;
   if (width <= 0 || height <= 0) throw PrepError("the logical screen is empty: nothing to show");
@@ -169,6 +206,7 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
   Screen first{};
   std::vector<Plan> plans;
   std::vector<int> no_key;
+  std::vector<int> browser_trails;  // frames a browser shows this file otherwise
   for (size_t f = 0; f < animation.Frames.size(); ++f) {
     const reference::Frame& frame = animation.Frames[f];
     if (!frame.Screen.empty() && frame.Screen.size() != size)
@@ -183,28 +221,64 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
     // An unchanged screen still gets a frame, one pixel, so that the timing
     // and the frame count stay.
     if (plan.Place.Empty()) plan.Place = Area{0, 0, 1, 1};
-    plan.Keyed = HoldsPage(target, plan.Place);
-    if (plan.Keyed && !PageAtBottomLeft(target, plan.Place)) no_key.push_back(static_cast<int>(f));
     // Browsers show a delay of 0 or 1 hundredths for 100 ms; the control
     // would stop on 0 and rush through 1.
     plan.DelayCs = frame.DelayCs <= 1 ? 10 : frame.DelayCs;
-
-    const Area& a = plan.Place;
-    take(sizeof(Plan) + sizeof(Rgba) * static_cast<size_t>(a.Width()) * a.Height());
-    plan.Pixels.reserve(static_cast<size_t>(a.Width()) * a.Height());
-    for (int y = a.Top; y < a.Bottom; ++y)
-      for (int x = a.Left; x < a.Right; ++x) plan.Pixels.push_back(target.At(x, y));
-    auto count_colors = [&] {
-      plan.Colors.clear();
-      for (Rgba p : plan.Pixels)
-        if (!IsPage(p)) plan.Colors.insert(RgbPart(p));
-    };
-    count_colors();
-    if (plan.Colors.size() > (plan.Keyed ? 255u : 256u)) {
-      Quantise(plan.Pixels, a.Width(), a.Height());
+    // The frame's pixels from the screen, its key, its colours (quantised
+    // past a table's worth).
+    auto fill = [&](Plan& p, const Screen& screen, int index) {
+      p.Keyed = HoldsPage(screen, p.Place);
+      const bool key_fits = !p.Keyed || PageAtBottomLeft(screen, p.Place);
+      const Area& a = p.Place;
+      take(sizeof(Rgba) * static_cast<size_t>(a.Width()) * a.Height());
+      p.Pixels.clear();
+      p.Pixels.reserve(static_cast<size_t>(a.Width()) * a.Height());
+      for (int y = a.Top; y < a.Bottom; ++y)
+        for (int x = a.Left; x < a.Right; ++x) p.Pixels.push_back(screen.At(x, y));
+      auto count_colors = [&] {
+        p.Colors.clear();
+        for (Rgba c : p.Pixels)
+          if (!IsPage(c)) p.Colors.insert(RgbPart(c));
+      };
       count_colors();
-      prepared.QuantisedFrames.push_back(static_cast<int>(f));
+      if (p.Colors.size() > (p.Keyed ? 255u : 256u)) {
+        Quantise(p.Pixels, a.Width(), a.Height());
+        count_colors();
+        if (std::find(prepared.QuantisedFrames.begin(), prepared.QuantisedFrames.end(), index) ==
+            prepared.QuantisedFrames.end())
+          prepared.QuantisedFrames.push_back(index);
+      }
+      return key_fits;
+    };
+    take(sizeof(Plan));
+    const int index = static_cast<int>(f);
+    bool cleared = false;
+    if (f > 0 && HoldsPage(target, plan.Place)) {
+      // Page where the frame before drew: that frame is cleared after it
+      // (grown to all such pixels, which it shows already), and this frame
+      // covers all it cleared. When then either frame cannot carry its
+      // key, the frames stay as they were: the control shows them right, a
+      // browser would not (said in a warning).
+      const Area uncovered = PageOverShown(target, previous, plan.Place);
+      if (!uncovered.Empty()) {
+        Plan& before = plans.back();
+        const Plan kept = before;
+        const size_t quantised = prepared.QuantisedFrames.size();
+        before.Clears = true;
+        before.Place = Union(before.Place, uncovered);
+        Plan tried = plan;
+        tried.Place = Union(plan.Place, before.Place);
+        if (fill(before, previous, index - 1) && fill(tried, target, index)) {
+          plan = std::move(tried);
+          cleared = true;
+        } else {
+          before = kept;
+          prepared.QuantisedFrames.resize(quantised);
+          browser_trails.push_back(index);
+        }
+      }
     }
+    if (!cleared && !fill(plan, target, index)) no_key.push_back(index);
     if (f == 0) first = target;
     std::swap(previous, target);
     plans.push_back(std::move(plan));
@@ -232,6 +306,23 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
   gif.Header("89a").Screen(static_cast<uint16_t>(width), static_cast<uint16_t>(height), global.SizeExponent, 0,
                            Entries(global));
   if (animation.LoopCount) gif.Looping(static_cast<uint16_t>(*animation.LoopCount));
+  if (!prepared.QuantisedFrames.empty()) {
+    // Named for gifinfo --check, which then says that those frames are not
+    // the original's: "gifprep quantised frames: 1-3, 7", a line a sub-block.
+    std::sort(prepared.QuantisedFrames.begin(), prepared.QuantisedFrames.end());
+    const std::string list = FrameRanges(prepared.QuantisedFrames, 0);
+    const std::string runs = list.substr(list.find(' ') + 1);
+    std::vector<std::string> lines;
+    const std::string mark = "gifprep quantised frames: ";
+    for (size_t at = 0; at < runs.size();) {
+      size_t end = runs.size();
+      if (end - at > 200) end = runs.rfind(", ", at + 200);
+      if (end == std::string::npos || end <= at) end = runs.size();
+      lines.push_back(mark + runs.substr(at, end - at));
+      at = end == runs.size() ? end : end + 2;
+    }
+    gif.Comment(lines);
+  }
   std::vector<uint8_t> indices;
   for (const Plan& plan : plans) {
     const bool local = !Serves(global, plan);
@@ -241,8 +332,9 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
     for (size_t i = 0; i < plan.Pixels.size(); ++i)
       indices[i] = IsPage(plan.Pixels[i]) ? static_cast<uint8_t>(table.Key) : table.Index.at(RgbPart(plan.Pixels[i]));
     // Transparency bit with the key as transparent index; disposal 1 (leave
-    // in place), which is what the control does anyway.
-    const uint8_t flags = static_cast<uint8_t>(0x04 | (plan.Keyed ? 1 : 0));
+    // in place), which is what the control does anyway, or 2 (clear) where
+    // a browser must show page under the next frame's key.
+    const uint8_t flags = static_cast<uint8_t>((plan.Clears ? 0x08 : 0x04) | (plan.Keyed ? 1 : 0));
     gif.GraphicControl(flags, static_cast<uint16_t>(plan.DelayCs), plan.Keyed ? static_cast<uint8_t>(table.Key) : 0);
     const Area& a = plan.Place;
     gif.Descriptor(static_cast<uint16_t>(a.Left), static_cast<uint16_t>(a.Top), static_cast<uint16_t>(a.Width()),
@@ -260,13 +352,14 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
         FrameRanges(prepared.QuantisedFrames) + ": more colours changed than one colour table holds; quantised " +
         std::string(kQuantiser) + ", so " + (prepared.QuantisedFrames.size() == 1 ? "this frame" : "these frames") +
         ", and what later frames leave of them, cannot show pixel for pixel as in a browser");
-  if (plans.size() > 1 && animation.LoopCount && *animation.LoopCount > 0)
-    prepared.Warnings.push_back("the file asks for " + std::to_string(*animation.LoopCount + 1) +
-                                " passes; the control cannot count passes: it loops forever");
-  if (plans.size() > 1 && !animation.LoopCount && previous.Pixels != first.Pixels)
+  if (!browser_trails.empty())
     prepared.Warnings.push_back(
-        "the file plays once: browsers then rest on the last frame, the control goes back to frame 0 and "
-        "rests there");
+        FrameRanges(browser_trails) + " turn" + (browser_trails.size() == 1 ? "s" : "") +
+        " pixels to the page where the frame before drew: the control shows this as a browser shows the input, "
+        "but a browser would show the output with what was there left on screen (gifinfo --check of the output "
+        "says so, and gifprep cannot prepare the output again without it); give the page colour with --color "
+        "CODE to have neither");
+  for (std::string& w : PassWarnings(animation, previous.Pixels != first.Pixels)) prepared.Warnings.push_back(std::move(w));
   // The control holds each frame's own area, rows rounded up to 4 bytes.
   size_t held = 0;
   for (const Plan& plan : plans)

@@ -53,12 +53,26 @@ struct Prepared {
   // Frames whose changed area held more colours than one table and were
   // quantised: these cannot show pixel for pixel as in a browser.
   std::vector<int> QuantisedFrames;
+  // The control showed the input as a browser does already: Gif holds the
+  // input's own bytes (PrepareFile).
+  bool Unchanged = false;
 };
+
+// What no file can make the control do about its passes: a loop count
+// other than once or forever; resting on frame 0 after one pass, where a
+// browser rests on the last frame (last_unlike_first: they differ).
+std::vector<std::string> PassWarnings(const reference::Animation& animation, bool last_unlike_first);
 
 // Throws PrepError when the animation cannot be written for the control.
 Prepared Prepare(const reference::Animation& animation, const Options& options);
 
-// Reads in through the reference view, prepares it and writes out whole.
+// Whether the control shows the file (read as animation) as a browser does
+// already, over the page colour, or without one over any: every step of a
+// pass, each frame for as long.
+bool ShowsAsInABrowser(const std::string& file, const reference::Animation& animation, const Options& options);
+
+// Reads in through the reference view, prepares it and writes out whole. A
+// file that shows as in a browser already is written as it is (Unchanged).
 // Both must be regular files (out may not exist yet); out may be in itself,
 // by the same path or another, and then replaces it whole.
 Prepared PrepareFile(const std::string& in, const std::string& out, const Options& options);

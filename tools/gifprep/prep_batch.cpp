@@ -106,13 +106,6 @@ nlohmann::ordered_json PrepareAsPart(const std::string& in, const std::string& o
       j["message"] = report.ReferenceError.value_or("it cannot be read");
       return j;
     }
-    if (report.Status == 0) {
-      const std::string bytes = ReadFileBytes(in);
-      WriteWhole(out, gifwriter::Bytes(bytes.begin(), bytes.end()));
-      j["outcome"] = "copied";
-      j["bytes"] = bytes.size();
-      return j;
-    }
     nlohmann::ordered_json causes = nlohmann::ordered_json::array();
     for (const Finding& f : report.Differences) {
       if (std::find(causes.begin(), causes.end(), CauseName(f.Why)) == causes.end()) causes.push_back(CauseName(f.Why));
@@ -120,7 +113,13 @@ nlohmann::ordered_json PrepareAsPart(const std::string& in, const std::string& o
     j["causes"] = causes;
     Options options;
     if (color_code) options.PageRgb = PackedRgb(*ColorOfCode(*color_code));
+    // Whether the file is copied unchanged is gifprep's own rule, as for
+    // one file: without a page colour it must show right over any.
     const Prepared prepared = PrepareFile(in, out, options);
+    if (prepared.Unchanged) {
+      j = nlohmann::ordered_json{{"outcome", "copied"}, {"bytes", prepared.Gif.size()}};
+      return j;
+    }
     j["outcome"] = "prepared";
     j["frames"] = prepared.Frames;
     j["bytes"] = prepared.Gif.size();

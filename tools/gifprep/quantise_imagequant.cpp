@@ -73,6 +73,6 @@ void Quantise(std::vector<Rgba>& pixels, int width, int height) {
   }
 }
 
-const char* const kQuantiser = "with libimagequant";
+const char* const kQuantiser = "to the colours one table holds, dithered";
 
 }  // namespace gifprep

@@ -44,7 +44,9 @@ bool BrowserPlay::LoadFromMemory(const uint8_t* data, size_t size, const std::st
 }
 
 void BrowserPlay::Show() {
-  panel_.Resize(control_.Width(), control_.Height());
+  // After a refused load the control may still name the refused screen:
+  // the panel does not take that size (nothing shows on it).
+  if (!error_) panel_.Resize(control_.Width(), control_.Height());
   memory::System::Instance().ProcessMessages();
 }
 

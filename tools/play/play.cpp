@@ -35,7 +35,9 @@ bool Play::LoadFromMemory(const uint8_t* data, size_t size, const std::string& n
 }
 
 void Play::Show() {
-  if (sized_by_control_) panel_.Resize(control_.Width(), control_.Height());
+  // After a refused load the control may still name the refused screen:
+  // the panel does not take that size (nothing shows on it).
+  if (sized_by_control_ && !error_) panel_.Resize(control_.Width(), control_.Height());
   memory::System::Instance().ProcessMessages();
 }
 
