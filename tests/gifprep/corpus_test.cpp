@@ -50,15 +50,15 @@ TEST(GifprepCorpus, ControlShowsTheOutputAsABrowserShowsTheInput) {
       ExpectShown(gifprep::Prepare(*in, {.PageRgb = gifpreptest::PageRgb(kBlue)}), *in, kBlue);
     }
     // Without a colour: the page stays transparent, or gifprep says which
-    // frames stop it and asks for --color.
+    // frames stop it (the caller says how to give the colour).
     try {
       const gifprep::Prepared p = gifprep::Prepare(*in, {});
       ++kept_page;
       SCOPED_TRACE("page kept, shown over the button face");
       ExpectShown(p, *in, clBtnFace);
-    } catch (const gifprep::PrepError& e) {
+    } catch (const gifprep::PageColourNeeded& e) {
       const std::string m = e.what();
-      EXPECT_TRUE(m.rfind("frame", 0) == 0 && m.find("--color") != std::string::npos) << m;
+      EXPECT_TRUE(m.rfind("frame", 0) == 0 && !e.Frames.empty()) << m;
     }
   }
   EXPECT_GT(read, 0);

@@ -101,6 +101,9 @@ TEST(GifprepCommand, BadInputStopsWithAMessageAndLeavesOutAsItWas) {
       if (existing) {
         EXPECT_EQ(Read(out), "earlier");
       }
+      // Only the command line says how to give the page colour.
+      EXPECT_EQ(r.out.find("--color") != std::string::npos, c.message.find("shows the page") != std::string::npos)
+          << r.out;
       // No temporary file left behind.
       EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), existing ? 3 : 2);
     }

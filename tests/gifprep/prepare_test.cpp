@@ -189,10 +189,10 @@ TEST(Prepare, RefusesToKeepThePageWhereNoFrameCanCarryTheKey) {
   try {
     gifprep::Prepare(in, {});
     FAIL() << "prepared";
-  } catch (const gifprep::PrepError& e) {
+  } catch (const gifprep::PageColourNeeded& e) {
     const std::string m = e.what();
     EXPECT_NE(m.find("frames 0, 2 show the page"), std::string::npos) << m;
-    EXPECT_NE(m.find("--color"), std::string::npos) << m;
+    EXPECT_EQ(e.Frames, (std::vector<int>{0, 2}));
   }
   // Over a page colour it prepares, and shows as in a browser.
   ExpectShownAsInABrowser(in, false);

@@ -699,6 +699,16 @@ TEST(WindowsDrop, AFileThatNeedsThePageColourOffersTheColoursAndNoCommandLine) {
       << chosen.out;
   EXPECT_NE(chosen.out.find("exit 0"), std::string::npos) << chosen.out;
   EXPECT_EQ(Contents(out), Contents(native));
+
+  // In a dropped folder: not prepared, and the box says how to choose the
+  // colour for it, never with a command-line flag.
+  const std::filesystem::path piece = dir / "piece";
+  std::filesystem::create_directories(piece);
+  std::filesystem::copy_file(in, piece / "sticker.gif");
+  const CommandResult folder = Drop(GIFPREP_EXE, WindowsPath(piece.string()), "no");
+  EXPECT_NE(folder.out.find("sticker.gif: not prepared: "), std::string::npos) << folder.out;
+  EXPECT_NE(folder.out.find("drop the file on gifprep.exe by itself"), std::string::npos) << folder.out;
+  EXPECT_EQ(folder.out.find("--color"), std::string::npos) << folder.out;
   std::filesystem::remove_all(dir);
 }
 

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCauses = static_cast<int>(Cause::Timing) + 1;
+constexpr int kCauses = static_cast<int>(Cause::Quantised) + 1;
 
 // A folder argument without its trailing separators: "art/" is art.
 std::string Trimmed(std::string folder) {
@@ -114,20 +114,8 @@ std::string CausePhrase(const std::string& name, bool browser) {
   Cause cause = Cause::Other;
   for (int c = 0; c < kCauses; ++c)
     if (name == CauseName(static_cast<Cause>(c))) cause = static_cast<Cause>(c);
-  switch (cause) {
-    case Cause::Refused: return browser ? "ShowGif refuses the file" : "the control refuses the file";
-    case Cause::Disposal: return "the animation leaves trails where a browser clears an earlier frame";
-    case Cause::BuildsOnBelow: return "see-through parts show the background colour, not the frame below";
-    case Cause::KeyColor: return "the transparent colour shows as a solid colour";
-    case Cause::FirstFrameSmaller: return "the first frame does not cover the whole picture";
-    case Cause::ZeroDelay: return "the animation stops at a frame without a delay";
-    case Cause::FrameCount: return "some frames never show";
-    case Cause::BrokenOff: return "the file ends inside a frame";
-    case Cause::LoopCount: return "it plays another number of times";
-    case Cause::Timing: return "frames show for other times than in a browser";
-    case Cause::Other: break;
-  }
-  return "pixels differ for another reason";
+  if (cause == Cause::Refused && browser) return "ShowGif refuses the file";
+  return CauseWords(cause);
 }
 
 std::string FixCommand(const std::string& file, std::optional<uint32_t> color_code) {

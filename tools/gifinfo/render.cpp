@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/files.h"
-#include "tools/common/tool_process.h"
+#include "tools/common/path_text.h"
 #include "tools/imageio/png_writer.h"
 #include "tools/play/browser_play.h"
 #include "tools/play/play.h"
@@ -34,9 +34,9 @@ void RemoveEarlierSteps(const std::string& dir) {
     for (const auto& step : old)
       if (step.is_object() && step.contains("file") && step["file"].is_string()) {
         const std::string name = step["file"];
-        if (std::regex_match(name, kStepName)) std::filesystem::remove(Utf8Path(dir + "/" + name), ec);
+        if (std::regex_match(name, kStepName)) std::filesystem::remove(ToPath(dir + "/" + name), ec);
       }
-  std::filesystem::remove(Utf8Path(listing), ec);
+  std::filesystem::remove(ToPath(listing), ec);
 }
 
 // Writes each step's image as step-NNN.png and, at the end, steps.json.

@@ -10,7 +10,9 @@ std::string PrepareDroppedFolder(const std::string& folder, const std::string& o
   const std::string nothing = alone ? "Nothing written" : "Nothing written for " + folder;
   failed = true;
   try {
-    const gifprep::BatchResult r = gifprep::PrepareMany({folder}, {std::nullopt, out, DefaultJobs()});
+    const gifprep::BatchResult r = gifprep::PrepareMany(
+        {folder}, {std::nullopt, out, DefaultJobs(),
+                   "To choose the page colour for it, drop the file on gifprep.exe by itself."});
     if (r.Status == 2) return nothing + ": " + out + " cannot take the prepared files.";
     failed = r.Status != 0;
     std::string text = "Prepared " + folder + " into " + out + ":";

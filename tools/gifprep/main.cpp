@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
       std::cout << in << " shows as in a browser already: nothing to prepare, copied unchanged\n";
     std::cout << "wrote " << out << ": " << prepared.Frames << (prepared.Frames == 1 ? " frame, " : " frames, ")
               << prepared.Gif.size() << " bytes (" << in << ": " << prepared.InputBytes << " bytes)\n";
+  } catch (const gifprep::PageColourNeeded& e) {
+    std::cerr << "gifprep: " << e.what() << " " << gifprep::kPageColourOnTheCommandLine << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "gifprep: " << e.what() << "\n";
     return 1;

@@ -287,8 +287,7 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
     throw PageColourNeeded(no_key, FrameRanges(no_key) + (no_key.size() == 1 ? " shows" : " show") +
                                        " the page, but the control would show its background colour only for "
                                        "the colour of the frame's bottom-left pixel, and no page pixel can be put "
-                                       "there: the page cannot stay transparent. Give the page colour with --color "
-                                       "CODE (1 to 16, as in the piece).");
+                                       "there: the page cannot stay transparent.");
 
   // One global table when every frame's colours fit in it; otherwise the
   // first frame's, and a local table for each frame it does not serve.
@@ -357,8 +356,8 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
         FrameRanges(browser_trails) + " turn" + (browser_trails.size() == 1 ? "s" : "") +
         " pixels to the page where the frame before drew: the control shows this as a browser shows the input, "
         "but a browser would show the output with what was there left on screen (gifinfo --check of the output "
-        "says so, and gifprep cannot prepare the output again without it); give the page colour with --color "
-        "CODE to have neither");
+        "says so, and gifprep cannot prepare the output again without it); prepared over the page colour, it "
+        "would have neither");
   for (std::string& w : PassWarnings(animation, previous.Pixels != first.Pixels)) prepared.Warnings.push_back(std::move(w));
   // The control holds each frame's own area, rows rounded up to 4 bytes.
   size_t held = 0;

@@ -35,13 +35,17 @@ class PrepError : public std::runtime_error {
 
 // Frames show the page where no page pixel can lie at their bottom-left,
 // the one colour the control keys out: without a page colour the file
-// cannot be written.
+// cannot be written. The message says why; how to give the colour is the
+// caller's to say (a flag on the command line, a choice for a dropped file).
 class PageColourNeeded : public PrepError {
  public:
   PageColourNeeded(std::vector<int> frames, const std::string& message)
       : PrepError(message), Frames(std::move(frames)) {}
   std::vector<int> Frames;
 };
+// How the command line gives it.
+inline constexpr const char* kPageColourOnTheCommandLine =
+    "Give the page colour with --color CODE (1 to 16, as in the piece).";
 
 struct Prepared {
   gifwriter::Bytes Gif;

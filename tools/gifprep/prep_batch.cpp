@@ -78,9 +78,10 @@ std::string Phrases(const nlohmann::ordered_json& outcome) {
   return out;
 }
 
-std::string FileLine(const Planned& p) {
+std::string FileLine(const Planned& p, const BatchOptions& options) {
   const std::string outcome = p.Outcome.value("outcome", std::string());
-  const std::string message = p.Outcome.value("message", std::string());
+  std::string message = p.Outcome.value("message", std::string());
+  if (p.Outcome.value("needs_page_colour", false)) message += " " + options.PageColourAdvice;
   if (outcome == "copied") return p.In.Path + " -> " + p.Out + ": shows as in a browser already: copied unchanged\n";
   if (outcome == "unreadable") return p.In.Path + ": cannot be read: " + message + "\n";
   if (outcome != "prepared") return p.In.Path + ": not prepared: " + message + "\n";
@@ -106,6 +107,13 @@ nlohmann::ordered_json PrepareAsPart(const std::string& in, const std::string& o
       j["message"] = report.ReferenceError.value_or("it cannot be read");
       return j;
     }
+    if (report.Status == 0) {
+      const std::string bytes = ReadFileBytes(in);
+      WriteWhole(out, gifwriter::Bytes(bytes.begin(), bytes.end()));
+      j["outcome"] = "copied";
+      j["bytes"] = bytes.size();
+      return j;
+    }
     nlohmann::ordered_json causes = nlohmann::ordered_json::array();
     for (const Finding& f : report.Differences) {
       if (std::find(causes.begin(), causes.end(), CauseName(f.Why)) == causes.end()) causes.push_back(CauseName(f.Why));
@@ -113,19 +121,17 @@ nlohmann::ordered_json PrepareAsPart(const std::string& in, const std::string& o
     j["causes"] = causes;
     Options options;
     if (color_code) options.PageRgb = PackedRgb(*ColorOfCode(*color_code));
-    // Whether the file is copied unchanged is gifprep's own rule, as for
-    // one file: without a page colour it must show right over any.
     const Prepared prepared = PrepareFile(in, out, options);
-    if (prepared.Unchanged) {
-      j = nlohmann::ordered_json{{"outcome", "copied"}, {"bytes", prepared.Gif.size()}};
-      return j;
-    }
     j["outcome"] = "prepared";
     j["frames"] = prepared.Frames;
     j["bytes"] = prepared.Gif.size();
     j["input_bytes"] = prepared.InputBytes;
     j["warnings"] = prepared.Warnings;
     j["quantised_frames"] = prepared.QuantisedFrames;
+  } catch (const PageColourNeeded& e) {
+    j["outcome"] = "not_prepared";
+    j["message"] = e.what();
+    j["needs_page_colour"] = true;
   } catch (const std::exception& e) {
     j["outcome"] = "not_prepared";
     j["message"] = e.what();
@@ -164,7 +170,7 @@ BatchResult PrepareMany(const std::vector<std::string>& arguments, const BatchOp
                                                       : "gifprep stopped on this file: " + child.Failure}};
         }
       },
-      [&](size_t i) { std::cout << FileLine(plan[i]) << std::flush; }, "preparing",
+      [&](size_t i) { std::cout << FileLine(plan[i], options) << std::flush; }, "preparing",
       [&](size_t i) { return plan[i].In.Path; }, LargestFirst(paths));
 
   std::map<std::string, int> counts;
@@ -180,7 +186,7 @@ BatchResult PrepareMany(const std::vector<std::string>& arguments, const BatchOp
         if (counts[cause.get<std::string>()]++ == 0) order.push_back(cause.get<std::string>());
     } else {
       ++(outcome == "unreadable" ? r.Unreadable : r.NotPrepared);
-      std::string line = FileLine(p);
+      std::string line = FileLine(p, options);
       line.pop_back();
       r.NotPreparedLines.push_back(line);
     }

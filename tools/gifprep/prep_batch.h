@@ -17,12 +17,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/gifprep/prep.h"
+
 namespace gifprep {
 
 struct BatchOptions {
   std::optional<uint32_t> ColorCode;
   std::string OutDir;
   int Jobs = 1;
+  // What a file that needs the page colour is told to do.
+  std::string PageColourAdvice = kPageColourOnTheCommandLine;
 };
 
 struct BatchResult {
