@@ -545,17 +545,23 @@ TEST(WindowsDrop, SeveralFilesOnGifprepEachGetTheirOwnAndNoneIsWrittenOver) {
   EXPECT_EQ(Contents((dir / "logo-prepared.gif").string()), Contents((dir / "logo.native").string()));
   EXPECT_EQ(Contents((dir / "badge-prepared.gif").string()), Contents((dir / "badge.native").string()));
 
-  // Again, with a file's own prepared file among the dropped and a name
-  // that names nothing, then a folder of a GIF: one question for the files
-  // that exist, answered no; nothing written over anything; a line for
-  // each; the folder prepared beside it.
+  // A name that names nothing is no drop (Explorer drops what is there):
+  // two names are IN and OUT, as typed, and OUT is new.
+  const std::string fresh = WindowsPath((dir / "fresh.gif").string());
+  const CommandResult typed = DropAll(GIFPREP_EXE, {a, fresh}, "no");
+  EXPECT_EQ(typed.out.find("box "), std::string::npos) << typed.out;
+  EXPECT_EQ(Contents((dir / "fresh.gif").string()), Contents((dir / "logo.native").string()));
+
+  // Again, with a file's own prepared file among the dropped, then a folder
+  // of a GIF: one question for the files that exist, answered no; nothing
+  // written over anything; a line for each; the folder prepared beside it.
   std::filesystem::resize_file(dir / "badge-prepared.gif", 10);
   const std::string prepared = WindowsPath((dir / "logo-prepared.gif").string());
   const std::string twice = WindowsPath((dir / "logo-prepared-prepared.gif").string());
   const std::string badge_out = WindowsPath((dir / "badge-prepared.gif").string());
-  const CommandResult again = DropAll(GIFPREP_EXE, {a, b, prepared, WindowsPath((dir / "art").string())}, "no");
+  const CommandResult again = DropAll(GIFPREP_EXE, {a, b, prepared}, "no");
   EXPECT_EQ(again.out.rfind("box gifprep: " + badge_out + " already exists.\n\nReplace it? [yes/no]\n"
-                            "box gifprep: Prepared 1 of 4 dropped files.\n\n",
+                            "box gifprep: Prepared 1 of 3 dropped files.\n\n",
                             0),
             0u)
       << again.out;
@@ -594,7 +600,6 @@ TEST(WindowsDrop, SeveralFilesOnGifprepEachGetTheirOwnAndNoneIsWrittenOver) {
     EXPECT_NE(r->out.find(badge_out + " kept as it was."), std::string::npos) << r->out;
     EXPECT_NE(r->out.find("exit 1"), std::string::npos) << r->out;
   }
-  EXPECT_NE(again.out.find("Cannot open file " + WindowsPath((dir / "art").string())), std::string::npos) << again.out;
   EXPECT_EQ(Contents((dir / "logo.gif").string()), logo);
   EXPECT_EQ(Contents((dir / "badge.gif").string()), badge);
   EXPECT_EQ(Contents((dir / "logo-prepared.gif").string()), Contents((dir / "logo.native").string()));

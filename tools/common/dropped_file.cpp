@@ -16,13 +16,17 @@ std::optional<Drop> DroppedNames(int argc, char** argv) {
   // tool run from a Unix shell, whose console holds it alone).
   DWORD processes[2];
   if (GetConsoleProcessList(processes, 2) > 1) return std::nullopt;
+  // NUL is a character device as a console is, but has no console mode.
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_CHAR) return std::nullopt;
+  DWORD mode = 0;
+  if (out != nullptr && out != INVALID_HANDLE_VALUE &&
+      (GetFileType(out) != FILE_TYPE_CHAR || !GetConsoleMode(out, &mode)))
+    return std::nullopt;
   Drop drop;
   for (int i = 1; i < argc; ++i) {
     const DWORD attributes = GetFileAttributesW(WideFileName(argv[i]).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-      drop.Missing.push_back(argv[i]);
+      return std::nullopt;
     else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
       drop.Folders.push_back(argv[i]);
     else

@@ -13,11 +13,13 @@
 struct Drop {
   std::vector<std::string> Files;
   std::vector<std::string> Folders;
-  std::vector<std::string> Missing;  // names that name nothing
 };
 
-// The drop, or none: no argument, an option among them, a console that
-// other processes share (a command prompt), or output to a file or a pipe.
+// The drop, or none: no argument, an option among them, a name that names
+// nothing (Explorer drops what is there: `gifprep IN OUT` with a new OUT is
+// a command line wherever it runs), a console that other processes share
+// (a command prompt), or output anywhere but that console (a file, a pipe,
+// NUL).
 std::optional<Drop> DroppedNames(int argc, char** argv);
 
 // NAME.EXT's NAME with suffix, beside it: "C:\art\logo.gif", "-sheet.png"

@@ -6,10 +6,9 @@
 #include "base/win32/file_names.h"
 #include "tools/gifinfo/dropped_report.h"
 #include "tools/gifinfo/sheet.h"
-#include "tools/play/load_error.h"
 
 int SheetsOfDrop(const Drop& drop) {
-  const bool one = drop.Files.size() + drop.Folders.size() + drop.Missing.size() == 1;
+  const bool one = drop.Files.size() + drop.Folders.size() == 1;
   const size_t windows = drop.Files.size() + drop.Folders.size();
   if (windows > kMostDroppedSheets) {
     ShowMessage("gifinfo",
@@ -24,7 +23,6 @@ int SheetsOfDrop(const Drop& drop) {
     return 1;
   }
   std::vector<std::string> lines;
-  for (const std::string& name : drop.Missing) lines.push_back(CannotOpenText(name));
 
   std::vector<std::string> sheets, reports, existing;
   for (const std::string& file : drop.Files) {

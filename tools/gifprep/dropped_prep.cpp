@@ -5,7 +5,6 @@
 #include "host/color_codes.h"
 #include "tools/common/frame_ranges.h"
 #include "tools/gifprep/prep.h"
-#include "tools/play/load_error.h"
 
 namespace {
 
@@ -71,11 +70,9 @@ bool AskToReplaceOrWriteInto(const std::vector<std::string>& files, const std::v
 }  // namespace
 
 int PrepareDrop(const Drop& drop) {
-  const bool one = drop.Files.size() + drop.Folders.size() + drop.Missing.size() == 1;
+  const bool one = drop.Files.size() + drop.Folders.size() == 1;
   const std::string between = one ? "\n\n" : "\n    ";
-  std::vector<std::string> missing;  // names that name nothing
-  for (const std::string& name : drop.Missing) missing.push_back(CannotOpenText(name));
-  bool failed = !drop.Missing.empty();
+  bool failed = false;
 
   std::vector<Job> jobs =
       Planned(drop.Files, "files", [](const std::string& in) { return Beside(in, "-prepared.gif"); });
@@ -171,10 +168,8 @@ int PrepareDrop(const Drop& drop) {
       if (!text.empty()) text += "\n";
       text += job.Said;
     }
-  for (const std::string& line : missing) text += (text.empty() ? "" : "\n") + line;
   if (!one) {
-    // Names that name nothing count with the files: Explorer drops files.
-    const size_t files = drop.Files.size() + drop.Missing.size();
+    const size_t files = drop.Files.size();
     std::string counts = "Prepared " + std::to_string(done) + " of " + std::to_string(files) + " dropped " +
                          (files == 1 ? "file" : "files");
     if (!drop.Folders.empty())
