@@ -18,6 +18,7 @@ TBrowserGif::TBrowserGif() {
 
 TBrowserGif::~TBrowserGif() {
   StopTimer();
+  Unshape();
   TimerWindow_.reset();
 }
 
@@ -51,6 +52,9 @@ void TBrowserGif::ClearGif() {
   Decoder_.Clear();
   Compositor_.Reset(0, 0, 0);
   CanvasBytes_ = 0;
+  Shape_.Reset(0, 0);
+  ShapeBytes_ = 0;
+  Unshape();
   FrameIndex_ = -1;
   Passes_ = 1;
   Pass_ = 0;
@@ -68,18 +72,24 @@ void TBrowserGif::Loaded() {
       saved = std::max(saved, TBrowserCompositor::ShownPixels(view, width, height));
   }
   const uint64_t bytes = TBrowserCompositor::BytesFor(width, height, saved);
-  if (bytes > kPixelBudget - std::min(Decoder_.BudgetUsed(), kPixelBudget)) throw EOutOfMemory();
+  const uint64_t shape = Transparent_ ? TBrowserShape::BytesFor(width, height) : 0;
+  if (bytes + shape > kPixelBudget - std::min(Decoder_.BudgetUsed(), kPixelBudget)) throw EOutOfMemory();
   // The colour as the system gives it now (a system colour may have changed).
   Compositor_.SetColour(PackedRgb(ColorToRGB(Color_)));
   if (!Compositor_.Reset(width, height, saved)) throw EOutOfMemory();
   CanvasBytes_ = static_cast<size_t>(bytes);
+  ShapeBytes_ = static_cast<size_t>(shape);
+  Shape_.Reset(Transparent_ ? width : 0, height);
   // A browser plays a file without a looping block once, and a loop count
   // of N as N passes after the first.
   const int loops = Decoder_.LoopCount();
   Passes_ = loops < 0 ? 1 : loops == 0 ? 0 : loops + 1;
   Pass_ = 0;
   FrameIndex_ = -1;
-  if (Decoder_.FrameCount() == 0) return;
+  if (Decoder_.FrameCount() == 0) {
+    Reshape(TRect{0, 0, width, height});
+    return;
+  }
   Composite(0);
   if (Decoder_.FrameCount() > 1) StartTimer(FrameDelay());
   Invalidate();
@@ -92,21 +102,54 @@ int TBrowserGif::FrameDelay() const {
 
 void TBrowserGif::SetColor(TColor color) {
   Color_ = color;
-  HasBackdrop_ = false;
-  SetBackground({}, 0, 0);
+  if (Transparent_) {
+    Transparent_ = false;
+    Shape_.Reset(0, 0);
+    ShapeBytes_ = 0;
+    Unshape();
+  }
+  SetBackground();
 }
 
-void TBrowserGif::SetBackdrop(std::vector<uint32_t> pixels, int width, int height) {
-  HasBackdrop_ = true;
-  SetBackground(std::move(pixels), width, height);
+void TBrowserGif::SetTransparent() {
+  if (!Transparent_) {
+    const int width = Compositor_.Width(), height = Compositor_.Height();
+    const uint64_t shape = TBrowserShape::BytesFor(width, height);
+    const size_t used = Decoder_.BudgetUsed() + CanvasBytes_;
+    if (shape > kPixelBudget - std::min(used, kPixelBudget)) throw EOutOfMemory();
+    Transparent_ = true;
+    ShapeBytes_ = static_cast<size_t>(shape);
+    Shape_.Reset(width, height);
+  }
+  SetBackground();
 }
 
-void TBrowserGif::SetBackground(std::vector<uint32_t> backdrop, int width, int height) {
-  Compositor_.SetBackground(PackedRgb(ColorToRGB(Color_)), std::move(backdrop), width, height);
+void TBrowserGif::SetBackground() {
+  Compositor_.SetBackground(PackedRgb(ColorToRGB(Color_)), Transparent_);
   const int shown = FrameIndex_;
   FrameIndex_ = -1;
-  if (shown >= 0) Composite(shown);
+  if (shown >= 0)
+    Composite(shown);
+  else
+    Reshape(TRect{0, 0, Compositor_.Width(), Compositor_.Height()});
   Invalidate();
+}
+
+void TBrowserGif::Reshape(const TRect& changed) {
+  if (!Transparent_) return;
+  const bool moved = Shape_.Update(Compositor_.Pixels(), changed.Top, changed.Bottom);
+  if (Parent() == nullptr) {
+    Shaped_ = nullptr;
+    return;
+  }
+  if (!moved && Shaped_ == Parent()) return;
+  Parent()->SetRegion(Shape_.GaveUp() ? nullptr : &Shape_.Rects(Left(), Top()));
+  Shaped_ = Parent();
+}
+
+void TBrowserGif::Unshape() {
+  if (Shaped_ != nullptr && Shaped_ == Parent()) Parent()->SetRegion(nullptr);
+  Shaped_ = nullptr;
 }
 
 TRect TBrowserGif::Composite(int i) {
@@ -125,6 +168,7 @@ TRect TBrowserGif::Composite(int i) {
     changed = Union(changed, Compositor_.Draw(BrowserViewOf(*Decoder_.GetFrame(j))));
   }
   FrameIndex_ = i;
+  Reshape(changed);
   return changed;
 }
 
@@ -203,6 +247,8 @@ void TBrowserGif::PaintPart(const TRect& part) {
 }
 
 void TBrowserGif::Paint() {
+  // A parent given after the load takes the shape at its first paint.
+  if (Transparent_ && Shaped_ != Parent()) Reshape(TRect{});
   if (FrameIndex_ < 0) return;
   PaintPart(TRect{0, 0, Compositor_.Width(), Compositor_.Height()});
 }

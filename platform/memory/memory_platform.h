@@ -83,6 +83,17 @@ class Panel final : public TPanelWindow {
   void Update() override;
   void ValidateClient() override;
   TSurface& ControlCanvas(TGraphicControl& control) override;
+  // Kept as given, after a check of the order the Win32 backend hands the
+  // window system (Exception otherwise: a fault of the caller's).
+  void SetRegion(const std::vector<TRect>* rects) override;
+
+  // The window's region: where it is there over its parent; none: whole.
+  const std::optional<std::vector<TRect>>& Region() const { return region_; }
+  // Whether the window is there at x, y (client coordinates), as far as
+  // its region goes.
+  bool Shows(int x, int y) const;
+  // How often the region was set.
+  int RegionChanges() const { return region_changes_; }
 
   // What the message loop does for a window with an area to repaint.
   void PaintPending();
@@ -92,7 +103,7 @@ class Panel final : public TPanelWindow {
   void Resize(int width, int height);
 
  private:
-  void ControlRemoved(TGraphicControl& control) override { canvases_.erase(&control); }
+  void ControlRemoved(TGraphicControl& control) override;
 
   TWindowHandle handle_;
   int left_ = 0, top_ = 0;
@@ -102,6 +113,8 @@ class Panel final : public TPanelWindow {
   bool painting_ = false;
   TRect paint_clip_;
   std::map<TGraphicControl*, std::unique_ptr<Surface>> canvases_;
+  std::optional<std::vector<TRect>> region_;
+  int region_changes_ = 0;
 };
 
 // What tests can see of a window.
@@ -204,9 +217,16 @@ class System final : public TApplication {
   // What windows other than panels show (the host's, say), for
   // CaptureWindowPixels: tests paint them here. Reset clears it.
   std::map<TWindowHandle, Pixels> WindowPixels;
-  // What a window shows: a panel's image, or its WindowPixels; null for a
-  // window with neither.
+  // What a window paints itself: a panel's image, or its WindowPixels;
+  // null for a window with neither.
   const Pixels* WindowImage(TWindowHandle window) const;
+  // What is seen of a window in area (its client coordinates), as on a
+  // screen: its own pixels (black where it has none), and over them each
+  // visible child window at its bounds, clipped to its parent, where its
+  // region lets it be, the later created over the earlier, with its own
+  // children over it. 0x00RRGGBB, top row first.
+  std::vector<uint32_t> Seen(TWindowHandle window, const TRect& area) const;
+  const Panel* FindPanel(TWindowHandle window) const;
 
   void AddPanel(Panel* panel) { panels_.push_back(panel); }
   void RemovePanel(Panel* panel);
@@ -221,6 +241,10 @@ class System final : public TApplication {
     TWindowGoneHandler Gone;
   };
   void PaintPending();
+  // Draws window's children into out (area's size, top-level coordinates
+  // less area's corner), their client origin at x, y there, within clip.
+  void DrawChildren(TWindowHandle window, int x, int y, const TRect& clip, const TRect& area,
+                    std::vector<uint32_t>& out) const;
   std::vector<std::function<void()>> posted_;
   std::vector<Panel*> panels_;
   std::vector<UtilityWindow*> timer_windows_;

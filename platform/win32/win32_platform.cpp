@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -270,6 +271,51 @@ class Win32PanelWindow final : public TPanelWindow {
   void ValidateClient() override {
     if (window_ != nullptr) ValidateRect(window_, nullptr);
   }
+  void SetRegion(const std::vector<TRect>* rects) override {
+    if (window_ == nullptr) return;
+    if (rects == nullptr) {
+      // Whole again: all of it painted anew, over what was beneath.
+      SetWindowRgn(window_, nullptr, FALSE);
+      shaped_ = false;
+      ::InvalidateRect(window_, nullptr, TRUE);
+      return;
+    }
+    HRGN shape = RegionOf(*rects);
+    // What the window covered and no longer does: its parent, and the
+    // windows beneath it there, paint it again. What it newly covers, the
+    // caller paints (a tick paints the part that changed).
+    HRGN exposed = Made(CreateRectRgn(0, 0, 0, 0));
+    if (exposed == nullptr) {
+      Delete(shape);
+      throw EOutOfMemory();
+    }
+    if (GetWindowRgn(window_, exposed) == ERROR) {
+      RECT client{};
+      GetClientRect(window_, &client);
+      SetRectRgn(exposed, 0, 0, client.right, client.bottom);
+    }
+    CombineRgn(exposed, exposed, shape, RGN_DIFF);
+    // The system owns the region from here: it deletes it with the next
+    // one or the window.
+    if (SetWindowRgn(window_, shape, FALSE) != 0) {
+      ++g_ledger.HandedOver;
+      shaped_ = true;
+    } else {
+      Delete(shape);
+    }
+    RECT bounds{};
+    const HWND parent = GetParent(window_);
+    if (GetRgnBox(exposed, &bounds) != NULLREGION && parent != nullptr) {
+      POINT origin{0, 0};
+      MapWindowPoints(window_, parent, &origin, 1);
+      OffsetRgn(exposed, origin.x, origin.y);
+      RedrawWindow(parent, nullptr, exposed, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      // The window itself is not there: nothing of it to paint.
+      OffsetRgn(exposed, -origin.x, -origin.y);
+      ValidateRgn(window_, exposed);
+    }
+    Delete(exposed);
+  }
   TSurface& ControlCanvas(TGraphicControl& control) override {
     // Without a window, a surface that draws nowhere.
     HDC dc = window_ != nullptr ? GetDC(window_) : nullptr;  // the window's own: no release needed
@@ -283,8 +329,40 @@ class Win32PanelWindow final : public TPanelWindow {
   }
 
  private:
+  void ControlRemoved(TGraphicControl&) override {
+    if (shaped_) SetRegion(nullptr);
+  }
+  // A region of the rectangles, in the order they come (Win32's own).
+  HRGN RegionOf(const std::vector<TRect>& rects) {
+    static_assert(sizeof(TRect) == sizeof(RECT) && offsetof(TRect, Bottom) == offsetof(RECT, bottom));
+    const size_t bytes = rects.size() * sizeof(RECT);
+    region_data_.resize(sizeof(RGNDATAHEADER) + bytes);
+    auto* data = reinterpret_cast<RGNDATA*>(region_data_.data());
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = static_cast<DWORD>(rects.size());
+    data->rdh.nRgnSize = static_cast<DWORD>(bytes);
+    RECT box{0, 0, 0, 0};
+    if (!rects.empty()) box = RECT{rects.front().Left, rects.front().Top, rects.front().Right, rects.back().Bottom};
+    for (const TRect& r : rects) {
+      box.left = std::min<LONG>(box.left, r.Left);
+      box.right = std::max<LONG>(box.right, r.Right);
+    }
+    data->rdh.rcBound = box;
+    if (bytes != 0) std::memcpy(data->Buffer, rects.data(), bytes);
+    HRGN region = Made(ExtCreateRegion(nullptr, static_cast<DWORD>(region_data_.size()), data));
+    if (region == nullptr) throw EOutOfMemory();
+    return region;
+  }
   void PaintWindow() {
     PAINTSTRUCT ps;
+    // The window's own DC keeps the origin and clip of the last control
+    // that painted outside a repaint (a tick), and BeginPaint reckons the
+    // area to repaint within that clip: without this, a part exposed
+    // outside that control would never be repainted.
+    HDC own = GetDC(window_);
+    SetViewportOrgEx(own, 0, 0, nullptr);
+    SelectClipRgn(own, nullptr);
     HDC dc = BeginPaint(window_, &ps);
     SetViewportOrgEx(dc, 0, 0, nullptr);
     SelectClipRgn(dc, nullptr);
@@ -313,6 +391,9 @@ class Win32PanelWindow final : public TPanelWindow {
   HWND window_ = nullptr;
   TColor color_;
   DcSurface canvas_;
+  // The region's data handed to ExtCreateRegion, kept for the next.
+  std::vector<uint8_t> region_data_;
+  bool shaped_ = false;
   TWindowGoneHandler gone_;
 };
 
