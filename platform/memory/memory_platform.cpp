@@ -137,6 +137,7 @@ TRect Panel::BoundsRect() const { return TRect{left_, top_, left_ + pixels_.Widt
 
 void Panel::SetParentWindow(TWindowHandle parent) {
   if (WindowInfo* info = System::Instance().FindWindow(handle_)) info->Parent = parent;
+  System::Instance().Raise(handle_);
 }
 
 void Panel::Resize(int width, int height) {
@@ -280,7 +281,12 @@ void System::RemoveTimerWindow(UtilityWindow* window) {
 TWindowHandle System::CreateWindowRecord(const WindowInfo& info, TWindowProc procedure) {
   const TWindowHandle handle = next_handle_++;
   windows_by_handle_[handle] = WindowRecord{info, std::move(procedure), nullptr};
+  windows_by_handle_[handle].Info.Stack = -next_stack_++;
   return handle;
+}
+
+void System::Raise(TWindowHandle window) {
+  if (WindowInfo* info = FindWindow(window)) info->Stack = next_stack_++;
 }
 
 void System::DestroyWindowRecord(TWindowHandle window) { windows_by_handle_.erase(window); }
@@ -397,8 +403,14 @@ std::vector<uint32_t> System::Seen(TWindowHandle window, const TRect& area) cons
 
 void System::DrawChildren(TWindowHandle window, int x0, int y0, const TRect& clip, const TRect& area,
                           std::vector<uint32_t>& out) const {
-  for (const auto& [handle, record] : windows_by_handle_) {
-    if (record.Info.Parent != window || (record.Info.Style & WS_VISIBLE) == 0) continue;
+  std::vector<const std::pair<const TWindowHandle, WindowRecord>*> children;
+  for (const auto& entry : windows_by_handle_)
+    if (entry.second.Info.Parent == window && (entry.second.Info.Style & WS_VISIBLE) != 0) children.push_back(&entry);
+  std::sort(children.begin(), children.end(),
+            [](const auto* a, const auto* b) { return a->second.Info.Stack < b->second.Info.Stack; });
+  for (const auto* child : children) {
+    const TWindowHandle handle = child->first;
+    const WindowRecord& record = child->second;
     const TRect& b = record.Info.Bounds;
     const int x = x0 + b.Left, y = y0 + b.Top;
     const TRect inside = Intersect(clip, TRect{x, y, x + b.Width(), y + b.Height()});

@@ -126,6 +126,10 @@ struct WindowInfo {
   std::string Caption;
   uint32_t Style = 0;
   uint32_t ExStyle = 0;
+  // Its place among its siblings, the higher over the lower: a new window
+  // goes beneath them all (as a new child window does on Win32), one given
+  // another parent over them all (as SetParent puts it).
+  int64_t Stack = 0;
 };
 
 // A message sent to a window, as SendToWindow received it.
@@ -208,6 +212,8 @@ class System final : public TApplication {
   // Delivers a message to a window at once, as SendMessage does; 0 for a
   // window that does not exist.
   intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+  // Puts a window over its siblings.
+  void Raise(TWindowHandle window);
   // Queues a message for a window; dropped if the window is gone by then.
   void PostToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
   // Every message sent to a window, in order.
@@ -223,8 +229,8 @@ class System final : public TApplication {
   // What is seen of a window in area (its client coordinates), as on a
   // screen: its own pixels (black where it has none), and over them each
   // visible child window at its bounds, clipped to its parent, where its
-  // region lets it be, the later created over the earlier, with its own
-  // children over it. 0x00RRGGBB, top row first.
+  // region lets it be, in their stacking order (WindowInfo::Stack), each
+  // with its own children over it. 0x00RRGGBB, top row first.
   std::vector<uint32_t> Seen(TWindowHandle window, const TRect& area) const;
   const Panel* FindPanel(TWindowHandle window) const;
 
@@ -250,6 +256,7 @@ class System final : public TApplication {
   std::vector<UtilityWindow*> timer_windows_;
   std::map<TWindowHandle, WindowRecord> windows_by_handle_;
   TWindowHandle next_handle_ = 0x1000;
+  int64_t next_stack_ = 1;
   int64_t now_ = 0;
 };
 
