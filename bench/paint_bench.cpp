@@ -20,7 +20,10 @@
 //
 // First, the browser-rule control (TBrowserGif, ShowGif's display) beside
 // the control for the same opaque two-frame file, ticked the same way:
-// "SIZE control_ms browser_ms browser/control"; then what it takes for a few
+// "SIZE control_ms browser_ms browser/control"; then the browser-rule
+// control's tick for a file with transparent pixels over a colour against
+// with colour 0 (its window shaped each tick): "SIZE colour_ms colour0_ms
+// colour0/colour"; then what it takes for a few
 // animations (two generated ones, and each FILE given): its frames as the
 // decoder holds them, its canvas, what a picture a frame would take, what
 // the process holds for the animation, and its windows.
@@ -127,6 +130,13 @@ class Stage {
     TMessage tick{WM_TIMER, 1, 0, 0};
     control_.TimerWndProc(tick);
     GdiFlush();
+  }
+  // Whether the panel has a region of more than one rectangle.
+  bool Shaped() const {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetWindowRgn(reinterpret_cast<HWND>(panel_->Handle()), region);
+    DeleteObject(region);
+    return kind == COMPLEXREGION;
   }
   TColor PixelAt(int x, int y) const {
     HDC dc = GetDC(reinterpret_cast<HWND>(panel_->Handle()));
@@ -261,6 +271,24 @@ void VaryingDelays(double seconds) {
   std::fflush(stdout);
 }
 
+// One round of ticks of the file on the stage: a tenth of the budget, and
+// at least 5 ticks a round so far; whether each tick showed the other frame
+// joins moved.
+template <class Control>
+void TimeTicks(Stage<Control>& stage, const Bytes& file, std::vector<double>& into, int round, double budget_ms,
+               bool& moved) {
+  stage.Show(file);
+  stage.Tick();  // warm
+  const double end = Now() + budget_ms / 10;
+  do {
+    const int before = stage.Shown().FrameIndex();
+    const double start = Now();
+    stage.Tick();
+    into.push_back(Now() - start);
+    moved = moved && stage.Shown().FrameIndex() != before;
+  } while (Now() < end || into.size() < static_cast<size_t>(5 * (round + 1)));
+}
+
 // The browser-rule control's tick (next frame composited into its canvas,
 // the changed part transferred as 32-bit pixels) against the control's, for
 // the same opaque file in turn: "SIZE control_ms browser_ms ratio", medians,
@@ -271,21 +299,9 @@ void BrowserPerTick(int width, int height, double budget_ms) {
   Stage<TBrowserGif> browser(width, height);
   std::vector<double> times[2];
   bool every_tick_moved = true;  // each tick showed the other frame
-  auto time = [&](auto& stage, std::vector<double>& into, int round) {
-    stage.Show(opaque);
-    stage.Tick();  // warm
-    const double end = Now() + budget_ms / 10;
-    do {
-      const int before = stage.Shown().FrameIndex();
-      const double start = Now();
-      stage.Tick();
-      into.push_back(Now() - start);
-      every_tick_moved = every_tick_moved && stage.Shown().FrameIndex() != before;
-    } while (Now() < end || into.size() < static_cast<size_t>(5 * (round + 1)));
-  };
   for (int round = 0; round < 5; ++round) {
-    time(control, times[0], round);
-    time(browser, times[1], round);
+    TimeTicks(control, opaque, times[0], round, budget_ms, every_tick_moved);
+    TimeTicks(browser, opaque, times[1], round, budget_ms, every_tick_moved);
   }
   // Both show the file's own colour at the bottom-left corner.
   const gifwriter::Rgb key = Colors()[0];
@@ -293,6 +309,29 @@ void BrowserPerTick(int width, int height, double budget_ms) {
   const double c = Median(times[0]), b = Median(times[1]);
   std::printf("%dx%d %.3f %.3f %.2f%s%s\n", width, height, c, b, b / c,
               right ? "" : "  (the browser-rule control's corner was not painted as expected)",
+              every_tick_moved ? "" : "  (a tick did not move to the next frame)");
+  std::fflush(stdout);
+}
+
+// The browser-rule control's tick for a file with transparent pixels (a
+// quarter of them, in bands, changing each frame) over a colour and with
+// colour 0, where each tick also shapes the window to the canvas: the same
+// file in turn, one stage at a time, so that neither covers the other:
+// "SIZE colour_ms colour0_ms colour0/colour", medians.
+void TransparentPerTick(int width, int height, double budget_ms) {
+  const Bytes file = Animation(width, height, true, 1000);
+  std::vector<double> times[2];
+  bool every_tick_moved = true, shaped = true;
+  for (int round = 0; round < 5; ++round)
+    for (int kind = 0; kind < 2; ++kind) {
+      Stage<TBrowserGif> stage(width, height);
+      if (kind == 1) stage.Shown().SetTransparent();
+      TimeTicks(stage, file, times[kind], round, budget_ms, every_tick_moved);
+      if (kind == 1) shaped = shaped && stage.Shaped();
+    }
+  const double c = Median(times[0]), t = Median(times[1]);
+  std::printf("%dx%d %.3f %.3f %.2f%s%s\n", width, height, c, t, t / c,
+              shaped ? "" : "  (the colour-0 panel had no region)",
               every_tick_moved ? "" : "  (a tick did not move to the next frame)");
   std::fflush(stdout);
 }
@@ -359,6 +398,12 @@ int main(int argc, char** argv) {
   std::printf("# size control_ms browser_ms browser/control\n");
   for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})
     BrowserPerTick(w, h, 1000.0 * seconds / 5);
+  std::printf(
+      "# the browser-rule control's tick, a file with transparent pixels, over a colour and with colour 0, in "
+      "turn, medians\n");
+  std::printf("# size colour_ms colour0_ms colour0/colour\n");
+  for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})
+    TransparentPerTick(w, h, 1000.0 * seconds / 5);
   std::printf(
       "# the browser-rule control's memory: name frames screen frames_KiB canvas_KiB a_picture_a_frame_KiB "
       "process_KiB windows\n");

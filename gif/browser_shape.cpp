@@ -31,11 +31,15 @@ bool TBrowserShape::Update(const uint32_t* canvas, int top, int bottom) {
   for (int y = top; y < bottom; ++y) {
     const uint32_t* row = canvas + static_cast<size_t>(y) * static_cast<size_t>(width_);
     scratch_.clear();
+    // Four pixels at a time through the inside of a run.
+    constexpr uint32_t kClear = TBrowserCompositor::kClear;
     for (int x = 0; x < width_;) {
-      while (x < width_ && TBrowserCompositor::IsClear(row[x])) ++x;
+      while (x + 4 <= width_ && (row[x] & row[x + 1] & row[x + 2] & row[x + 3] & kClear) != 0) x += 4;
+      while (x < width_ && (row[x] & kClear) != 0) ++x;
       if (x == width_) break;
       const int start = x;
-      while (x < width_ && !TBrowserCompositor::IsClear(row[x])) ++x;
+      while (x + 4 <= width_ && ((row[x] | row[x + 1] | row[x + 2] | row[x + 3]) & kClear) == 0) x += 4;
+      while (x < width_ && (row[x] & kClear) == 0) ++x;
       scratch_.push_back(start);
       scratch_.push_back(x);
     }

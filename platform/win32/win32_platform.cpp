@@ -332,27 +332,59 @@ class Win32PanelWindow final : public TPanelWindow {
   void ControlRemoved(TGraphicControl&) override {
     if (shaped_) SetRegion(nullptr);
   }
-  // A region of the rectangles, in the order they come (Win32's own).
+  // A region of the rectangles, in the order they come (Win32's own). Each
+  // band's rectangles make a region of their own, and the bands are joined
+  // in pairs, then pairs of pairs: ExtCreateRegion adds rectangles one at a
+  // time to all it holds, which costs as the square of their number.
   HRGN RegionOf(const std::vector<TRect>& rects) {
     static_assert(sizeof(TRect) == sizeof(RECT) && offsetof(TRect, Bottom) == offsetof(RECT, bottom));
-    const size_t bytes = rects.size() * sizeof(RECT);
+    std::vector<HRGN>& bands = bands_;
+    bands.clear();
+    auto drop_all = [&] {
+      for (HRGN band : bands) Delete(band);
+      bands.clear();
+    };
+    for (size_t i = 0; i < rects.size();) {
+      size_t end = i;
+      while (end < rects.size() && rects[end].Top == rects[i].Top) ++end;
+      HRGN band = BandRegion(rects.data() + i, end - i);
+      if (band == nullptr) {
+        drop_all();
+        throw EOutOfMemory();
+      }
+      bands.push_back(band);
+      i = end;
+    }
+    if (bands.empty()) {
+      HRGN none = Made(CreateRectRgn(0, 0, 0, 0));
+      if (none == nullptr) throw EOutOfMemory();
+      return none;
+    }
+    for (size_t step = 1; step < bands.size(); step *= 2)
+      for (size_t k = 0; k + step < bands.size(); k += 2 * step) {
+        if (CombineRgn(bands[k], bands[k], bands[k + step], RGN_OR) == ERROR) {
+          drop_all();
+          throw EOutOfMemory();
+        }
+        Delete(bands[k + step]);
+        bands[k + step] = nullptr;
+      }
+    HRGN whole = bands[0];
+    bands.clear();
+    return whole;
+  }
+  // The rectangles of one band as a region.
+  HRGN BandRegion(const TRect* rects, size_t count) {
+    const size_t bytes = count * sizeof(RECT);
     region_data_.resize(sizeof(RGNDATAHEADER) + bytes);
     auto* data = reinterpret_cast<RGNDATA*>(region_data_.data());
     data->rdh.dwSize = sizeof(RGNDATAHEADER);
     data->rdh.iType = RDH_RECTANGLES;
-    data->rdh.nCount = static_cast<DWORD>(rects.size());
+    data->rdh.nCount = static_cast<DWORD>(count);
     data->rdh.nRgnSize = static_cast<DWORD>(bytes);
-    RECT box{0, 0, 0, 0};
-    if (!rects.empty()) box = RECT{rects.front().Left, rects.front().Top, rects.front().Right, rects.back().Bottom};
-    for (const TRect& r : rects) {
-      box.left = std::min<LONG>(box.left, r.Left);
-      box.right = std::max<LONG>(box.right, r.Right);
-    }
-    data->rdh.rcBound = box;
-    if (bytes != 0) std::memcpy(data->Buffer, rects.data(), bytes);
-    HRGN region = Made(ExtCreateRegion(nullptr, static_cast<DWORD>(region_data_.size()), data));
-    if (region == nullptr) throw EOutOfMemory();
-    return region;
+    data->rdh.rcBound = RECT{rects[0].Left, rects[0].Top, rects[count - 1].Right, rects[0].Bottom};
+    std::memcpy(data->Buffer, rects, bytes);
+    return Made(ExtCreateRegion(nullptr, static_cast<DWORD>(region_data_.size()), data));
   }
   void PaintWindow() {
     PAINTSTRUCT ps;
@@ -391,8 +423,10 @@ class Win32PanelWindow final : public TPanelWindow {
   HWND window_ = nullptr;
   TColor color_;
   DcSurface canvas_;
-  // The region's data handed to ExtCreateRegion, kept for the next.
+  // A band's data handed to ExtCreateRegion, and the bands' regions while
+  // they are joined, kept for the next.
   std::vector<uint8_t> region_data_;
+  std::vector<HRGN> bands_;
   bool shaped_ = false;
   TWindowGoneHandler gone_;
 };
