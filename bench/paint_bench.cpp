@@ -23,7 +23,8 @@
 // "SIZE control_ms browser_ms browser/control"; then the browser-rule
 // control's tick for a file with transparent pixels over a colour against
 // with colour 0 (its window shaped each tick): "SIZE colour_ms colour0_ms
-// colour0/colour"; then what it takes for a few
+// colour0/colour", and of the colour-0 tick what reading the canvas's shape
+// and handing the window its region take; then what it takes for a few
 // animations (two generated ones, and each FILE given): its frames as the
 // decoder holds them, its canvas, what a picture a frame would take, what
 // the process holds for the animation, and its windows.
@@ -43,6 +44,7 @@
 #include "base/files.h"
 #include "gif/animated_gif.h"
 #include "gif/browser_gif.h"
+#include "gif/browser_shape.h"
 #include "platform/application.h"
 #include "platform/windowing.h"
 #include "tools/common/private_bytes.h"
@@ -131,6 +133,7 @@ class Stage {
     control_.TimerWndProc(tick);
     GdiFlush();
   }
+  void SetRegion(const std::vector<TRect>& rects) { panel_->SetRegion(&rects); }
   // Whether the panel has a region of more than one rectangle.
   bool Shaped() const {
     HRGN region = CreateRectRgn(0, 0, 0, 0);
@@ -329,9 +332,40 @@ void TransparentPerTick(int width, int height, double budget_ms) {
       TimeTicks(stage, file, times[kind], round, budget_ms, every_tick_moved);
       if (kind == 1) shaped = shaped && stage.Shaped();
     }
+  // Of the colour-0 tick: reading the shape of the canvas (the frame's rows
+  // read again, its rectangles made) and handing the window its region
+  // (the region made, SetWindowRgn, what it uncovered invalidated), for the
+  // two frames in turn.
+  std::vector<double> reading, handing;
+  {
+    Stage<TBrowserGif> stage(width, height);
+    stage.Shown().SetTransparent();
+    stage.Show(file);
+    std::vector<uint32_t> canvases[2];
+    std::vector<TRect> rects[2];
+    for (int k = 0; k < 2; ++k) {
+      stage.Shown().ShowFrame(k);
+      canvases[k] = stage.Shown().Screen();
+    }
+    TBrowserShape shape;
+    shape.Reset(width, height);
+    for (int i = 0; i < 20; ++i) {
+      const double start = Now();
+      shape.Update(canvases[i % 2].data(), 0, height);
+      const std::vector<TRect>& made = shape.Rects(0, 0);
+      reading.push_back(Now() - start);
+      rects[i % 2] = made;
+    }
+    for (int i = 0; i < 20; ++i) {
+      const double start = Now();
+      stage.SetRegion(rects[i % 2]);
+      GdiFlush();
+      handing.push_back(Now() - start);
+    }
+  }
   const double c = Median(times[0]), t = Median(times[1]);
-  std::printf("%dx%d %.3f %.3f %.2f%s%s\n", width, height, c, t, t / c,
-              shaped ? "" : "  (the colour-0 panel had no region)",
+  std::printf("%dx%d %.3f %.3f %.2f  (of it: shape read %.3f, region handed %.3f)%s%s\n", width, height, c, t, t / c,
+              Median(reading), Median(handing), shaped ? "" : "  (the colour-0 panel had no region)",
               every_tick_moved ? "" : "  (a tick did not move to the next frame)");
   std::fflush(stdout);
 }
