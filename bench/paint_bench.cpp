@@ -386,14 +386,16 @@ int UtilityWindows() {
 
 // What an animation takes in the browser-rule control: its frames as the
 // decoder holds them (indices) and its one canvas, against a picture a
-// frame; then what the process holds for it once the load has returned
-// (committed private memory, the file given in memory not counted) and its
-// windows: "NAME frames WxH frames_KiB canvas_KiB per_frame_pictures_KiB
-// process_KiB windows".
-void BrowserMemory(const std::string& name, const Bytes& file) {
+// frame (over a colour, and for each FILE with colour 0 too, whose canvas
+// column holds the room its shape may take); then what the process holds for
+// it once the load has returned (committed private memory, the file given in
+// memory not counted) and its windows: "NAME frames WxH frames_KiB
+// canvas_KiB per_frame_pictures_KiB process_KiB windows".
+void BrowserMemory(const std::string& name, const Bytes& file, bool transparent = false) {
   const size_t private_before = PrivateBytes();
   const int windows_before = UtilityWindows();
   TBrowserGif control;
+  if (transparent) control.SetTransparent();
   try {
     control.LoadGifFromMemory(name, file.data(), file.size());
   } catch (const std::exception& e) {
@@ -403,7 +405,8 @@ void BrowserMemory(const std::string& name, const Bytes& file) {
   const size_t frames = control.Frames().BudgetUsed(), canvas = control.BytesUsed() - frames;
   const double pictures = 4.0 * control.ScreenWidth() * control.ScreenHeight() * control.FrameCount();
   const double process = (static_cast<double>(PrivateBytes()) - static_cast<double>(private_before)) / 1024.0;
-  std::printf("%s %d %dx%d %.0f %.0f %.0f %.0f %d\n", name.c_str(), control.FrameCount(), control.ScreenWidth(),
+  std::printf("%s%s %d %dx%d %.0f %.0f %.0f %.0f %d\n", name.c_str(), transparent ? " (colour 0)" : "",
+              control.FrameCount(), control.ScreenWidth(),
               control.ScreenHeight(), frames / 1024.0, canvas / 1024.0, pictures / 1024.0, process,
               UtilityWindows() - windows_before);
   std::fflush(stdout);
@@ -445,7 +448,9 @@ int main(int argc, char** argv) {
   BrowserMemory("many-small-2000x2000", ManySmallFrames(2000, 300));
   for (int i = 2; i < argc; ++i) {
     try {
-      BrowserMemory(argv[i], ReadWholeFile(argv[i]));
+      const Bytes file = ReadWholeFile(argv[i]);
+      BrowserMemory(argv[i], file);
+      BrowserMemory(argv[i], file, true);
     } catch (const std::exception& e) {
       std::printf("%s: %s\n", argv[i], e.what());
     }
