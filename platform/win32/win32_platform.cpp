@@ -247,6 +247,7 @@ class Win32PanelWindow final : public TPanelWindow {
   ~Win32PanelWindow() override {
     DetachControls();
     DestroyOwnedWindow(window_);
+    Delete(shown_);
   }
   TWindowHandle Handle() const override { return reinterpret_cast<TWindowHandle>(window_); }
   void OnWindowGone(TWindowGoneHandler handler) override { gone_ = std::move(handler); }
@@ -277,31 +278,44 @@ class Win32PanelWindow final : public TPanelWindow {
       // Whole again: all of it painted anew, over what was beneath.
       SetWindowRgn(window_, nullptr, FALSE);
       shaped_ = false;
+      Delete(shown_);
+      shown_ = nullptr;
       ::InvalidateRect(window_, nullptr, TRUE);
       return;
     }
     HRGN shape = RegionOf(*rects);
     // What the window covered and no longer does: its parent, and the
     // windows beneath it there, paint it again. What it newly covers, the
-    // caller paints (a tick paints the part that changed).
+    // caller paints (a tick paints the part that changed). The window's
+    // region is our own copy of the last one handed over, not asked of the
+    // system: GetWindowRgn makes the region again from its rectangles, one
+    // at a time under Wine, as costly as handing it over.
     HRGN exposed = Made(CreateRectRgn(0, 0, 0, 0));
-    if (exposed == nullptr) {
+    HRGN kept = Made(CreateRectRgn(0, 0, 0, 0));
+    if (exposed == nullptr || kept == nullptr || CombineRgn(kept, shape, nullptr, RGN_COPY) == ERROR) {
       Delete(shape);
+      Delete(exposed);
+      Delete(kept);
       throw EOutOfMemory();
     }
-    if (GetWindowRgn(window_, exposed) == ERROR) {
+    if (shown_ != nullptr) {
+      CombineRgn(exposed, shown_, shape, RGN_DIFF);
+    } else {
       RECT client{};
       GetClientRect(window_, &client);
       SetRectRgn(exposed, 0, 0, client.right, client.bottom);
+      CombineRgn(exposed, exposed, shape, RGN_DIFF);
     }
-    CombineRgn(exposed, exposed, shape, RGN_DIFF);
     // The system owns the region from here: it deletes it with the next
     // one or the window.
     if (SetWindowRgn(window_, shape, FALSE) != 0) {
       ++g_ledger.HandedOver;
       shaped_ = true;
+      Delete(shown_);
+      shown_ = kept;
     } else {
       Delete(shape);
+      Delete(kept);
     }
     RECT bounds{};
     const HWND parent = GetParent(window_);
@@ -428,6 +442,8 @@ class Win32PanelWindow final : public TPanelWindow {
   std::vector<uint8_t> region_data_;
   std::vector<HRGN> bands_;
   bool shaped_ = false;
+  // A copy of the region last handed over, while the window has one.
+  HRGN shown_ = nullptr;
   TWindowGoneHandler gone_;
 };
 
