@@ -135,15 +135,15 @@ void TBrowserGif::SetBackground() {
   Invalidate();
 }
 
-void TBrowserGif::Reshape(const TRect& changed) {
-  if (!Transparent_) return;
+void TBrowserGif::Reshape(const TRect& changed, const TRect& paint) {
+  if (!Transparent_) return PaintPart(paint);
   const bool moved = Shape_.Update(Compositor_.Pixels(), changed.Top, changed.Bottom);
   if (Parent() == nullptr) {
     Shaped_ = nullptr;
     return;
   }
-  if (!moved && Shaped_ == Parent()) return;
-  Parent()->SetRegion(Shape_.GaveUp() ? nullptr : &Shape_.Rects(Left(), Top()));
+  if (!moved && Shaped_ == Parent()) return PaintPart(paint);
+  Parent()->SetRegionAndPaint(Shape_.GaveUp() ? nullptr : &Shape_.Rects(Left(), Top()), [&] { PaintPart(paint); });
   Shaped_ = Parent();
 }
 
@@ -152,7 +152,7 @@ void TBrowserGif::Unshape() {
   Shaped_ = nullptr;
 }
 
-TRect TBrowserGif::Composite(int i) {
+TRect TBrowserGif::Composite(int i, bool paint) {
   if (i == FrameIndex_) return TRect{};
   TRect changed;
   int from = FrameIndex_;
@@ -168,7 +168,7 @@ TRect TBrowserGif::Composite(int i) {
     changed = Union(changed, Compositor_.Draw(BrowserViewOf(*Decoder_.GetFrame(j))));
   }
   FrameIndex_ = i;
-  Reshape(changed);
+  Reshape(changed, paint ? changed : TRect{});
   return changed;
 }
 
@@ -190,7 +190,7 @@ bool TBrowserGif::ShowFrame(int frame) {
   if (frame < 0 || frame >= Decoder_.FrameCount()) return false;
   StopTimer();
   Paused_ = true;
-  PaintPart(Composite(frame));
+  Composite(frame, true);
   return true;
 }
 
@@ -238,7 +238,7 @@ void TBrowserGif::Tick() {
   }
   const int delay = BrowserDelayMs(Decoder_.GetFrame(next)->ControlBlock.DelayTime);
   SetTimerInterval(NextFrameWait(now, FrameDue_, FrameDelay(), delay));
-  PaintPart(Composite(next));
+  Composite(next, true);
 }
 
 void TBrowserGif::PaintPart(const TRect& part) {

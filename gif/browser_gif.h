@@ -106,14 +106,15 @@ class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
   // load is done.
   void ScreenRead(const TScreenInfo&) override {}
   void PassDone(const TGifImage&, int) override;
-  // Composites frame i into the canvas, from the frame shown; returns the
-  // part that changed.
-  TRect Composite(int i);
+  // Composites frame i into the canvas, from the frame shown, and with
+  // paint draws the part that changed; returns that part.
+  TRect Composite(int i, bool paint = false);
   // The background set anew: the canvas made again up to the frame shown.
   void SetBackground();
   // Transparent, the shape read again where the canvas changed
-  // and, when it changed or the parent is another, handed to the parent.
-  void Reshape(const TRect& changed);
+  // and, when it changed or the parent is another, handed to the parent;
+  // the part paint of the canvas drawn with it.
+  void Reshape(const TRect& changed, const TRect& paint = TRect{});
   // The parent's window whole again, if it holds the shape.
   void Unshape();
   // Draws part of the canvas at once.

@@ -1,6 +1,7 @@
 // A windowless control that paints on the window of its parent.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/drawing.h"
@@ -29,6 +30,13 @@ class TControlParent {
   // beneath it. Null: the whole window. A control that shapes the window
   // is alone on it; its removal makes the window whole again.
   virtual void SetRegion(const std::vector<TRect>* rects) = 0;
+  // SetRegion, with paint drawing the control's part that changed with the
+  // new shape: a window system may draw it more cheaply before the window
+  // takes the shape, clipped to it, than right after.
+  virtual void SetRegionAndPaint(const std::vector<TRect>* rects, const std::function<void()>& paint) {
+    SetRegion(rects);
+    paint();
+  }
   // The control's drawing surface: origin at the control's top-left corner,
   // clipped to its bounds (and to the area being repainted during a repaint).
   virtual TSurface& ControlCanvas(TGraphicControl& control) = 0;

@@ -275,18 +275,59 @@ class Win32PanelWindow final : public TPanelWindow {
   void SetRegion(const std::vector<TRect>* rects) override {
     if (window_ == nullptr) return;
     if (rects == nullptr) {
-      // Whole again: all of it painted anew, over what was beneath.
       SetWindowRgn(window_, nullptr, FALSE);
-      shaped_ = false;
-      Delete(shown_);
-      shown_ = nullptr;
-      ::InvalidateRect(window_, nullptr, TRUE);
+      Unshaped();
       return;
     }
+    HandOver(RegionOf(*rects), false);
+  }
+  void SetRegionAndPaint(const std::vector<TRect>* rects, const std::function<void()>& paint) override {
+    if (window_ == nullptr || rects == nullptr || !shaped_ || rects->size() < kLiftedFrom) {
+      SetRegion(rects);
+      paint();
+      return;
+    }
+    // The first drawing after a new region makes the region of what the
+    // window shows again, from its rectangles one at a time under Wine, at a
+    // cost that grows as their square (a 1000 x 1000 frame of bands: ten
+    // times the tick). With no region the window shows a rectangle: drawn
+    // then, clipped to the new shape, only the pixels that show are drawn,
+    // and what lies beneath the rest stays on the screen.
     HRGN shape = RegionOf(*rects);
+    SetWindowRgn(window_, nullptr, FALSE);
+    lifted_clip_ = shape;
+    std::exception_ptr failure;
+    try {
+      paint();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lifted_clip_ = nullptr;
+    HandOver(shape, true);
+    if (failure) std::rethrow_exception(failure);
+  }
+  TSurface& ControlCanvas(TGraphicControl& control) override {
+    // Without a window, a surface that draws nowhere.
+    HDC dc = window_ != nullptr ? GetDC(window_) : nullptr;  // the window's own: no release needed
+    if (dc != nullptr) {
+      SetViewportOrgEx(dc, control.Left(), control.Top(), nullptr);
+      SelectClipRgn(dc, lifted_clip_);
+      IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
+    }
+    canvas_.Attach(dc);
+    return canvas_;
+  }
+
+ private:
+  void ControlRemoved(TGraphicControl&) override {
+    if (shaped_) SetRegion(nullptr);
+  }
+  // Hands the window shape, its new region (lifted: the window's region was
+  // taken away for a drawing, its copy kept).
+  void HandOver(HRGN shape, bool lifted) {
     // What the window covered and no longer does: its parent, and the
     // windows beneath it there, paint it again. What it newly covers, the
-    // caller paints (a tick paints the part that changed). The window's
+    // caller paints (a tick the part that changed, before or after). The window's
     // region is our own copy of the last one handed over, not asked of the
     // system: GetWindowRgn makes the region again from its rectangles, one
     // at a time under Wine, as costly as handing it over.
@@ -296,6 +337,7 @@ class Win32PanelWindow final : public TPanelWindow {
       Delete(shape);
       Delete(exposed);
       Delete(kept);
+      if (lifted) Unshaped();
       throw EOutOfMemory();
     }
     if (shown_ != nullptr) {
@@ -316,6 +358,11 @@ class Win32PanelWindow final : public TPanelWindow {
     } else {
       Delete(shape);
       Delete(kept);
+      if (lifted) {
+        Unshaped();
+        Delete(exposed);
+        return;
+      }
     }
     RECT bounds{};
     const HWND parent = GetParent(window_);
@@ -330,21 +377,12 @@ class Win32PanelWindow final : public TPanelWindow {
     }
     Delete(exposed);
   }
-  TSurface& ControlCanvas(TGraphicControl& control) override {
-    // Without a window, a surface that draws nowhere.
-    HDC dc = window_ != nullptr ? GetDC(window_) : nullptr;  // the window's own: no release needed
-    if (dc != nullptr) {
-      SetViewportOrgEx(dc, control.Left(), control.Top(), nullptr);
-      SelectClipRgn(dc, nullptr);
-      IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
-    }
-    canvas_.Attach(dc);
-    return canvas_;
-  }
-
- private:
-  void ControlRemoved(TGraphicControl&) override {
-    if (shaped_) SetRegion(nullptr);
+  // The window whole: all of it painted anew, over what was beneath.
+  void Unshaped() {
+    shaped_ = false;
+    Delete(shown_);
+    shown_ = nullptr;
+    ::InvalidateRect(window_, nullptr, TRUE);
   }
   // A region of the rectangles, in the order they come (Win32's own). Each
   // band's rectangles make a region of their own, and the bands are joined
@@ -444,6 +482,11 @@ class Win32PanelWindow final : public TPanelWindow {
   bool shaped_ = false;
   // A copy of the region last handed over, while the window has one.
   HRGN shown_ = nullptr;
+  // The shape that drawing is clipped to while the region is taken away.
+  HRGN lifted_clip_ = nullptr;
+  // Shapes of fewer rectangles are handed over before the drawing: taking
+  // the region away and giving it back costs more than drawing after.
+  static constexpr size_t kLiftedFrom = 256;
   TWindowGoneHandler gone_;
 };
 

@@ -86,19 +86,23 @@ TEST_F(BrowserStage, TheRgbTransferPaintsThePartAskedForAndCaptureReadsItBack) {
                                           panel, image[9], image[10], panel}));
 }
 
-// A file of 16 x 8 that looks otherwise at each frame: bands over the
-// file's own colours, with index 0 transparent in a pattern of holes
-// (holes: none, or every third pixel).
-gifwriter::Bytes Bands(int colour_shift, bool holes) {
+// A file of width x height that looks otherwise at each frame: bands over
+// the file's own colours, with index 0 transparent in a pattern of holes
+// (holes: none, or every third pixel in both frames and every fifth, other
+// ones in each frame).
+gifwriter::Bytes Bands(int colour_shift, bool holes, int width = 16, int height = 8) {
   gifwriter::GifBuilder gif;
-  gif.Header().Screen(16, 8, 2, 0,
+  gif.Header().Screen(static_cast<uint16_t>(width), static_cast<uint16_t>(height), 2, 0,
                       {{0, 0, 0}, {250, 0, 0}, {0, 0, 250}, {9, 9, 9}, {0, 200, 0}, {200, 200, 0}, {0, 90, 90}, {90, 0, 90}})
       .Looping(0);
   for (int k = 0; k < 2; ++k) {
-    std::vector<uint8_t> p(16 * 8);
+    std::vector<uint8_t> p(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (size_t i = 0; i < p.size(); ++i)
-      p[i] = holes && (i + static_cast<size_t>(k)) % 3 == 0 ? 0 : static_cast<uint8_t>(1 + (i / 4 + k + colour_shift) % 7);
-    gif.GraphicControl(holes ? 1 | 2 << 2 : 0, 10, 0).Image(0, 0, 16, 8, p, 3);
+      p[i] = holes && (i % 3 == 0 || (i + static_cast<size_t>(k)) % 5 == 0)
+                 ? 0
+                 : static_cast<uint8_t>(1 + (i / 4 + k + colour_shift) % 7);
+    gif.GraphicControl(holes ? 1 | 2 << 2 : 0, 10, 0)
+        .Image(0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height), p, 3);
   }
   return gif.Trailer().bytes();
 }
@@ -108,15 +112,22 @@ gifwriter::Bytes Bands(int colour_shift, bool holes) {
 // as it is now (its frame changed, the sticker moved); the GDI objects made
 // balance against those deleted and those the system took. The panel
 // beneath is larger than its control: what is exposed outside the control
-// is repainted too.
+// is repainted too. A small sticker, and one whose shape has hundreds of
+// rectangles (a shape the panel may draw with its region taken away).
 TEST_F(BrowserStage, WhereTheCanvasIsClearTheWindowBeneathShows) {
   const TGdiLedger ledger_before = GdiLedger();
-  const gifwriter::Bytes under_file = Bands(0, false), sticker_file = Bands(3, true);
+  const gifwriter::Bytes under_file = Bands(0, false);
   TBrowserGif under;
   under.SetParent(panel_.get());
   under.LoadGifFromMemory("under.gif", under_file.data(), under_file.size());
   std::unique_ptr<TPanelWindow> top_panel = CreatePanelWindow(reinterpret_cast<TWindowHandle>(top_), clBtnFace);
-  {
+  const struct {
+    int width, height;
+  } sizes[] = {{16, 8}, {40, 24}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << "sticker " << size.width << " x " << size.height);
+    const int w = size.width, h = size.height;
+    const gifwriter::Bytes sticker_file = Bands(3, true, w, h);
     TBrowserGif sticker;
     sticker.SetParent(top_panel.get());
     sticker.SetTransparent();
@@ -127,7 +138,7 @@ TEST_F(BrowserStage, WhereTheCanvasIsClearTheWindowBeneathShows) {
     for (const auto& step : steps) {
       SCOPED_TRACE(testing::Message() << "frames " << step.under_frame << ", " << step.sticker_frame << " at "
                                       << step.left << "," << step.top);
-      top_panel->SetBounds(step.left, step.top, 16, 8);
+      top_panel->SetBounds(step.left, step.top, w, h);
       // A new child window goes beneath its siblings: raised, as attaching
       // it to a host's window does.
       SetWindowPos(reinterpret_cast<HWND>(top_panel->Handle()), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -135,22 +146,22 @@ TEST_F(BrowserStage, WhereTheCanvasIsClearTheWindowBeneathShows) {
       ASSERT_TRUE(sticker.ShowFrame(step.sticker_frame));
       Pump();
       std::vector<uint32_t> seen;
-      ASSERT_TRUE(CaptureWindowPixels(reinterpret_cast<TWindowHandle>(top_), TRect{0, 0, 48, 48}, seen));
+      ASSERT_TRUE(CaptureWindowPixels(reinterpret_cast<TWindowHandle>(top_), TRect{0, 0, 64, 64}, seen));
       int holes = 0, mismatches = 0;
-      for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 48; ++x) {
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
           const int sx = x - step.left, sy = y - step.top;
-          const bool in_sticker = sx >= 0 && sx < 16 && sy >= 0 && sy < 8;
+          const bool in_sticker = sx >= 0 && sx < w && sy >= 0 && sy < h;
           uint32_t expected = x < 32 && y < 32 ? 0x010203u : 0u;  // the panel beneath, or the black window
           if (x < 16 && y < 8) expected = under.Screen()[static_cast<size_t>(y) * 16 + static_cast<size_t>(x)];
           if (in_sticker) {
-            const uint32_t pixel = sticker.Screen()[static_cast<size_t>(sy) * 16 + static_cast<size_t>(sx)];
+            const uint32_t pixel = sticker.Screen()[static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)];
             if (TBrowserCompositor::IsClear(pixel))
               ++holes;
             else
               expected = pixel;
           }
-          mismatches += seen[static_cast<size_t>(y) * 48 + static_cast<size_t>(x)] != expected;
+          mismatches += seen[static_cast<size_t>(y) * 64 + static_cast<size_t>(x)] != expected;
         }
       EXPECT_GT(holes, 30);
       EXPECT_EQ(mismatches, 0);
