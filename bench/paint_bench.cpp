@@ -20,7 +20,13 @@
 //
 // First, the browser-rule control (TBrowserGif, ShowGif's display) beside
 // the control for the same opaque two-frame file, ticked the same way:
-// "SIZE control_ms browser_ms browser/control"; then what it takes for a few
+// "SIZE control_ms browser_ms browser/control"; then the browser-rule
+// control's tick for files with transparent pixels (bands, and a sticker)
+// over a colour against with colour 0 (its window shaped each tick): "FILE
+// SIZE colour_ms colour0_ms colour0/colour", ticks back to back and with the
+// host's loop between them, of the colour-0 tick what reading the canvas's
+// shape and handing the window its region take, and what the system's parts
+// of a new region cost; then what it takes for a few
 // animations (two generated ones, and each FILE given): its frames as the
 // decoder holds them, its canvas, what a picture a frame would take, what
 // the process holds for the animation, and its windows.
@@ -40,6 +46,7 @@
 #include "base/files.h"
 #include "gif/animated_gif.h"
 #include "gif/browser_gif.h"
+#include "gif/browser_shape.h"
 #include "platform/application.h"
 #include "platform/windowing.h"
 #include "tools/common/private_bytes.h"
@@ -75,6 +82,31 @@ Bytes Animation(int width, int height, bool transparent, uint16_t delay_cs, uint
             (x / 10 + y / 10 + frame) % 4 == 0 ? 0 : static_cast<uint8_t>(1 + (x / 7 + y / 13 + frame) % 15);
     p[static_cast<size_t>(height - 1) * static_cast<size_t>(width)] = 0;
     gif.GraphicControl(transparent ? 1 : 0, frame == 1 && second_delay_cs != 0 ? second_delay_cs : delay_cs)
+        .Descriptor(0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height))
+        .ImageData(4, gifwriter::LzwEncodeFast(p.data(), p.size(), 4));
+  }
+  return gif.Trailer().bytes();
+}
+
+// A sticker: a disc over nothing (colour 0), each frame cleared to nothing
+// after it, the disc 8 pixels further right in frame 1 than in frame 0, so
+// that every frame changes the shape, as a sticker that moves does: a few
+// large clear areas, the region a rectangle a row.
+Bytes Sticker(int width, int height, uint16_t delay_cs) {
+  GifBuilder gif;
+  gif.Header().Screen(static_cast<uint16_t>(width), static_cast<uint16_t>(height), 3, 0, Colors()).Looping(0);
+  const int radius = std::min(width, height) * 3 / 8;
+  for (int frame = 0; frame < 2; ++frame) {
+    const int cx = std::min(width, height) / 4 + radius / 2 + 8 * frame, cy = height / 2;
+    std::vector<uint8_t> p(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int dx = x - cx, dy = y - cy;
+        p[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+            dx * dx + dy * dy <= radius * radius ? static_cast<uint8_t>(1 + (x / 7 + y / 13 + frame) % 15) : 0;
+      }
+    // Disposal 2: the next frame starts from nothing again.
+    gif.GraphicControl(2 << 2 | 1, delay_cs)
         .Descriptor(0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height))
         .ImageData(4, gifwriter::LzwEncodeFast(p.data(), p.size(), 4));
   }
@@ -127,6 +159,14 @@ class Stage {
     TMessage tick{WM_TIMER, 1, 0, 0};
     control_.TimerWndProc(tick);
     GdiFlush();
+  }
+  void SetRegion(const std::vector<TRect>& rects) { panel_->SetRegion(&rects); }
+  // Whether the panel has a region of more than one rectangle.
+  bool Shaped() const {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetWindowRgn(reinterpret_cast<HWND>(panel_->Handle()), region);
+    DeleteObject(region);
+    return kind == COMPLEXREGION;
   }
   TColor PixelAt(int x, int y) const {
     HDC dc = GetDC(reinterpret_cast<HWND>(panel_->Handle()));
@@ -261,6 +301,27 @@ void VaryingDelays(double seconds) {
   std::fflush(stdout);
 }
 
+// One round of ticks of the file on the stage: a tenth of the budget, and
+// at least 5 ticks a round so far; whether each tick showed the other frame
+// joins moved. With host_loop, the messages a tick left (the repaints it
+// asked for) are dispatched before the next, untimed, as a host's message
+// loop does: it delivers WM_PAINT before the next WM_TIMER.
+template <class Control>
+void TimeTicks(Stage<Control>& stage, const Bytes& file, std::vector<double>& into, int round, double budget_ms,
+               bool& moved, bool host_loop = false) {
+  stage.Show(file);
+  stage.Tick();  // warm
+  const double end = Now() + budget_ms / 10;
+  do {
+    if (host_loop) Application().ProcessMessages();
+    const int before = stage.Shown().FrameIndex();
+    const double start = Now();
+    stage.Tick();
+    into.push_back(Now() - start);
+    moved = moved && stage.Shown().FrameIndex() != before;
+  } while (Now() < end || into.size() < static_cast<size_t>(5 * (round + 1)));
+}
+
 // The browser-rule control's tick (next frame composited into its canvas,
 // the changed part transferred as 32-bit pixels) against the control's, for
 // the same opaque file in turn: "SIZE control_ms browser_ms ratio", medians,
@@ -271,21 +332,9 @@ void BrowserPerTick(int width, int height, double budget_ms) {
   Stage<TBrowserGif> browser(width, height);
   std::vector<double> times[2];
   bool every_tick_moved = true;  // each tick showed the other frame
-  auto time = [&](auto& stage, std::vector<double>& into, int round) {
-    stage.Show(opaque);
-    stage.Tick();  // warm
-    const double end = Now() + budget_ms / 10;
-    do {
-      const int before = stage.Shown().FrameIndex();
-      const double start = Now();
-      stage.Tick();
-      into.push_back(Now() - start);
-      every_tick_moved = every_tick_moved && stage.Shown().FrameIndex() != before;
-    } while (Now() < end || into.size() < static_cast<size_t>(5 * (round + 1)));
-  };
   for (int round = 0; round < 5; ++round) {
-    time(control, times[0], round);
-    time(browser, times[1], round);
+    TimeTicks(control, opaque, times[0], round, budget_ms, every_tick_moved);
+    TimeTicks(browser, opaque, times[1], round, budget_ms, every_tick_moved);
   }
   // Both show the file's own colour at the bottom-left corner.
   const gifwriter::Rgb key = Colors()[0];
@@ -294,6 +343,166 @@ void BrowserPerTick(int width, int height, double budget_ms) {
   std::printf("%dx%d %.3f %.3f %.2f%s%s\n", width, height, c, b, b / c,
               right ? "" : "  (the browser-rule control's corner was not painted as expected)",
               every_tick_moved ? "" : "  (a tick did not move to the next frame)");
+  std::fflush(stdout);
+}
+
+// RGNDATA of rectangles, for ExtCreateRegion.
+std::vector<uint8_t> RegionData(const std::vector<TRect>& rects) {
+  std::vector<uint8_t> bytes(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+  auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+  data->rdh.dwSize = sizeof(RGNDATAHEADER);
+  data->rdh.iType = RDH_RECTANGLES;
+  data->rdh.nCount = static_cast<DWORD>(rects.size());
+  data->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
+  return bytes;
+}
+
+LRESULT CALLBACK PiecesProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ERASEBKGND) return 1;
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// What the system's parts of handing a window its region cost, for the two
+// shapes in turn, on a bare child window of a top-level one: making the
+// region at once (ExtCreateRegion of all rectangles), by a chain of
+// CombineRgn (a CreateRectRgn a rectangle), GetWindowRgn, SetWindowRgn
+// itself (without and with redraw), and the window's first paint after a
+// new region (its device context's visible region made again) against a
+// paint with the region unchanged, all of the window, SetDIBitsToDevice.
+void RegionPieces(const std::vector<TRect> (&rects)[2], int width, int height) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PiecesProcedure;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "GifstagePaintBenchPieces";
+  RegisterClassA(&wc);  // fails harmlessly once registered
+  HWND top = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+  HWND child = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width, height,
+                               top, nullptr, wc.hInstance, nullptr);
+  Application().ProcessMessages();
+  const std::vector<uint8_t> data[2] = {RegionData(rects[0]), RegionData(rects[1])};
+  auto at_once = [&](int k) {
+    return ExtCreateRegion(nullptr, static_cast<DWORD>(data[k].size()), reinterpret_cast<const RGNDATA*>(data[k].data()));
+  };
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0x203040);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = -height;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  HDC dc = GetDC(child);
+  auto paint = [&] {
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                      static_cast<UINT>(height), pixels.data(), reinterpret_cast<const BITMAPINFO*>(&header),
+                      DIB_RGB_COLORS);
+    GdiFlush();
+  };
+  enum { kAtOnce, kChain, kGet, kSet, kSetRedraw, kFirstPaint, kPaint, kPieces };
+  std::vector<double> t[kPieces];
+  for (int i = 0; i < 20; ++i) {
+    const int k = i % 2;
+    double start = Now();
+    HRGN region = at_once(k);
+    t[kAtOnce].push_back(Now() - start);
+    DeleteObject(region);
+    start = Now();
+    region = CreateRectRgn(0, 0, 0, 0);
+    for (const TRect& r : rects[k]) {
+      HRGN one = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
+      CombineRgn(region, region, one, RGN_OR);
+      DeleteObject(one);
+    }
+    t[kChain].push_back(Now() - start);
+    start = Now();
+    SetWindowRgn(child, region, FALSE);  // the system's from here
+    t[kSet].push_back(Now() - start);
+    HRGN got = CreateRectRgn(0, 0, 0, 0);
+    start = Now();
+    GetWindowRgn(child, got);
+    t[kGet].push_back(Now() - start);
+    DeleteObject(got);
+    start = Now();
+    paint();
+    t[kFirstPaint].push_back(Now() - start);
+    start = Now();
+    paint();
+    t[kPaint].push_back(Now() - start);
+    region = at_once(1 - k);
+    start = Now();
+    SetWindowRgn(child, region, TRUE);
+    t[kSetRedraw].push_back(Now() - start);
+    ValidateRect(child, nullptr);
+    ValidateRect(top, nullptr);
+  }
+  ReleaseDC(child, dc);
+  DestroyWindow(top);
+  std::printf(
+      "  %zu/%zu rectangles: ExtCreateRegion %.3f, CombineRgn chain %.3f, GetWindowRgn %.3f, SetWindowRgn %.3f (redraw "
+      "%.3f), first paint after %.3f, paint %.3f\n",
+      rects[0].size(), rects[1].size(), Median(t[kAtOnce]), Median(t[kChain]), Median(t[kGet]), Median(t[kSet]),
+      Median(t[kSetRedraw]), Median(t[kFirstPaint]), Median(t[kPaint]));
+}
+
+// The browser-rule control's tick for a file with transparent pixels (a
+// quarter of them, in bands, changing each frame) over a colour and with
+// colour 0, where each tick also shapes the window to the canvas: the same
+// file in turn, one stage at a time, so that neither covers the other:
+// "SIZE colour_ms colour0_ms colour0/colour", medians.
+void TransparentPerTick(const char* name, const Bytes& file, int width, int height, double budget_ms) {
+  // Over a colour, with colour 0; then both again with the host's loop
+  // between ticks.
+  std::vector<double> times[4];
+  bool every_tick_moved = true, shaped = true;
+  for (int round = 0; round < 5; ++round)
+    for (int kind = 0; kind < 4; ++kind) {
+      Stage<TBrowserGif> stage(width, height);
+      if (kind % 2 == 1) stage.Shown().SetTransparent();
+      TimeTicks(stage, file, times[kind], round, budget_ms / 2, every_tick_moved, kind >= 2);
+      if (kind % 2 == 1) shaped = shaped && stage.Shaped();
+    }
+  // Of the colour-0 tick: reading the shape of the canvas (the frame's rows
+  // read again, its rectangles made) and handing the window its region
+  // (the region made, SetWindowRgn, what it uncovered invalidated), for the
+  // two frames in turn, back to back and with the host's loop between.
+  std::vector<double> reading, handing, handing_after_loop;
+  std::vector<TRect> rects[2];
+  {
+    Stage<TBrowserGif> stage(width, height);
+    stage.Shown().SetTransparent();
+    stage.Show(file);
+    std::vector<uint32_t> canvases[2];
+    for (int k = 0; k < 2; ++k) {
+      stage.Shown().ShowFrame(k);
+      canvases[k] = stage.Shown().Screen();
+    }
+    TBrowserShape shape;
+    shape.Reset(width, height);
+    for (int i = 0; i < 20; ++i) {
+      const double start = Now();
+      shape.Update(canvases[i % 2].data(), 0, height);
+      const std::vector<TRect>& made = shape.Rects(0, 0);
+      reading.push_back(Now() - start);
+      rects[i % 2] = made;
+    }
+    for (int i = 0; i < 40; ++i) {
+      if (i >= 20) Application().ProcessMessages();
+      const double start = Now();
+      stage.SetRegion(rects[i % 2]);
+      GdiFlush();
+      (i < 20 ? handing : handing_after_loop).push_back(Now() - start);
+    }
+  }
+  const double c = Median(times[0]), t = Median(times[1]), lc = Median(times[2]), lt = Median(times[3]);
+  std::printf("%s %dx%d %.3f %.3f %.2f  host loop: %.3f %.3f %.2f  (of it: shape read %.3f, region handed %.3f, "
+              "after the host's loop %.3f)%s%s\n",
+              name, width, height, c, t, t / c, lc, lt, lt / lc, Median(reading), Median(handing),
+              Median(handing_after_loop),
+              shaped ? "" : "  (the colour-0 panel had no region)",
+              every_tick_moved ? "" : "  (a tick did not move to the next frame)");
+  RegionPieces(rects, width, height);
   std::fflush(stdout);
 }
 
@@ -313,14 +522,16 @@ int UtilityWindows() {
 
 // What an animation takes in the browser-rule control: its frames as the
 // decoder holds them (indices) and its one canvas, against a picture a
-// frame; then what the process holds for it once the load has returned
-// (committed private memory, the file given in memory not counted) and its
-// windows: "NAME frames WxH frames_KiB canvas_KiB per_frame_pictures_KiB
-// process_KiB windows".
-void BrowserMemory(const std::string& name, const Bytes& file) {
+// frame (over a colour, and for each FILE with colour 0 too, whose canvas
+// column holds the room its shape may take); then what the process holds for
+// it once the load has returned (committed private memory, the file given in
+// memory not counted) and its windows: "NAME frames WxH frames_KiB
+// canvas_KiB per_frame_pictures_KiB process_KiB windows".
+void BrowserMemory(const std::string& name, const Bytes& file, bool transparent = false) {
   const size_t private_before = PrivateBytes();
   const int windows_before = UtilityWindows();
   TBrowserGif control;
+  if (transparent) control.SetTransparent();
   try {
     control.LoadGifFromMemory(name, file.data(), file.size());
   } catch (const std::exception& e) {
@@ -330,7 +541,8 @@ void BrowserMemory(const std::string& name, const Bytes& file) {
   const size_t frames = control.Frames().BudgetUsed(), canvas = control.BytesUsed() - frames;
   const double pictures = 4.0 * control.ScreenWidth() * control.ScreenHeight() * control.FrameCount();
   const double process = (static_cast<double>(PrivateBytes()) - static_cast<double>(private_before)) / 1024.0;
-  std::printf("%s %d %dx%d %.0f %.0f %.0f %.0f %d\n", name.c_str(), control.FrameCount(), control.ScreenWidth(),
+  std::printf("%s%s %d %dx%d %.0f %.0f %.0f %.0f %d\n", name.c_str(), transparent ? " (colour 0)" : "",
+              control.FrameCount(), control.ScreenWidth(),
               control.ScreenHeight(), frames / 1024.0, canvas / 1024.0, pictures / 1024.0, process,
               UtilityWindows() - windows_before);
   std::fflush(stdout);
@@ -360,13 +572,25 @@ int main(int argc, char** argv) {
   for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})
     BrowserPerTick(w, h, 1000.0 * seconds / 5);
   std::printf(
+      "# the browser-rule control's tick, a file with transparent pixels, over a colour and with colour 0, in "
+      "turn, medians\n");
+  std::printf(
+      "# file size colour_ms colour0_ms colour0/colour, ticks back to back, then with the host's loop between ticks; "
+      "then of the system's parts of a new region, ms: its making, asking for it, handing it over, the paint after\n");
+  for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})
+    TransparentPerTick("bands", Animation(w, h, true, 1000), w, h, 1000.0 * seconds / 5);
+  for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})
+    TransparentPerTick("sticker", Sticker(w, h, 1000), w, h, 1000.0 * seconds / 5);
+  std::printf(
       "# the browser-rule control's memory: name frames screen frames_KiB canvas_KiB a_picture_a_frame_KiB "
       "process_KiB windows\n");
   BrowserMemory("two-1000x1000", Animation(1000, 1000, false, 10));
   BrowserMemory("many-small-2000x2000", ManySmallFrames(2000, 300));
   for (int i = 2; i < argc; ++i) {
     try {
-      BrowserMemory(argv[i], ReadWholeFile(argv[i]));
+      const Bytes file = ReadWholeFile(argv[i]);
+      BrowserMemory(argv[i], file);
+      BrowserMemory(argv[i], file, true);
     } catch (const std::exception& e) {
       std::printf("%s: %s\n", argv[i], e.what());
     }

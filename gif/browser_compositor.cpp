@@ -37,14 +37,8 @@ bool TBrowserCompositor::Reset(int width, int height, size_t saved_pixels) {
   return true;
 }
 
-void TBrowserCompositor::SetBackground(uint32_t colour, std::vector<uint32_t> backdrop, int backdrop_width,
-                                       int backdrop_height) {
-  colour_ = colour & 0xFFFFFFu;
-  const bool whole = backdrop_width > 0 && backdrop_height > 0 &&
-                     backdrop.size() >= static_cast<size_t>(backdrop_width) * static_cast<size_t>(backdrop_height);
-  backdrop_ = whole ? std::move(backdrop) : std::vector<uint32_t>{};
-  backdrop_width_ = whole ? backdrop_width : 0;
-  backdrop_height_ = whole ? backdrop_height : 0;
+void TBrowserCompositor::SetBackground(uint32_t colour, bool clear) {
+  background_ = (colour & 0xFFFFFFu) | (clear ? kClear : 0u);
   Clear();
 }
 
@@ -56,13 +50,7 @@ void TBrowserCompositor::Clear() {
 void TBrowserCompositor::FillBackground(const TRect& part) {
   for (int y = part.Top; y < part.Bottom; ++y) {
     uint32_t* row = canvas_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-    int x = part.Left;
-    if (y < backdrop_height_) {
-      const int end = std::min(part.Right, backdrop_width_);
-      const uint32_t* from = backdrop_.data() + static_cast<size_t>(y) * static_cast<size_t>(backdrop_width_);
-      for (; x < end; ++x) row[x] = from[x] & 0xFFFFFFu;
-    }
-    std::fill(row + x, row + std::max(x, part.Right), colour_);
+    std::fill(row + part.Left, row + part.Right, background_);
   }
 }
 

@@ -85,13 +85,17 @@ class TBrowserCompositor {
   }
   // The pixels of the screen a frame covers (those it keeps when it restores).
   static size_t ShownPixels(const TBrowserFrameView& frame, int width, int height);
+  // A canvas pixel with these bits set is clear: no frame shows there, and
+  // with a clear background (colour 0) neither does the window. Its low
+  // bits hold the colour, for whoever paints the canvas whole.
+  static constexpr uint32_t kClear = 0xFF000000u;
+  static bool IsClear(uint32_t pixel) { return (pixel & kClear) != 0; }
   // What shows where no frame has drawn or a disposal cleared: colour
-  // (0x00RRGGBB), or the backdrop's pixel where it reaches (backdrop_width
-  // x backdrop_height, 0x00RRGGBB, top row first; empty for none). The
-  // canvas starts again from it (Clear).
-  void SetBackground(uint32_t colour, std::vector<uint32_t> backdrop, int backdrop_width, int backdrop_height);
+  // (0x00RRGGBB), marked kClear when clear. The canvas starts again from it
+  // (Clear).
+  void SetBackground(uint32_t colour, bool clear);
   // The colour alone, for what is filled from now on.
-  void SetColour(uint32_t colour) { colour_ = colour & 0xFFFFFFu; }
+  void SetColour(uint32_t colour) { background_ = (background_ & kClear) | (colour & 0xFFFFFFu); }
   // The whole canvas back to the background, as before the first frame.
   void Clear();
 
@@ -103,7 +107,8 @@ class TBrowserCompositor {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // The canvas, 0x00RRGGBB, top row first.
+  // The canvas, 0x00RRGGBB (kClear marks where the background is clear),
+  // top row first.
   const uint32_t* Pixels() const { return canvas_.data(); }
   const std::vector<uint32_t>& Canvas() const { return canvas_; }
 
@@ -121,7 +126,6 @@ class TBrowserCompositor {
   // What the last frame asking for it covered, row by row, and where.
   std::vector<uint32_t> saved_;
   TRect saved_rect_;
-  uint32_t colour_ = 0;
-  std::vector<uint32_t> backdrop_;
-  int backdrop_width_ = 0, backdrop_height_ = 0;
+  // The background's pixel, kClear with it when clear.
+  uint32_t background_ = 0;
 };

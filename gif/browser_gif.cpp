@@ -18,6 +18,7 @@ TBrowserGif::TBrowserGif() {
 
 TBrowserGif::~TBrowserGif() {
   StopTimer();
+  Unshape();
   TimerWindow_.reset();
 }
 
@@ -53,6 +54,9 @@ void TBrowserGif::ClearGif() {
   Decoder_.Clear();
   Compositor_.Reset(0, 0, 0);
   CanvasBytes_ = 0;
+  Shape_.Reset(0, 0);
+  ShapeBytes_ = 0;
+  Unshape();
   FrameIndex_ = -1;
   Passes_ = 1;
   Pass_ = 0;
@@ -73,11 +77,14 @@ void TBrowserGif::Loaded() {
   const uint64_t bytes = TBrowserCompositor::BytesFor(width, height, saved);
   // Within the budget the frames had (kPixelBudget unless set smaller).
   const size_t budget = Decoder_.PixelBudget();
-  if (bytes > budget - std::min(Decoder_.BudgetUsed(), budget)) throw EOutOfMemory();
+  const uint64_t shape = Transparent_ ? TBrowserShape::BytesFor(width, height) : 0;
+  if (bytes + shape > budget - std::min(Decoder_.BudgetUsed(), budget)) throw EOutOfMemory();
   // The colour as the system gives it now (a system colour may have changed).
   Compositor_.SetColour(PackedRgb(ColorToRGB(Color_)));
   if (!Compositor_.Reset(width, height, saved)) throw EOutOfMemory();
   CanvasBytes_ = static_cast<size_t>(bytes);
+  ShapeBytes_ = static_cast<size_t>(shape);
+  Shape_.Reset(Transparent_ ? width : 0, height);
   // The control takes the canvas's size once the canvas is there: a file
   // whose canvas is refused leaves no control of that size behind.
   SetBounds(Left(), Top(), width, height);
@@ -87,7 +94,10 @@ void TBrowserGif::Loaded() {
   Passes_ = loops < 0 ? 1 : loops == 0 ? 0 : loops + 1;
   Pass_ = 0;
   FrameIndex_ = -1;
-  if (Decoder_.FrameCount() == 0) return;
+  if (Decoder_.FrameCount() == 0) {
+    Reshape(TRect{0, 0, width, height});
+    return;
+  }
   Composite(0);
   if (Decoder_.FrameCount() > 1) StartTimer(FrameDelay());
   Invalidate();
@@ -100,24 +110,57 @@ int TBrowserGif::FrameDelay() const {
 
 void TBrowserGif::SetColor(TColor color) {
   Color_ = color;
-  HasBackdrop_ = false;
-  SetBackground({}, 0, 0);
+  if (Transparent_) {
+    Transparent_ = false;
+    Shape_.Reset(0, 0);
+    ShapeBytes_ = 0;
+    Unshape();
+  }
+  SetBackground();
 }
 
-void TBrowserGif::SetBackdrop(std::vector<uint32_t> pixels, int width, int height) {
-  HasBackdrop_ = true;
-  SetBackground(std::move(pixels), width, height);
+void TBrowserGif::SetTransparent() {
+  if (!Transparent_) {
+    const int width = Compositor_.Width(), height = Compositor_.Height();
+    const uint64_t shape = TBrowserShape::BytesFor(width, height);
+    const size_t used = Decoder_.BudgetUsed() + CanvasBytes_, budget = Decoder_.PixelBudget();
+    if (shape > budget - std::min(used, budget)) throw EOutOfMemory();
+    Transparent_ = true;
+    ShapeBytes_ = static_cast<size_t>(shape);
+    Shape_.Reset(width, height);
+  }
+  SetBackground();
 }
 
-void TBrowserGif::SetBackground(std::vector<uint32_t> backdrop, int width, int height) {
-  Compositor_.SetBackground(PackedRgb(ColorToRGB(Color_)), std::move(backdrop), width, height);
+void TBrowserGif::SetBackground() {
+  Compositor_.SetBackground(PackedRgb(ColorToRGB(Color_)), Transparent_);
   const int shown = FrameIndex_;
   FrameIndex_ = -1;
-  if (shown >= 0) Composite(shown);
+  if (shown >= 0)
+    Composite(shown);
+  else
+    Reshape(TRect{0, 0, Compositor_.Width(), Compositor_.Height()});
   Invalidate();
 }
 
-TRect TBrowserGif::Composite(int i) {
+void TBrowserGif::Reshape(const TRect& changed, const TRect& paint) {
+  if (!Transparent_) return PaintPart(paint);
+  const bool moved = Shape_.Update(Compositor_.Pixels(), changed.Top, changed.Bottom);
+  if (Parent() == nullptr) {
+    Shaped_ = nullptr;
+    return;
+  }
+  if (!moved && Shaped_ == Parent()) return PaintPart(paint);
+  Parent()->SetRegionAndPaint(Shape_.GaveUp() ? nullptr : &Shape_.Rects(Left(), Top()), [&] { PaintPart(paint); });
+  Shaped_ = Parent();
+}
+
+void TBrowserGif::Unshape() {
+  if (Shaped_ != nullptr && Shaped_ == Parent()) Parent()->SetRegion(nullptr);
+  Shaped_ = nullptr;
+}
+
+TRect TBrowserGif::Composite(int i, bool paint) {
   if (i == FrameIndex_) return TRect{};
   TRect changed;
   int from = FrameIndex_;
@@ -133,6 +176,7 @@ TRect TBrowserGif::Composite(int i) {
     changed = Union(changed, Compositor_.Draw(BrowserViewOf(*Decoder_.GetFrame(j))));
   }
   FrameIndex_ = i;
+  Reshape(changed, paint ? changed : TRect{});
   return changed;
 }
 
@@ -154,7 +198,7 @@ bool TBrowserGif::ShowFrame(int frame) {
   if (frame < 0 || frame >= Decoder_.FrameCount()) return false;
   StopTimer();
   Paused_ = true;
-  PaintPart(Composite(frame));
+  Composite(frame, true);
   return true;
 }
 
@@ -202,7 +246,7 @@ void TBrowserGif::Tick() {
   }
   const int delay = BrowserDelayMs(Decoder_.GetFrame(next)->ControlBlock.DelayTime);
   SetTimerInterval(NextFrameWait(now, FrameDue_, FrameDelay(), delay));
-  PaintPart(Composite(next));
+  Composite(next, true);
 }
 
 void TBrowserGif::PaintPart(const TRect& part) {
@@ -211,6 +255,8 @@ void TBrowserGif::PaintPart(const TRect& part) {
 }
 
 void TBrowserGif::Paint() {
+  // A parent given after the load takes the shape at its first paint.
+  if (Transparent_ && Shaped_ != Parent()) Reshape(TRect{});
   if (FrameIndex_ < 0) return;
   PaintPart(TRect{0, 0, Compositor_.Width(), Compositor_.Height()});
 }

@@ -14,6 +14,7 @@
 
 #include "base/colors.h"
 #include "gif/browser_compositor.h"
+#include "gif/browser_shape.h"
 #include "gif/format/gif_decoder.h"
 #include "platform/graphic_control.h"
 #include "platform/messages.h"
@@ -39,14 +40,16 @@ class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
   void ClearGif();
 
   // The background: a colour (a colour code's TColor, or a system colour),
-  // or a backdrop of width x height pixels (0x00RRGGBB, top row first):
-  // what the host's window held beneath the animation, shown through its
-  // transparent pixels; past the backdrop's edges the colour shows. Setting
-  // the colour drops the backdrop. The frame shown stays.
+  // or transparent (colour 0): where the canvas is clear the control's window is
+  // not there (its parent's region, TControlParent::SetRegion), so that
+  // what lies beneath it shows, as beneath a browser's transparent pixels.
+  // Each sets the other aside; the frame shown stays. SetTransparent raises
+  // EOutOfMemory, changing nothing, when the shape's room does not fit the
+  // budget beside the animation loaded.
   void SetColor(TColor color);
   TColor Color() const { return Color_; }
-  void SetBackdrop(std::vector<uint32_t> pixels, int width, int height);
-  bool HasBackdrop() const { return HasBackdrop_; }
+  void SetTransparent();
+  bool Transparent() const { return Transparent_; }
 
   // Playing: the timer runs. Pause answers whether it was playing, Resume
   // whether it was paused (it then goes on from the frame shown, which
@@ -75,10 +78,14 @@ class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
   // frames).
   TGifDecoder& Frames() { return Decoder_; }
   const TGifDecoder& Frames() const { return Decoder_; }
-  // What the screen shows, 0x00RRGGBB, top row first.
+  // What the screen shows, 0x00RRGGBB, top row first; over a clear
+  // background, TBrowserCompositor::kClear marks where nothing shows.
   const std::vector<uint32_t>& Screen() const { return Compositor_.Canvas(); }
-  // What an animation takes: its frames (the decoder's budget) and canvas.
-  size_t BytesUsed() const { return Decoder_.BudgetUsed() + CanvasBytes_; }
+  // What an animation takes: its frames (the decoder's budget), canvas and,
+  // transparent, the room its shape may take.
+  size_t BytesUsed() const { return Decoder_.BudgetUsed() + CanvasBytes_ + ShapeBytes_; }
+  // The window's shape when transparent, for tests and tools.
+  const TBrowserShape& Shape() const { return Shape_; }
 
   void Paint() override;
   // The timer's messages (the benchmark delivers ticks through it).
@@ -100,11 +107,17 @@ class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
   // load is done.
   void ScreenRead(const TScreenInfo&) override {}
   void PassDone(const TGifImage&, int) override;
-  // Composites frame i into the canvas, from the frame shown; returns the
-  // part that changed.
-  TRect Composite(int i);
+  // Composites frame i into the canvas, from the frame shown, and with
+  // paint draws the part that changed; returns that part.
+  TRect Composite(int i, bool paint = false);
   // The background set anew: the canvas made again up to the frame shown.
-  void SetBackground(std::vector<uint32_t> backdrop, int width, int height);
+  void SetBackground();
+  // Transparent, the shape read again where the canvas changed
+  // and, when it changed or the parent is another, handed to the parent;
+  // the part paint of the canvas drawn with it.
+  void Reshape(const TRect& changed, const TRect& paint = TRect{});
+  // The parent's window whole again, if it holds the shape.
+  void Unshape();
   // Draws part of the canvas at once.
   void PaintPart(const TRect& part);
 
@@ -113,9 +126,13 @@ class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
   TGifDecoder Decoder_;
   TBrowserCompositor Compositor_;
   size_t CanvasBytes_ = 0;
+  TBrowserShape Shape_;
+  size_t ShapeBytes_ = 0;
+  // The parent that holds the shape; null when none does.
+  TControlParent* Shaped_ = nullptr;
   std::unique_ptr<TUtilityWindow> TimerWindow_;
   TColor Color_ = clBtnFace;
-  bool HasBackdrop_ = false;
+  bool Transparent_ = false;
   int FrameIndex_ = -1;  // the frame the canvas shows; -1 none yet
   int Passes_ = 1;
   int Pass_ = 0;

@@ -14,8 +14,8 @@ TGifSlots GifSlots;
 
 namespace {
 
-// The colour code for none: the animation's transparent pixels show what
-// the host's window held beneath it.
+// The colour code for none: where the animation is transparent its window
+// is not there, and the host's window shows through, whatever it draws.
 constexpr uint32_t kTransparent = 0;
 
 }  // namespace
@@ -33,25 +33,13 @@ int32_t TGifSlots::Show(uint32_t window_handle, const char* file_name, int32_t l
   const std::string name = file_name != nullptr ? file_name : "";
   if (!FileExists(name)) return 0;
   if (const auto value = ColorOfCode(color)) form->Gif().SetColor(*value);
+  if (color == kTransparent) form->Gif().SetTransparent();
   {
     // One load at a time, of either family.
     TLoadingMark<TBrowserForm> loading(HostState.LoadingBrowserForm, *form);
     form->Load(name);
   }
   if (form->LoadCancelled()) return 0;
-  if (color == kTransparent) {
-    // Taken before the animation's window appears, so it holds the host's
-    // own pixels alone. Without them (a place past any window's reach, say)
-    // the default colour shows.
-    TBrowserGif& gif = form->Gif();
-    const int64_t right = int64_t{left} + gif.ScreenWidth(), bottom = int64_t{top} + gif.ScreenHeight();
-    std::vector<uint32_t> beneath;
-    if (right <= INT32_MAX && bottom <= INT32_MAX) {
-      const TRect area{left, top, static_cast<int>(right), static_cast<int>(bottom)};
-      if (CaptureWindowPixels(window_handle, area, beneath))
-        gif.SetBackdrop(std::move(beneath), area.Width(), area.Height());
-    }
-  }
   form->MoveTo(left, top);
 
   TSlot& slot = slots_[index];

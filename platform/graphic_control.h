@@ -1,6 +1,9 @@
 // A windowless control that paints on the window of its parent.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "platform/drawing.h"
 #include "platform/messages.h"
 
@@ -20,6 +23,20 @@ class TControlParent {
   virtual void Update() = 0;
   // Marks the whole client area as drawn, dropping any pending repaint.
   virtual void ValidateClient() = 0;
+  // Shapes the window: it is there only in rects (client coordinates; bands
+  // of rows from the top, each band's rectangles of one height, left to
+  // right, none touching another in its band), and beneath the rest what
+  // lies under the window shows: its parent's own pixels, or windows
+  // beneath it. Null: the whole window. A control that shapes the window
+  // is alone on it; its removal makes the window whole again.
+  virtual void SetRegion(const std::vector<TRect>* rects) = 0;
+  // SetRegion, with paint drawing the control's part that changed with the
+  // new shape: a window system may draw it more cheaply before the window
+  // takes the shape, clipped to it, than right after.
+  virtual void SetRegionAndPaint(const std::vector<TRect>* rects, const std::function<void()>& paint) {
+    SetRegion(rects);
+    paint();
+  }
   // The control's drawing surface: origin at the control's top-left corner,
   // clipped to its bounds (and to the area being repainted during a repaint).
   virtual TSurface& ControlCanvas(TGraphicControl& control) = 0;

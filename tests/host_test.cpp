@@ -748,30 +748,61 @@ TEST(GifSlotsTable, NoCallbackGivenTwiceWhileTheHostHoldsItsObject) {
   EXPECT_EQ(host.WindowsLeft(), "1 forms, 1 panels, 1 timer windows");
 }
 
-// Colour 0: the transparent pixels show what the host's window held
-// beneath, taken at the animation's place before it appears; opaque ones
-// the frame's colours. The picture is taken once: MoveGif carries it along.
-TEST(GifWindows, ColourZeroShowsTheHostWindowBeneath) {
+// Colour 0: where the sticker is transparent its window is not there, so
+// what lies beneath shows as it is now: the host's window painted again
+// after ShowGif, the sticker moved (nothing of it left at its old place),
+// another animation beneath that plays on. Opaque pixels show the frame's.
+TEST(GifWindows, ColourZeroShowsWhatLiesBeneathLive) {
   HostScript host;
-  memory::Pixels beneath;
-  beneath.Resize(40, 30);
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 40; ++x) beneath.At(x, y) = RGBColor(static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 77);
-  host.System().WindowPixels[host.HostWindow("presentation")] = beneath;
+  memory::System& system = host.System();
+  const TWindowHandle object = host.ObjectWindow();
+  constexpr int kWidth = 40, kHeight = 30;
+  auto paint = [&](int k) {
+    memory::Pixels& p = system.WindowPixels[object];
+    p.Resize(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        p.At(x, y) = RGBColor(static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), static_cast<uint8_t>(77 + 50 * k));
+  };
+  const struct {
+    const char* script;
+    int painted;  // the host window's picture from this step on
+    int left, top;  // the sticker's place
+  } steps[] = {
+      {"show two 18 8 13; object 1 attach; show sticker 7 5 0; object 2 attach; loop", 0, 7, 5},
+      {"loop", 1, 7, 5},
+      {"move 2 16 7; loop", 1, 16, 7},
+      {"tick 60", 2, 16, 7},
+  };
   const TColor colours[3] = {0, RGBColor(200, 100, 0), RGBColor(0, 90, 180)};
-  for (const char* script : {"show sticker 7 5 0; object 1 attach; loop", "move 1 20 10; loop"}) {
-    SCOPED_TRACE(script);
-    host.Run(script);
-    const auto panels = host.System().Windows(WindowInfo::TKind::Panel);
-    ASSERT_EQ(panels.size(), 1u);
-    const memory::Pixels& shown = *host.System().WindowImage(panels[0]);
-    ASSERT_EQ(shown.Width, 6);
-    ASSERT_EQ(shown.Height, 4);
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 6; ++x) {
-        const size_t i = static_cast<size_t>(y) * 6 + x;
-        const TColor expected = i % 3 == 0 ? beneath.At(7 + x, 5 + y) : colours[1 + i % 2];
-        EXPECT_EQ(shown.At(x, y), expected) << x << "," << y;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.script);
+    paint(step.painted);
+    host.Run(step.script);
+    const auto panels = system.Windows(WindowInfo::TKind::Panel);
+    ASSERT_EQ(panels.size(), 2u);
+    const memory::Pixels& other = *system.WindowImage(panels[0]);
+    const TRect other_at = system.Window(panels[0]).Bounds;
+    ASSERT_EQ(other_at.Left, 18);
+    const std::vector<uint32_t> seen = system.Seen(object, TRect{0, 0, kWidth, kHeight});
+    int transparent_over_other = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const int sx = x - step.left, sy = y - step.top;
+        const bool in_sticker = sx >= 0 && sx < 6 && sy >= 0 && sy < 4;
+        const size_t i = static_cast<size_t>(sy) * 6 + static_cast<size_t>(sx);
+        const bool in_other = x >= other_at.Left && x < other_at.Right && y >= other_at.Top && y < other_at.Bottom;
+        TColor expected = system.WindowPixels[object].At(x, y);
+        if (in_sticker && i % 3 != 0) {
+          expected = colours[1 + i % 2];
+        } else if (in_other) {
+          expected = other.At(x - other_at.Left, y - other_at.Top);
+          transparent_over_other += in_sticker;
+        }
+        ASSERT_EQ(seen[static_cast<size_t>(y) * kWidth + x], PackedRgb(expected)) << x << "," << y;
       }
+    if (step.left == 16) {
+      EXPECT_GT(transparent_over_other, 0) << "the sticker's holes over the other animation";
+    }
   }
 }

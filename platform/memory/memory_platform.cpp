@@ -137,6 +137,7 @@ TRect Panel::BoundsRect() const { return TRect{left_, top_, left_ + pixels_.Widt
 
 void Panel::SetParentWindow(TWindowHandle parent) {
   if (WindowInfo* info = System::Instance().FindWindow(handle_)) info->Parent = parent;
+  System::Instance().Raise(handle_);
 }
 
 void Panel::Resize(int width, int height) {
@@ -170,6 +171,38 @@ void Panel::PaintPending() {
 }
 
 void Panel::ValidateClient() { invalid_ = TRect{}; }
+
+void Panel::SetRegion(const std::vector<TRect>* rects) {
+  ++region_changes_;
+  if (rects == nullptr) {
+    region_.reset();
+    return;
+  }
+  for (size_t i = 0; i < rects->size(); ++i) {
+    const TRect& r = (*rects)[i];
+    if (r.IsEmpty()) throw Exception("an empty rectangle in a window region");
+    if (i == 0) continue;
+    const TRect& p = (*rects)[i - 1];
+    const bool same_band = r.Top == p.Top && r.Bottom == p.Bottom && r.Left > p.Right;
+    if (!same_band && r.Top < p.Bottom) throw Exception("a window region's rectangles out of order");
+  }
+  region_ = *rects;
+}
+
+bool Panel::Shows(int x, int y) const {
+  if (!region_) return true;
+  // The rectangles are in bands from the top: those above y end before it.
+  for (const TRect& r : *region_) {
+    if (r.Top > y) break;
+    if (y < r.Bottom && x >= r.Left && x < r.Right) return true;
+  }
+  return false;
+}
+
+void Panel::ControlRemoved(TGraphicControl& control) {
+  canvases_.erase(&control);
+  region_.reset();
+}
 
 TSurface& Panel::ControlCanvas(TGraphicControl& control) {
   TRect clip = Intersect(control.BoundsRect(), TRect{0, 0, pixels_.Width, pixels_.Height});
@@ -248,7 +281,12 @@ void System::RemoveTimerWindow(UtilityWindow* window) {
 TWindowHandle System::CreateWindowRecord(const WindowInfo& info, TWindowProc procedure) {
   const TWindowHandle handle = next_handle_++;
   windows_by_handle_[handle] = WindowRecord{info, std::move(procedure), nullptr};
+  windows_by_handle_[handle].Info.Stack = -next_stack_++;
   return handle;
+}
+
+void System::Raise(TWindowHandle window) {
+  if (WindowInfo* info = FindWindow(window)) info->Stack = next_stack_++;
 }
 
 void System::DestroyWindowRecord(TWindowHandle window) { windows_by_handle_.erase(window); }
@@ -339,11 +377,62 @@ void FormWindow::OnWindowGone(TWindowGoneHandler handler) {
   System::Instance().SetWindowGone(handle_, std::move(handler));
 }
 
-const Pixels* System::WindowImage(TWindowHandle window) const {
+const Panel* System::FindPanel(TWindowHandle window) const {
   for (const Panel* panel : panels_)
-    if (panel->Handle() == window) return &panel->Image();
+    if (panel->Handle() == window) return panel;
+  return nullptr;
+}
+
+const Pixels* System::WindowImage(TWindowHandle window) const {
+  if (const Panel* panel = FindPanel(window)) return &panel->Image();
   const auto it = WindowPixels.find(window);
   return it != WindowPixels.end() ? &it->second : nullptr;
+}
+
+std::vector<uint32_t> System::Seen(TWindowHandle window, const TRect& area) const {
+  std::vector<uint32_t> out(static_cast<size_t>(std::max(area.Width(), 0)) * static_cast<size_t>(std::max(area.Height(), 0)), 0);
+  if (area.IsEmpty()) return out;
+  if (const Pixels* image = WindowImage(window))
+    for (int y = std::max(area.Top, 0); y < std::min(area.Bottom, image->Height); ++y)
+      for (int x = std::max(area.Left, 0); x < std::min(area.Right, image->Width); ++x)
+        out[static_cast<size_t>(y - area.Top) * static_cast<size_t>(area.Width()) + static_cast<size_t>(x - area.Left)] =
+            PackedRgb(image->At(x, y));
+  DrawChildren(window, 0, 0, area, area, out);
+  return out;
+}
+
+void System::DrawChildren(TWindowHandle window, int x0, int y0, const TRect& clip, const TRect& area,
+                          std::vector<uint32_t>& out) const {
+  std::vector<const std::pair<const TWindowHandle, WindowRecord>*> children;
+  for (const auto& entry : windows_by_handle_)
+    if (entry.second.Info.Parent == window && (entry.second.Info.Style & WS_VISIBLE) != 0) children.push_back(&entry);
+  std::sort(children.begin(), children.end(),
+            [](const auto* a, const auto* b) { return a->second.Info.Stack < b->second.Info.Stack; });
+  for (const auto* child : children) {
+    const TWindowHandle handle = child->first;
+    const WindowRecord& record = child->second;
+    const TRect& b = record.Info.Bounds;
+    const int x = x0 + b.Left, y = y0 + b.Top;
+    const TRect inside = Intersect(clip, TRect{x, y, x + b.Width(), y + b.Height()});
+    if (inside.IsEmpty()) continue;
+    const Panel* panel = FindPanel(handle);
+    if (const Pixels* image = WindowImage(handle)) {
+      const TRect drawn = Intersect(inside, TRect{x, y, x + image->Width, y + image->Height});
+      auto draw = [&](const TRect& part) {
+        const TRect r = Intersect(drawn, TRect{x + part.Left, y + part.Top, x + part.Right, y + part.Bottom});
+        for (int py = r.Top; py < r.Bottom; ++py)
+          for (int px = r.Left; px < r.Right; ++px)
+            out[static_cast<size_t>(py - area.Top) * static_cast<size_t>(area.Width()) +
+                static_cast<size_t>(px - area.Left)] = PackedRgb(image->At(px - x, py - y));
+      };
+      if (panel != nullptr && panel->Region()) {
+        for (const TRect& part : *panel->Region()) draw(part);
+      } else {
+        draw(TRect{0, 0, image->Width, image->Height});
+      }
+    }
+    DrawChildren(handle, x, y, inside, area, out);
+  }
 }
 
 void FormWindow::Post(uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -478,15 +567,7 @@ bool CaptureWindowPixels(TWindowHandle window, const TRect& area, std::vector<ui
   out.clear();
   const memory::System& system = memory::System::Instance();
   if (!system.IsWindow(window) || area.IsEmpty()) return false;
-  // A window that nothing painted shows black, as does the part of the area
-  // outside what it shows.
-  out.assign(static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height()), 0);
-  const memory::Pixels* image = system.WindowImage(window);
-  if (image == nullptr) return true;
-  for (int y = std::max(area.Top, 0); y < std::min(area.Bottom, image->Height); ++y)
-    for (int x = std::max(area.Left, 0); x < std::min(area.Right, image->Width); ++x)
-      out[static_cast<size_t>(y - area.Top) * static_cast<size_t>(area.Width()) + static_cast<size_t>(x - area.Left)] =
-          PackedRgb(image->At(x, y));
+  out = system.Seen(window, area);
   return true;
 }
 

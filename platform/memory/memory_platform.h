@@ -83,6 +83,17 @@ class Panel final : public TPanelWindow {
   void Update() override;
   void ValidateClient() override;
   TSurface& ControlCanvas(TGraphicControl& control) override;
+  // Kept as given, after a check of the order the Win32 backend hands the
+  // window system (Exception otherwise: a fault of the caller's).
+  void SetRegion(const std::vector<TRect>* rects) override;
+
+  // The window's region: where it is there over its parent; none: whole.
+  const std::optional<std::vector<TRect>>& Region() const { return region_; }
+  // Whether the window is there at x, y (client coordinates), as far as
+  // its region goes.
+  bool Shows(int x, int y) const;
+  // How often the region was set.
+  int RegionChanges() const { return region_changes_; }
 
   // What the message loop does for a window with an area to repaint.
   void PaintPending();
@@ -92,7 +103,7 @@ class Panel final : public TPanelWindow {
   void Resize(int width, int height);
 
  private:
-  void ControlRemoved(TGraphicControl& control) override { canvases_.erase(&control); }
+  void ControlRemoved(TGraphicControl& control) override;
 
   TWindowHandle handle_;
   int left_ = 0, top_ = 0;
@@ -102,6 +113,8 @@ class Panel final : public TPanelWindow {
   bool painting_ = false;
   TRect paint_clip_;
   std::map<TGraphicControl*, std::unique_ptr<Surface>> canvases_;
+  std::optional<std::vector<TRect>> region_;
+  int region_changes_ = 0;
 };
 
 // What tests can see of a window.
@@ -113,6 +126,10 @@ struct WindowInfo {
   std::string Caption;
   uint32_t Style = 0;
   uint32_t ExStyle = 0;
+  // Its place among its siblings, the higher over the lower: a new window
+  // goes beneath them all (as a new child window does on Win32), one given
+  // another parent over them all (as SetParent puts it).
+  int64_t Stack = 0;
 };
 
 // A message sent to a window, as SendToWindow received it.
@@ -195,6 +212,8 @@ class System final : public TApplication {
   // Delivers a message to a window at once, as SendMessage does; 0 for a
   // window that does not exist.
   intptr_t SendToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+  // Puts a window over its siblings.
+  void Raise(TWindowHandle window);
   // Queues a message for a window; dropped if the window is gone by then.
   void PostToWindow(TWindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
   // Every message sent to a window, in order.
@@ -204,9 +223,16 @@ class System final : public TApplication {
   // What windows other than panels show (the host's, say), for
   // CaptureWindowPixels: tests paint them here. Reset clears it.
   std::map<TWindowHandle, Pixels> WindowPixels;
-  // What a window shows: a panel's image, or its WindowPixels; null for a
-  // window with neither.
+  // What a window paints itself: a panel's image, or its WindowPixels;
+  // null for a window with neither.
   const Pixels* WindowImage(TWindowHandle window) const;
+  // What is seen of a window in area (its client coordinates), as on a
+  // screen: its own pixels (black where it has none), and over them each
+  // visible child window at its bounds, clipped to its parent, where its
+  // region lets it be, in their stacking order (WindowInfo::Stack), each
+  // with its own children over it. 0x00RRGGBB, top row first.
+  std::vector<uint32_t> Seen(TWindowHandle window, const TRect& area) const;
+  const Panel* FindPanel(TWindowHandle window) const;
 
   void AddPanel(Panel* panel) { panels_.push_back(panel); }
   void RemovePanel(Panel* panel);
@@ -221,11 +247,16 @@ class System final : public TApplication {
     TWindowGoneHandler Gone;
   };
   void PaintPending();
+  // Draws window's children into out (area's size, top-level coordinates
+  // less area's corner), their client origin at x, y there, within clip.
+  void DrawChildren(TWindowHandle window, int x, int y, const TRect& clip, const TRect& area,
+                    std::vector<uint32_t>& out) const;
   std::vector<std::function<void()>> posted_;
   std::vector<Panel*> panels_;
   std::vector<UtilityWindow*> timer_windows_;
   std::map<TWindowHandle, WindowRecord> windows_by_handle_;
   TWindowHandle next_handle_ = 0x1000;
+  int64_t next_stack_ = 1;
   int64_t now_ = 0;
 };
 

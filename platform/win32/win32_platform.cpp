@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -246,6 +247,7 @@ class Win32PanelWindow final : public TPanelWindow {
   ~Win32PanelWindow() override {
     DetachControls();
     DestroyOwnedWindow(window_);
+    Delete(shown_);
   }
   TWindowHandle Handle() const override { return reinterpret_cast<TWindowHandle>(window_); }
   void OnWindowGone(TWindowGoneHandler handler) override { gone_ = std::move(handler); }
@@ -270,12 +272,46 @@ class Win32PanelWindow final : public TPanelWindow {
   void ValidateClient() override {
     if (window_ != nullptr) ValidateRect(window_, nullptr);
   }
+  void SetRegion(const std::vector<TRect>* rects) override {
+    if (window_ == nullptr) return;
+    if (rects == nullptr) {
+      SetWindowRgn(window_, nullptr, FALSE);
+      Unshaped();
+      return;
+    }
+    HandOver(RegionOf(*rects), false);
+  }
+  void SetRegionAndPaint(const std::vector<TRect>* rects, const std::function<void()>& paint) override {
+    if (window_ == nullptr || rects == nullptr || !shaped_ || rects->size() < kLiftedFrom) {
+      SetRegion(rects);
+      paint();
+      return;
+    }
+    // The first drawing after a new region makes the region of what the
+    // window shows again, from its rectangles one at a time under Wine, at a
+    // cost that grows as their square (a 1000 x 1000 frame of bands: ten
+    // times the tick). With no region the window shows a rectangle: drawn
+    // then, clipped to the new shape, only the pixels that show are drawn,
+    // and what lies beneath the rest stays on the screen.
+    HRGN shape = RegionOf(*rects);
+    SetWindowRgn(window_, nullptr, FALSE);
+    lifted_clip_ = shape;
+    std::exception_ptr failure;
+    try {
+      paint();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lifted_clip_ = nullptr;
+    HandOver(shape, true);
+    if (failure) std::rethrow_exception(failure);
+  }
   TSurface& ControlCanvas(TGraphicControl& control) override {
     // Without a window, a surface that draws nowhere.
     HDC dc = window_ != nullptr ? GetDC(window_) : nullptr;  // the window's own: no release needed
     if (dc != nullptr) {
       SetViewportOrgEx(dc, control.Left(), control.Top(), nullptr);
-      SelectClipRgn(dc, nullptr);
+      SelectClipRgn(dc, lifted_clip_);
       IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
     }
     canvas_.Attach(dc);
@@ -283,8 +319,134 @@ class Win32PanelWindow final : public TPanelWindow {
   }
 
  private:
+  void ControlRemoved(TGraphicControl&) override {
+    if (shaped_) SetRegion(nullptr);
+  }
+  // Hands the window shape, its new region (lifted: the window's region was
+  // taken away for a drawing, its copy kept).
+  void HandOver(HRGN shape, bool lifted) {
+    // What the window covered and no longer does: its parent, and the
+    // windows beneath it there, paint it again. What it newly covers, the
+    // caller paints (a tick the part that changed, before or after). The window's
+    // region is our own copy of the last one handed over, not asked of the
+    // system: GetWindowRgn makes the region again from its rectangles, one
+    // at a time under Wine, as costly as handing it over.
+    HRGN exposed = Made(CreateRectRgn(0, 0, 0, 0));
+    HRGN kept = Made(CreateRectRgn(0, 0, 0, 0));
+    if (exposed == nullptr || kept == nullptr || CombineRgn(kept, shape, nullptr, RGN_COPY) == ERROR) {
+      Delete(shape);
+      Delete(exposed);
+      Delete(kept);
+      if (lifted) Unshaped();
+      throw EOutOfMemory();
+    }
+    if (shown_ != nullptr) {
+      CombineRgn(exposed, shown_, shape, RGN_DIFF);
+    } else {
+      RECT client{};
+      GetClientRect(window_, &client);
+      SetRectRgn(exposed, 0, 0, client.right, client.bottom);
+      CombineRgn(exposed, exposed, shape, RGN_DIFF);
+    }
+    // The system owns the region from here: it deletes it with the next
+    // one or the window.
+    if (SetWindowRgn(window_, shape, FALSE) != 0) {
+      ++g_ledger.HandedOver;
+      shaped_ = true;
+      Delete(shown_);
+      shown_ = kept;
+    } else {
+      Delete(shape);
+      Delete(kept);
+      if (lifted) {
+        Unshaped();
+        Delete(exposed);
+        return;
+      }
+    }
+    RECT bounds{};
+    const HWND parent = GetParent(window_);
+    if (GetRgnBox(exposed, &bounds) != NULLREGION && parent != nullptr) {
+      POINT origin{0, 0};
+      MapWindowPoints(window_, parent, &origin, 1);
+      OffsetRgn(exposed, origin.x, origin.y);
+      RedrawWindow(parent, nullptr, exposed, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      // The window itself is not there: nothing of it to paint.
+      OffsetRgn(exposed, -origin.x, -origin.y);
+      ValidateRgn(window_, exposed);
+    }
+    Delete(exposed);
+  }
+  // The window whole: all of it painted anew, over what was beneath.
+  void Unshaped() {
+    shaped_ = false;
+    Delete(shown_);
+    shown_ = nullptr;
+    ::InvalidateRect(window_, nullptr, TRUE);
+  }
+  // A region of the rectangles, in the order they come (Win32's own). Each
+  // band's rectangles make a region of their own, and the bands are joined
+  // in pairs, then pairs of pairs: ExtCreateRegion adds rectangles one at a
+  // time to all it holds, which costs as the square of their number.
+  HRGN RegionOf(const std::vector<TRect>& rects) {
+    static_assert(sizeof(TRect) == sizeof(RECT) && offsetof(TRect, Bottom) == offsetof(RECT, bottom));
+    std::vector<HRGN>& bands = bands_;
+    bands.clear();
+    auto drop_all = [&] {
+      for (HRGN band : bands) Delete(band);
+      bands.clear();
+    };
+    for (size_t i = 0; i < rects.size();) {
+      size_t end = i;
+      while (end < rects.size() && rects[end].Top == rects[i].Top) ++end;
+      HRGN band = BandRegion(rects.data() + i, end - i);
+      if (band == nullptr) {
+        drop_all();
+        throw EOutOfMemory();
+      }
+      bands.push_back(band);
+      i = end;
+    }
+    if (bands.empty()) {
+      HRGN none = Made(CreateRectRgn(0, 0, 0, 0));
+      if (none == nullptr) throw EOutOfMemory();
+      return none;
+    }
+    for (size_t step = 1; step < bands.size(); step *= 2)
+      for (size_t k = 0; k + step < bands.size(); k += 2 * step) {
+        if (CombineRgn(bands[k], bands[k], bands[k + step], RGN_OR) == ERROR) {
+          drop_all();
+          throw EOutOfMemory();
+        }
+        Delete(bands[k + step]);
+        bands[k + step] = nullptr;
+      }
+    HRGN whole = bands[0];
+    bands.clear();
+    return whole;
+  }
+  // The rectangles of one band as a region.
+  HRGN BandRegion(const TRect* rects, size_t count) {
+    const size_t bytes = count * sizeof(RECT);
+    region_data_.resize(sizeof(RGNDATAHEADER) + bytes);
+    auto* data = reinterpret_cast<RGNDATA*>(region_data_.data());
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = static_cast<DWORD>(count);
+    data->rdh.nRgnSize = static_cast<DWORD>(bytes);
+    data->rdh.rcBound = RECT{rects[0].Left, rects[0].Top, rects[count - 1].Right, rects[0].Bottom};
+    std::memcpy(data->Buffer, rects, bytes);
+    return Made(ExtCreateRegion(nullptr, static_cast<DWORD>(region_data_.size()), data));
+  }
   void PaintWindow() {
     PAINTSTRUCT ps;
+    // The window's own DC keeps the origin and clip of the last control
+    // that painted outside a repaint (a tick), and BeginPaint reckons the
+    // area to repaint within that clip: without this, a part exposed
+    // outside that control would never be repainted.
+    HDC own = GetDC(window_);
+    SetViewportOrgEx(own, 0, 0, nullptr);
+    SelectClipRgn(own, nullptr);
     HDC dc = BeginPaint(window_, &ps);
     SetViewportOrgEx(dc, 0, 0, nullptr);
     SelectClipRgn(dc, nullptr);
@@ -313,6 +475,18 @@ class Win32PanelWindow final : public TPanelWindow {
   HWND window_ = nullptr;
   TColor color_;
   DcSurface canvas_;
+  // A band's data handed to ExtCreateRegion, and the bands' regions while
+  // they are joined, kept for the next.
+  std::vector<uint8_t> region_data_;
+  std::vector<HRGN> bands_;
+  bool shaped_ = false;
+  // A copy of the region last handed over, while the window has one.
+  HRGN shown_ = nullptr;
+  // The shape that drawing is clipped to while the region is taken away.
+  HRGN lifted_clip_ = nullptr;
+  // Shapes of fewer rectangles are handed over before the drawing: taking
+  // the region away and giving it back costs more than drawing after.
+  static constexpr size_t kLiftedFrom = 256;
   TWindowGoneHandler gone_;
 };
 

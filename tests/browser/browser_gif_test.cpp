@@ -243,29 +243,30 @@ Bytes Sticker() {
   return gif.Trailer().bytes();
 }
 
-TEST(BrowserBackground, TransparentPixelsShowTheColourOrTheBackdropAndTheFrameStays) {
+TEST(BrowserBackground, TransparentPixelsShowTheColourOrWhatLiesBeneathAndTheFrameStays) {
   BrowserPlay play({.Color = RGBColor(1, 2, 3), .Backdrop = {}});
   const Bytes file = Sticker();
   ASSERT_TRUE(play.LoadFromMemory(file.data(), file.size()));
   play.Show();
-  auto shown = [&] {
-    std::vector<uint32_t> out;
-    for (TColor c : play.Image().Data) out.push_back(PackedRgb(c));
-    return out;
+  memory::System& system = memory::System::Instance();
+  auto seen = [&] {
+    system.ProcessMessages();
+    return system.Seen(play.HostWindow(), TRect{0, 0, 2, 2});
   };
-  EXPECT_EQ(shown(), (std::vector<uint32_t>{0x010203, 0x00FF00, 0x0000FF, 0x010203}));
+  EXPECT_EQ(seen(), (std::vector<uint32_t>{0x010203, 0x00FF00, 0x0000FF, 0x010203}));
+  // Transparent: the host window's own pixels, whatever it shows now.
+  memory::Pixels& beneath = system.WindowPixels[play.HostWindow()];
+  beneath.Resize(2, 2, RGBColor(0xA0, 0, 0));
   TBrowserGif& control = play.Control();
-  control.SetBackdrop({0xA00000, 0xB00000, 0xC00000, 0xD00000}, 2, 2);
-  play.Show();
-  EXPECT_EQ(shown(), (std::vector<uint32_t>{0xA00000, 0x00FF00, 0x0000FF, 0xD00000}));
-  // A backdrop smaller than the screen: the colour past its edge.
-  control.SetBackdrop({0xA00000}, 1, 1);
-  play.Show();
-  EXPECT_EQ(shown(), (std::vector<uint32_t>{0xA00000, 0x00FF00, 0x0000FF, 0x010203}));
+  control.SetTransparent();
+  EXPECT_EQ(seen(), (std::vector<uint32_t>{0xA00000, 0x00FF00, 0x0000FF, 0xA00000}));
+  beneath.At(1, 1) = RGBColor(0xD0, 0, 0);
+  EXPECT_EQ(seen(), (std::vector<uint32_t>{0xA00000, 0x00FF00, 0x0000FF, 0xD00000}));
+  EXPECT_EQ(control.FrameIndex(), 0);
   control.SetColor(RGBColor(4, 5, 6));
-  EXPECT_FALSE(control.HasBackdrop());
-  play.Show();
-  EXPECT_EQ(shown(), (std::vector<uint32_t>{0x040506, 0x00FF00, 0x0000FF, 0x040506}));
+  EXPECT_FALSE(control.Transparent());
+  EXPECT_FALSE(play.Panel().Region()) << "a colour leaves the window whole";
+  EXPECT_EQ(seen(), (std::vector<uint32_t>{0x040506, 0x00FF00, 0x0000FF, 0x040506}));
 }
 
 TEST(BrowserBackground, AWindowsPixelsAreCapturedAsTheBackdrop) {

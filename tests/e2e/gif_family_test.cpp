@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "gif/browser_compositor.h"
 #include "host/color_codes.h"
 #include "platform/memory/memory_platform.h"
 #include "tests/e2e/e2e_support.h"
@@ -216,6 +218,140 @@ TEST(GifFamily, StickerOverAPatternedWindowShowsWhatWasBeneath) {
   const memory::Pixels shown = ReadBmp24(shot0);
   ASSERT_EQ(shown.Width, kSw);
   EXPECT_EQ(PackedRgb(shown.At(0, 0)), standin::PatternPixel(kLeft, kTop));
+}
+
+// A transparent sticker of 20 x 14 in two frames, each with holes of its
+// own (index 0), the second drawn after the first's area is cleared.
+GifBuilder TwoHoledFrames() {
+  GifBuilder b;
+  b.Header().Screen(20, 14, 1, 0, {{10, 20, 30}, {200, 100, 0}, {0, 90, 180}, {250, 250, 250}}).Looping(0);
+  for (int k = 0; k < 2; ++k) {
+    std::vector<uint8_t> p(20 * 14);
+    for (size_t i = 0; i < p.size(); ++i)
+      p[i] = static_cast<uint8_t>((i % 20 + i / 20 * (k + 1)) % 5 < 2 ? 0 : 1 + (i + static_cast<size_t>(k)) % 3);
+    b.GraphicControl(0x09, 20, 0).Image(0, 0, 20, 14, p);
+  }
+  return std::move(b.Trailer());
+}
+
+// The canvases the in-memory control holds for each frame of a transparent
+// file: TBrowserCompositor::kClear marks where nothing of it shows.
+std::vector<std::vector<uint32_t>> TransparentCanvases(const std::string& native_path) {
+  BrowserPlay play({.Color = clBtnFace, .Backdrop = Checkerboard});
+  EXPECT_TRUE(play.Load(native_path)) << *play.Error();
+  std::vector<std::vector<uint32_t>> canvases;
+  for (int k = 0; k < play.Control().FrameCount(); ++k) {
+    play.Control().ShowFrame(k);
+    canvases.push_back(play.Control().Screen());
+  }
+  return canvases;
+}
+
+// What the presentation window shows at x, y: the sticker's canvas where it
+// is not clear, else the animation beneath where it lies, else the host's
+// pattern as it paints it now.
+struct Scene {
+  const std::vector<uint32_t>* sticker = nullptr;
+  int sticker_left = 0, sticker_top = 0;
+  const memory::Pixels* beneath = nullptr;
+  int beneath_left = 0, beneath_top = 0;
+  int shift = 0;
+  uint32_t At(int x, int y) const {
+    const int sx = x - sticker_left, sy = y - sticker_top;
+    if (sticker != nullptr && sx >= 0 && sx < 20 && sy >= 0 && sy < 14) {
+      const uint32_t pixel = (*sticker)[static_cast<size_t>(sy) * 20 + static_cast<size_t>(sx)];
+      if (!TBrowserCompositor::IsClear(pixel)) return pixel & 0xFFFFFFu;
+    }
+    const int bx = x - beneath_left, by = y - beneath_top;
+    if (beneath != nullptr && bx >= 0 && bx < beneath->Width && by >= 0 && by < beneath->Height)
+      return PackedRgb(beneath->At(bx, by));
+    return standin::PatternPixel(x + shift, y);
+  }
+};
+
+constexpr int kAreaLeft = 40, kAreaTop = 20, kAreaW = 60, kAreaH = 50;
+
+// The pixels of a capture of the area that differ from the scene, and the
+// first of them.
+std::string Unlike(const std::string& bmp, const Scene& scene) {
+  const memory::Pixels shown = ReadBmp24(bmp);
+  if (shown.Width != kAreaW || shown.Height != kAreaH) return "no capture of the area";
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < kAreaH; ++y)
+    for (int x = 0; x < kAreaW; ++x) {
+      const uint32_t want = scene.At(kAreaLeft + x, kAreaTop + y), got = PackedRgb(shown.At(x, y));
+      if (got == want) continue;
+      if (count++ == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, " (first at %d,%d: %06x, not %06x)", kAreaLeft + x, kAreaTop + y,
+                      static_cast<unsigned>(got), static_cast<unsigned>(want));
+        first = text;
+      }
+    }
+  return count == 0 ? "" : std::to_string(count) + " pixels unlike" + first;
+}
+
+// Colour 0 live: the sticker's holes show what is beneath now, the host's
+// pattern repainted after ShowGif (the host's own paint, not the sticker's),
+// the sticker moved (nothing of it left at its old place), another
+// animation beneath it; its opaque pixels show its frame.
+TEST(GifFamily, AStickersHolesShowWhatIsBeneathNow) {
+  const std::string sticker = Write(TwoHoledFrames(), "holed.gif");
+  const std::string under = Write(Bands({{0, 120, 0}, {160, 240, 160}, {0, 40, 0}, {20, 20, 20}}), "under.gif");
+  const std::vector<std::vector<uint32_t>> canvases = TransparentCanvases(sticker);
+  BrowserPlay::Options over_blue;
+  over_blue.Color = *ColorOfCode(13);
+  const std::vector<memory::Pixels> under_frames = FramesInMemory(under, over_blue);
+  ASSERT_EQ(canvases.size(), 2u);
+  ASSERT_EQ(under_frames.size(), 3u);
+
+  const struct {
+    const char* name;
+    std::string commands;
+    Scene scene;
+  } steps[] = {
+      {"over the pattern and the other animation", "", {&canvases[0], 50, 30, &under_frames[0], 60, 40, 0}},
+      {"the pattern repainted beneath", " pattern-shift 5", {&canvases[0], 50, 30, &under_frames[0], 60, 40, 5}},
+      {"moved", " MoveGif 2 66 46", {&canvases[0], 66, 46, &under_frames[0], 60, 40, 5}},
+      {"its other frame", " ShowGifFrame 2 1", {&canvases[1], 66, 46, &under_frames[0], 60, 40, 5}},
+      {"the other animation's other frame", " ShowGifFrame 1 2", {&canvases[1], 66, 46, &under_frames[2], 60, 40, 5}},
+  };
+  std::string commands = "pattern wait 100 ShowGif " + Quote(WinePath(under)) + " 60 40 13 object 1 attach "
+                         "ShowGifFrame 1 0 ShowGif " + Quote(WinePath(sticker)) + " 50 30 0 object 2 attach "
+                         "ShowGifFrame 2 0";
+  std::vector<std::string> shots;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    shots.push_back(testsupport::ScratchPath("live" + std::to_string(i) + ".bmp"));
+    commands += steps[i].commands + " wait 150" + Capture(shots.back(), kAreaLeft, kAreaTop, kAreaW, kAreaH);
+  }
+  const Log log = Standin(commands + " unload");
+  ASSERT_EQ(log.status, 0) << log.Text();
+  ASSERT_EQ(log.Lines("< ShowGif "), (std::vector<std::string>{"< ShowGif 1", "< ShowGif 2"})) << log.Text();
+  EXPECT_EQ(log.Count("messagebox "), 0);
+  for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(Unlike(shots[i], steps[i].scene), "") << steps[i].name;
+}
+
+// Wherever the host's window was at ShowGif (mostly off the screen, or
+// minimized), once it is back the sticker's holes show its pattern.
+TEST(GifFamily, AStickerShownWhileItsHostWasAwayShowsThePatternOnceBack) {
+  const std::string path = Write(TwoHoledFrames(), "away.gif"), sticker = Quote(WinePath(path));
+  const std::vector<std::vector<uint32_t>> canvases = TransparentCanvases(path);
+  ASSERT_EQ(canvases.size(), 2u);
+  const struct {
+    const char* name;
+    const char* away;
+    const char* back;
+  } cases[] = {{"off the screen", "move-window -620 -400", "move-window 0 0"}, {"minimized", "minimize", "restore"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shot = testsupport::ScratchPath(std::string("away-") + c.away[0] + ".bmp");
+    const Log log = Standin(std::string("pattern wait 50 ") + c.away + " wait 100 ShowGif " + sticker +
+                            " 50 30 0 object 1 attach ShowGifFrame 1 0 wait 100 " + c.back + " wait 200" +
+                            Capture(shot, kAreaLeft, kAreaTop, kAreaW, kAreaH) + " unload");
+    ASSERT_TRUE(log.Has("< ShowGif 1")) << log.Text();
+    EXPECT_EQ(Unlike(shot, Scene{&canvases[0], 50, 30, nullptr, 0, 0, 0}), "");
+  }
 }
 
 // 64 at once; the 65th answers 0 with its message. Unloading the library

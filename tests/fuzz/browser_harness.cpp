@@ -21,19 +21,37 @@ constexpr int kSteps = 8;
   std::abort();
 }
 
-// The background set last: a colour, or a backdrop of that size.
+// The background set last: a colour, or transparent.
 struct Background {
   TColor Color = clBtnFace;
-  bool Backdrop = false;
-  int Width = 0, Height = 0;
+  bool Transparent = false;
 
   void Apply(TBrowserGif& control) const {
-    if (Backdrop)
-      control.SetBackdrop(Checkerboard(Width, Height), Width, Height);
+    if (Transparent)
+      control.SetTransparent();
     else
       control.SetColor(Color);
   }
 };
+
+// Transparent, the panel is there exactly where the canvas is not clear,
+// each pixel once; otherwise it is whole.
+void CheckRegion(const memory::Panel& panel, const std::vector<uint32_t>& canvas, int width, int height,
+                 bool transparent) {
+  if (!transparent || !panel.Region()) {
+    if (panel.Region()) Fail("a region on a window with a colour");
+    return;
+  }
+  std::vector<uint8_t> covered(canvas.size(), 0);
+  for (const TRect& r : *panel.Region()) {
+    if (r.Left < 0 || r.Top < 0 || r.Right > width || r.Bottom > height) Fail("a region's rectangle off the canvas");
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        if (covered[static_cast<size_t>(y) * static_cast<size_t>(width) + x]++ != 0) Fail("a region's pixel twice");
+  }
+  for (size_t i = 0; i < canvas.size(); ++i)
+    if ((covered[i] != 0) == TBrowserCompositor::IsClear(canvas[i])) Fail("the region is not the canvas's shape");
+}
 
 // A load that raises anything but the failures of malformed or cut data
 // and of memory is a fault; a failed one must leave nothing. Data that end
@@ -74,8 +92,9 @@ void CheckState(BrowserPlay& play, const Background& background, int width, int 
   if (image.Width != width || image.Height != height) Fail("a window of another size");
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      if (PackedRgb(image.At(x, y)) != canvas[static_cast<size_t>(y) * static_cast<size_t>(width) + x])
+      if (PackedRgb(image.At(x, y)) != (canvas[static_cast<size_t>(y) * static_cast<size_t>(width) + x] & 0xFFFFFFu))
         Fail("the window shows otherwise than the canvas");
+  CheckRegion(play.Panel(), canvas, width, height, background.Transparent);
 
   // However the frame was reached, it shows as composited from frame 0.
   // The repaint that asks for is done now, so that what the next step
@@ -143,11 +162,8 @@ void PlayBrowserInput(const uint8_t* data, size_t size) {
         background.Apply(control);
         break;
       case 6:
-        // Colour 0: a backdrop of the screen's size, or up to 2 pixels
-        // short of it or past it each way.
-        background = Background{.Backdrop = true,
-                                .Width = std::max(0, width + arg % 5 - 2),
-                                .Height = std::max(0, height + arg / 5 % 5 - 2)};
+        // Colour 0.
+        background = Background{.Transparent = true};
         background.Apply(control);
         break;
       default: break;

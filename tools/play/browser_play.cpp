@@ -2,6 +2,17 @@
 
 #include "tools/play/load_error.h"
 
+namespace {
+
+void FillFromPacked(memory::Pixels& image, const std::vector<uint32_t>& pixels) {
+  for (size_t i = 0; i < image.Data.size() && i < pixels.size(); ++i) {
+    const uint32_t rgb = pixels[i];
+    image.Data[i] = RGBColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+  }
+}
+
+}  // namespace
+
 std::vector<uint32_t> Checkerboard(int width, int height) {
   constexpr int kSquare = 8;
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -12,9 +23,13 @@ std::vector<uint32_t> Checkerboard(int width, int height) {
   return pixels;
 }
 
-BrowserPlay::BrowserPlay(Options options) : options_(std::move(options)), panel_(0, 0) {
+BrowserPlay::BrowserPlay(Options options)
+    : options_(std::move(options)),
+      host_(memory::System::Instance().CreateHostWindow(nullptr)),
+      panel_(host_, clBtnFace) {
   control_.SetParent(&panel_);
   control_.SetColor(options_.Color);
+  if (options_.Backdrop) control_.SetTransparent();
 }
 
 BrowserPlay::~BrowserPlay() {
@@ -27,7 +42,9 @@ bool BrowserPlay::Loaded(const std::function<void()>& load) {
     load();
     if (options_.Backdrop) {
       const int w = control_.ScreenWidth(), h = control_.ScreenHeight();
-      control_.SetBackdrop(options_.Backdrop(w, h), w, h);
+      memory::Pixels& beneath = memory::System::Instance().WindowPixels[host_];
+      beneath.Resize(w, h);
+      FillFromPacked(beneath, options_.Backdrop(w, h));
     }
   });
   error_ = raised ? std::optional<std::string>(raised->Message) : std::nullopt;
@@ -41,6 +58,14 @@ bool BrowserPlay::Load(const std::string& path) {
 
 bool BrowserPlay::LoadFromMemory(const uint8_t* data, size_t size, const std::string& name) {
   return Loaded([&] { control_.LoadGifFromMemory(name, data, size); });
+}
+
+const memory::Pixels& BrowserPlay::Image() {
+  if (!options_.Backdrop) return panel_.Image();
+  const TRect area = panel_.BoundsRect();
+  seen_.Resize(area.Width(), area.Height());
+  FillFromPacked(seen_, memory::System::Instance().Seen(host_, area));
+  return seen_;
 }
 
 void BrowserPlay::Show() {

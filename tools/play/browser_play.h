@@ -1,7 +1,8 @@
 // Plays a GIF through the browser-rule control on the in-memory backend: a
-// fresh backend, a panel, the control on it over a colour or a backdrop, the
-// load, the first paint, then the ticks on the virtual clock. gifinfo's
-// --browser views and the tests set the control up through it.
+// fresh backend, a host window, a panel in it, the control on the panel over
+// a colour or transparent over what the host window shows, the load, the
+// first paint, then the ticks on the virtual clock. gifinfo's --browser
+// views and the tests set the control up through it.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +24,9 @@ class BrowserPlay {
  public:
   struct Options {
     TColor Color = clBtnFace;
-    // Colour 0: what lies beneath, made for the screen's size once the file
-    // has loaded (0x00RRGGBB, top row first). None: the colour shows.
+    // Colour 0: the control transparent, over a host window that shows
+    // this, made for the screen's size once the file has loaded (0x00RRGGBB,
+    // top row first). None: the colour shows.
     std::function<std::vector<uint32_t>(int width, int height)> Backdrop;
   };
 
@@ -46,7 +48,11 @@ class BrowserPlay {
 
   const std::optional<std::string>& Error() const { return error_; }
   TBrowserGif& Control() { return control_; }
-  const memory::Pixels& Image() const { return panel_.Image(); }
+  // What is seen of the animation: the panel's pixels, and with a backdrop
+  // the host window's where the panel is not there.
+  const memory::Pixels& Image();
+  const memory::Panel& Panel() const { return panel_; }
+  TWindowHandle HostWindow() const { return host_; }
   // Milliseconds since the load returned.
   int64_t Elapsed() const { return memory::System::Instance().Now() - load_end_; }
 
@@ -57,8 +63,10 @@ class BrowserPlay {
     FreshBackend() { memory::System::Instance().Reset(); }
   } fresh_;
   Options options_;
+  TWindowHandle host_;
   memory::Panel panel_;
   TBrowserGif control_;
+  memory::Pixels seen_;
   std::optional<std::string> error_;
   int64_t load_end_ = 0;
 };

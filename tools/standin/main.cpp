@@ -39,6 +39,10 @@
 //                                 as later-display, for ShowGif
 //   pattern                       paints the presentation window with standin::PatternPixel
 //                                 (pattern.h) from then on
+//   pattern-shift N               the same, the pattern's pixel x + N at x, and repaints the
+//                                 window itself now (not the windows in it)
+//   move-window X Y               moves the presentation window to X, Y on the screen (off it too)
+//   minimize | restore            minimizes the presentation window, or restores it
 //
 // Unloading:
 //   later-free                    starts a timer that frees the library when it first fires
@@ -159,6 +163,7 @@ bool g_replacing = false;
 bool g_pattern = false;
 // The message whose handler frees the library next (free-on), 0 for none.
 UINT g_free_on = 0;
+int g_pattern_shift = 0;
 
 // Each registration's callback, as the host keeps it for the object: the
 // name the record gave and the function found under it (null when the
@@ -363,7 +368,7 @@ void PaintPattern(HDC dc) {
   if (w <= 0 || h <= 0) return;
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = standin::PatternPixel(x, y);
+    for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = standin::PatternPixel(x + g_pattern_shift, y);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = w;
@@ -709,6 +714,16 @@ int main(int argc, char** argv) {
       g_pattern = true;
       InvalidateRect(g_window, nullptr, FALSE);
       UpdateWindow(g_window);
+    } else if (command == "pattern-shift") {
+      g_pattern = true;
+      g_pattern_shift = std::atoi(arg(1));
+      RedrawWindow(g_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
+      i += 1;
+    } else if (command == "move-window") {
+      SetWindowPos(g_window, nullptr, std::atoi(arg(1)), std::atoi(arg(2)), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      i += 2;
+    } else if (command == "minimize" || command == "restore") {
+      ShowWindow(g_window, command == "minimize" ? SW_MINIMIZE : SW_RESTORE);
     } else if (command == "later-erase") {
       PostMessageA(g_window, WM_LATER_ERASE, 0, 0);
     } else if (command == "later-destroy") {
