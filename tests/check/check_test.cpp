@@ -176,6 +176,13 @@ INSTANTIATE_TEST_SUITE_P(Files, CheckCauses, ::testing::Values(
                 b.GraphicControl(0, 1).Descriptor(0, 0, 0, 0).ImageData(2, gifwriter::LzwEncode({}, 2));
                 return b.bytes();
               }, "", 0, {}, {"timing"}, {}},
+    // A browser widens the picture to hold a first frame past the screen;
+    // the control shows the screen alone.
+    CheckCase{"FirstFrameWiderThanTheScreen", [] {
+                GifBuilder b = Screen4x2();
+                b.Image(0, 0, 6, 2, std::vector<uint8_t>(12, 1));
+                return b.Trailer().bytes();
+              }, "", 3, {"picture_size"}, {}, {0}},
     CheckCase{"LoopCountTheControlCannotHonour", [] {
                 GifBuilder b = Screen4x2();
                 b.Looping(2).GraphicControl(0, 10).Image(0, 0, 4, 2, kAllRed);

@@ -150,7 +150,7 @@ void PixelFindings(CheckReport& r, const reference::Animation& a, const std::vec
                    const TAnimatedGif& control) {
   const double pixels = std::max(1.0, static_cast<double>(r.Width) * r.Height);
   for (const Cause why : {Cause::FirstFrameSmaller, Cause::Disposal, Cause::BuildsOnBelow, Cause::KeyColor,
-                          Cause::BrokenOff, Cause::Other, Cause::FrameCount}) {
+                          Cause::BrokenOff, Cause::Other, Cause::FrameCount, Cause::PictureSize}) {
     Finding f;
     f.Why = why;
     std::vector<int> disposing;  // frames whose disposal a browser applied
@@ -239,6 +239,13 @@ void PixelFindings(CheckReport& r, const reference::Animation& a, const std::vec
         f.Text = which + "the control holds " + std::to_string(r.ControlFrames) + " frames where a browser shows " +
                  std::to_string(r.BrowserFrames);
         f.Fix = GifprepCommand(r) + " writes the frames a browser shows";
+        break;
+      case Cause::PictureSize:
+        f.Text = which + "the control shows the picture " + std::to_string(control.ScreenInfo().ScreenWidth) + " x " +
+                 std::to_string(control.ScreenInfo().ScreenHeight) + ", the file's screen, where a browser shows it " +
+                 std::to_string(r.Width) + " x " + std::to_string(r.Height) +
+                 ": the first frame reaches past the screen, and a browser widens the picture to hold it";
+        f.Fix = GifprepCommand(r) + " writes the picture at the size a browser shows";
         break;
       default:
         f.Text = which + "pixels differ for none of the reasons above: the control decodes these frames otherwise";
@@ -371,6 +378,7 @@ const char* CauseWords(Cause cause) {
     case Cause::FirstFrameSmaller: return "the background shows around the first frame";
     case Cause::ZeroDelay: return "the animation stops on a frame without a delay";
     case Cause::FrameCount: return "another number of frames";
+    case Cause::PictureSize: return "the picture is cut to the file's screen";
     case Cause::BrokenOff: return "the file ends inside a frame";
     case Cause::Other: return "pixels differ for another reason";
     case Cause::LoopCount: return "the animation plays another number of times";
@@ -389,6 +397,7 @@ const char* CauseName(Cause cause) {
     case Cause::FirstFrameSmaller: return "first_frame_smaller";
     case Cause::ZeroDelay: return "zero_delay";
     case Cause::FrameCount: return "frame_count";
+    case Cause::PictureSize: return "picture_size";
     case Cause::BrokenOff: return "broken_off";
     case Cause::Other: return "other";
     case Cause::LoopCount: return "loop_count";
@@ -521,7 +530,8 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
     if (s.Step.Again && (rests_on_zero || restarts_alone)) return;
     if (image.Width != r.Width || image.Height != r.Height || s.Step.Frame >= r.BrowserFrames) {
       s.Step.Differing = r.Width * r.Height;
-      s.Counts[static_cast<int>(Cause::FrameCount)] = s.Step.Differing;
+      const bool sized_otherwise = image.Width != r.Width || image.Height != r.Height;
+      s.Counts[static_cast<int>(sized_otherwise ? Cause::PictureSize : Cause::FrameCount)] = s.Step.Differing;
     } else {
       const std::vector<uint32_t> browser = reference::OverPage(screens.Show(static_cast<size_t>(s.Step.Frame)), r.Page);
       s.Counts = analysis.Step(control, *control.GetFrame(s.Step.Frame), a->Frames[s.Step.Frame], image, browser,

@@ -25,6 +25,7 @@ enum class Cause {
   FirstFrameSmaller,  // the panel shows where no frame has drawn
   ZeroDelay,          // the animation stops on a frame without a delay
   FrameCount,         // the control reads another number of frames
+  PictureSize,        // a browser widens the picture to hold a first frame past the screen
   BrokenOff,          // the data end inside a frame: the control fills the rest
   Other,              // pixels that differ for none of the reasons above
   // Notes: not pixels of the first pass.
