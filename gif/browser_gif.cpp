@@ -75,10 +75,13 @@ void TBrowserGif::Loaded() {
       saved = std::max(saved, TBrowserCompositor::ShownPixels(view, width, height));
   }
   const uint64_t bytes = TBrowserCompositor::BytesFor(width, height, saved);
-  // Within the budget the frames had (kPixelBudget unless set smaller).
-  const size_t budget = Decoder_.PixelBudget();
+  // The canvas within the budget the frames had (kPixelBudget unless set
+  // smaller); the shape of a transparent one, as SetTransparent counts it,
+  // within kPixelBudget.
+  const size_t budget = Decoder_.PixelBudget(), used = Decoder_.BudgetUsed();
+  if (bytes > budget - std::min(used, budget)) throw EOutOfMemory();
   const uint64_t shape = Transparent_ ? TBrowserShape::BytesFor(width, height) : 0;
-  if (bytes + shape > budget - std::min(Decoder_.BudgetUsed(), budget)) throw EOutOfMemory();
+  if (bytes + shape > kPixelBudget - std::min(used, kPixelBudget)) throw EOutOfMemory();
   // The colour as the system gives it now (a system colour may have changed).
   Compositor_.SetColour(PackedRgb(ColorToRGB(Color_)));
   if (!Compositor_.Reset(width, height, saved)) throw EOutOfMemory();
@@ -123,8 +126,8 @@ void TBrowserGif::SetTransparent() {
   if (!Transparent_) {
     const int width = Compositor_.Width(), height = Compositor_.Height();
     const uint64_t shape = TBrowserShape::BytesFor(width, height);
-    const size_t used = Decoder_.BudgetUsed() + CanvasBytes_, budget = Decoder_.PixelBudget();
-    if (shape > budget - std::min(used, budget)) throw EOutOfMemory();
+    const size_t used = Decoder_.BudgetUsed() + CanvasBytes_;
+    if (shape > kPixelBudget - std::min(used, kPixelBudget)) throw EOutOfMemory();
     Transparent_ = true;
     ShapeBytes_ = static_cast<size_t>(shape);
     Shape_.Reset(width, height);

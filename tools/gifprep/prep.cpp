@@ -187,6 +187,12 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
   const int width = animation.Width, height = animation.Height;
   if (width <= 0 || height <= 0) throw PrepError("the logical screen is empty: nothing to show");
   if (animation.Frames.empty()) throw PrepError("the file holds no image");
+  // A browser widens the picture to hold a first frame past the screen; a
+  // GIF's screen says at most 65,535 either way.
+  if (width > 0xFFFF || height > 0xFFFF)
+    throw PrepError("a browser shows this picture " + std::to_string(width) + " x " + std::to_string(height) +
+                    " (its first frame reaches past the screen), larger than a GIF file can say: 65,535 at most "
+                    "either way");
   const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
   // Beside what the animation takes: three screens here, each frame's
   // pixels as it will be written, and the indices of one of them.
