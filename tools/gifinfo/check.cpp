@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kCauses = static_cast<int>(Cause::Quantised) + 1;
 using CauseCounts = std::array<int, kCauses>;
 
 std::string Frames(const std::vector<int>& frames) { return FrameRanges(frames); }

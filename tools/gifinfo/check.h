@@ -33,6 +33,8 @@ enum class Cause {
   Timing,     // how long frames show
   Quantised,  // gifprep reduced the colours of frames of the original
 };
+// How many causes there are: Quantised is the last.
+constexpr int kCauses = static_cast<int>(Cause::Quantised) + 1;
 // The cause's key, for programs (the JSON's "cause"); stays as it is.
 const char* CauseName(Cause cause);
 // The cause in a few words, as the author sees it ("the animation leaves

@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCauses = static_cast<int>(Cause::Quantised) + 1;
-
 // A folder argument without its trailing separators: "art/" is art.
 std::string Trimmed(std::string folder) {
   while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
