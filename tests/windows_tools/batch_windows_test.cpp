@@ -2,7 +2,8 @@
 // gifinfo.exe --check of a folder gives the native verdicts and counts,
 // gifprep.exe --out the native bytes, each file in a child process started
 // with CreateProcessW; a folder of Greek and Chinese names gives the native
-// verdicts and bytes under those names; the fix command it prints runs in a
+// verdicts and bytes under those names, and one whose tree goes past MAX_PATH
+// the native verdicts, bytes and refusals; the fix command it prints runs in a
 // command prompt as printed; and a folder dropped on either writes its
 // folder or its report beside the folder dropped.
 #include <gtest/gtest.h>
@@ -151,6 +152,83 @@ TEST(WindowsBatch, GreekAndChineseNamesInAFolderGiveTheNativeVerdictsAndBytes) {
   EXPECT_NE(dropped.out.find("box gifprep: Prepared " + art.string()), std::string::npos) << dropped.out;
   EXPECT_NE(dropped.out.find("exit 0"), std::string::npos) << dropped.out;
   EXPECT_EQ(Tree(dir / (greek + "-prepared")), Tree(dir / "native"));
+  EXPECT_EQ(Tree(art), before) << "an input changed";
+  fs::remove_all(dir);
+}
+
+// As a command prompt names a Unix path under Wine.
+std::string WindowsPath(const fs::path& path) {
+  std::string out = "Z:" + path.string();
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+TEST(WindowsBatch, AFolderWhoseTreeGoesPastMaxPathIsCheckedAndPreparedAsNatively) {
+  // Three folders of 100 characters below art: paths of over 330, past
+  // MAX_PATH's 260, for the walk, the output's folders, the copy of a file
+  // that shows right and the check of what was written.
+  const fs::path dir = testsupport::ScratchFolder("long");
+  const fs::path art = dir / "art";
+  const std::string below = std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c');
+  fs::create_directories(art / below);
+  fs::copy_file(fs::path(GIFSTAGE_BROWSER_FIXTURES) / "im-previous.gif", art / below / "trails.gif");
+  fs::copy_file(fs::path(GIFSTAGE_BROWSER_FIXTURES) / "im-delay0.gif", art / below / "right.gif");
+  ASSERT_GT(WindowsPath(art / below / "trails.gif").size(), 330u);
+  const std::map<std::string, std::string> before = Tree(art);
+
+  const CommandResult native = RunIn(dir, Quote(GIFINFO_NATIVE) + " --check --json art");
+  const CommandResult windows = RunIn(dir, kWine + Quote(GIFINFO_EXE) + " --check --json art");
+  EXPECT_EQ(windows.status, 3) << windows.out;
+  EXPECT_EQ(nlohmann::json::parse(windows.out)["summary"]["files"], 2) << windows.out;
+  ExpectNativeVerdicts(windows.out, native.out);
+  // As a command prompt gives the folder: each name, the fix and the
+  // summary as given, not in the \\?\ form the calls take.
+  const std::string folder = WindowsPath(art), deep = WindowsPath(art / below);
+  const CommandResult lines = RunIn(dir, kWine + Quote(GIFINFO_EXE) + " --check " + Quote(folder));
+  EXPECT_EQ(lines.out, deep + "\\right.gif: shows as in a browser\n" + deep +
+                           "\\trails.gif: needs gifprep: the animation leaves trails\n"
+                           "  fix: gifprep " + deep + "\\trails.gif " + deep + "\\trails-prepared.gif\n"
+                           "checked 2 files over the button face (#F0F0F0), as DisplayAnimatedGif shows them:\n"
+                           "  1 show as in a browser\n"
+                           "  1 need gifprep:\n"
+                           "    1 the animation leaves trails\n"
+                           "to prepare them all: gifprep --out " + folder + "-prepared " + folder + "\n");
+
+  ASSERT_EQ(RunIn(dir, Quote(GIFPREP_NATIVE) + " --out native art").status, 0);
+  const std::string out = WindowsPath(dir / "windows"), deep_out = WindowsPath(dir / "windows" / below);
+  const CommandResult prep = RunIn(dir, kWine + Quote(GIFPREP_EXE) + " --out " + Quote(out) + " " + Quote(folder));
+  ASSERT_EQ(prep.status, 0) << prep.out;
+  EXPECT_EQ(prep.out.rfind(deep + "\\right.gif -> " + deep_out + "\\right.gif: shows as in a browser already: "
+                           "copied unchanged\n" + deep + "\\trails.gif -> " + deep_out +
+                           "\\trails.gif: prepared (the animation leaves trails): 4 frames, ", 0), 0u)
+      << prep.out;
+  EXPECT_NE(prep.out.find("2 files into " + out + ", for DisplayAnimatedGif over the button face:\n"
+                          "  1 showed as in a browser already: copied unchanged\n"
+                          "  1 prepared, because:\n"
+                          "    1 the animation leaves trails\n"),
+            std::string::npos)
+      << prep.out;
+  EXPECT_EQ(Tree(dir / "windows"), Tree(dir / "native")) << "the native tool's bytes, file for file";
+  EXPECT_EQ(Read(dir / "windows" / below / "right.gif"), Read(art / below / "right.gif"));
+  // What was written shows as in a browser, checked where it was written.
+  const CommandResult written = RunIn(dir, kWine + Quote(GIFINFO_EXE) + " --check --json windows");
+  EXPECT_EQ(written.status, 0) << written.out;
+  EXPECT_EQ(nlohmann::json::parse(written.out)["summary"]["alike"], 2) << written.out;
+
+  // The refusals reach as deep: an output folder inside the input, and an
+  // output that is an input by another letter case (one file to Windows,
+  // two names to a comparison of text).
+  const std::string again = deep + "\\again", other = WindowsPath(dir / "ART" / below);
+  for (const auto& [args, said] :
+       {std::pair<std::string, std::string>{"--out " + Quote(again) + " " + Quote(folder),
+                                            "the output folder " + again + " is inside the folder " + folder},
+        {"--out " + Quote(other) + " " + Quote(deep + "\\trails.gif"), other + "\\trails.gif is an input"}}) {
+    SCOPED_TRACE(args);
+    const CommandResult refused = RunCommand("cd " + Quote(dir.string()) + " && " + kWine + Quote(GIFPREP_EXE) + " " +
+                                             args + " 2>&1");
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    EXPECT_NE(refused.out.find("gifprep: " + said), std::string::npos) << refused.out;
+  }
   EXPECT_EQ(Tree(art), before) << "an input changed";
   fs::remove_all(dir);
 }

@@ -1,4 +1,5 @@
 #include "tools/common/batch.h"
+#include "tools/common/file_system.h"
 #include "tools/common/path_text.h"
 
 #include <algorithm>
@@ -34,9 +35,7 @@ std::string NewTemporaryFolder(const std::string& prefix) {
 std::vector<size_t> LargestFirst(const std::vector<std::string>& paths) {
   std::vector<std::pair<uintmax_t, size_t>> sized;
   for (size_t i = 0; i < paths.size(); ++i) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(ToPath(paths[i]), ec);
-    sized.emplace_back(ec ? 0 : size, i);
+    sized.emplace_back(FileSize(paths[i]).value_or(0), i);
   }
   std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<size_t> order;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/files.h"
+#include "tools/common/file_system.h"
 #include "tools/common/path_text.h"
 
 namespace fs = std::filesystem;
@@ -40,21 +42,30 @@ bool Matches(const std::string& pattern, const std::string& name) {
   return p == pattern.size();
 }
 
-void AddFolder(const std::string& folder, Inputs& inputs) {
-  std::vector<InputFile> found;
-  std::error_code ec;
-  const fs::path root = ToPath(folder);
-  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::error_code type_error;
-    if (!it->is_regular_file(type_error) || !IsGifName(FromPath(it->path().filename()))) continue;
+// Adds the GIF files below relative (a path below root) to found, depth
+// first; false, with the error, when a folder cannot be read (what was found
+// before it stays).
+bool Walk(const fs::path& root, const fs::path& relative, std::vector<InputFile>& found, std::error_code& ec) {
+  std::vector<FolderEntry> entries;
+  const std::error_code read = ReadFolder(FromPath(relative.empty() ? root : root / relative), entries);
+  for (const FolderEntry& e : entries) {
+    const fs::path below = relative / ToPath(e.Name);
+    if (e.Folder && !Walk(root, below, found, ec)) return false;
+    if (!e.File || !IsGifName(e.Name)) continue;
     InputFile f;
-    const fs::path relative = it->path().lexically_relative(root);
-    f.Relative = FromPath(relative);
-    f.Path = FromPath(root / relative);
+    f.Relative = FromPath(below);
+    f.Path = FromPath(root / below);
     f.FromFolder = true;
     found.push_back(std::move(f));
   }
+  ec = read;
+  return !read;
+}
+
+void AddFolder(const std::string& folder, Inputs& inputs) {
+  std::vector<InputFile> found;
+  std::error_code ec;
+  Walk(ToPath(folder), fs::path(), found, ec);
   if (ec)
     inputs.Problems.push_back("cannot read the folder " + folder + ": " + ec.message());
   else if (found.empty())
@@ -75,34 +86,26 @@ bool IsGifName(const std::string& name) {
          Folded(name[name.size() - 2]) == 'i' && Folded(name[name.size() - 1]) == 'f';
 }
 
-bool IsFolder(const std::string& path) {
-  std::error_code ec;
-  return fs::is_directory(ToPath(path), ec);
-}
-
 Inputs CollectInputs(const std::vector<std::string>& arguments) {
   Inputs inputs;
   for (const std::string& argument : arguments) {
-    std::error_code ec;
-    if (fs::is_directory(ToPath(argument), ec)) {
+    if (IsFolder(argument)) {
       AddFolder(argument, inputs);
       continue;
     }
     const fs::path given = ToPath(argument);
     const std::string pattern = FromPath(given.filename());
-    if (fs::exists(given, ec) || pattern.find_first_of("*?") == std::string::npos) {
+    if (NameExists(argument) || pattern.find_first_of("*?") == std::string::npos) {
       // A missing file is the check's to report, in its own words.
       AddFile(argument, inputs);
       continue;
     }
     const fs::path folder = given.parent_path();
+    std::vector<FolderEntry> entries;
+    ReadFolder(folder.empty() ? "." : FromPath(folder), entries);
     std::vector<std::string> matched;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-      std::error_code type_error;
-      const std::string name = FromPath(it->path().filename());
-      if (it->is_regular_file(type_error) && Matches(pattern, name)) matched.push_back(FromPath(folder / it->path().filename()));
-    }
+    for (const FolderEntry& e : entries)
+      if (e.File && Matches(pattern, e.Name)) matched.push_back(FromPath(folder / ToPath(e.Name)));
     std::sort(matched.begin(), matched.end());
     if (matched.empty()) inputs.Problems.push_back(argument + " matches no file");
     for (const std::string& path : matched) AddFile(path, inputs);

@@ -24,6 +24,3 @@ Inputs CollectInputs(const std::vector<std::string>& arguments);
 
 // Whether a name ends in ".gif", in any letter case.
 bool IsGifName(const std::string& name);
-
-// Whether path names a folder.
-bool IsFolder(const std::string& path);

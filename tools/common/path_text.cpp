@@ -1,7 +1,7 @@
 #include "tools/common/path_text.h"
 
-#include <fstream>
-#include <sstream>
+#include "base/exceptions.h"
+#include "base/files.h"
 
 std::filesystem::path ToPath(const std::string& text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
@@ -13,8 +13,12 @@ std::string FromPath(const std::filesystem::path& path) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(ToPath(path), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  // Through the class library's files: on Windows the wide calls, which
+  // reach a name of any length.
+  try {
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    return std::string(bytes.begin(), bytes.end());
+  } catch (const Exception&) {
+    return {};
+  }
 }

@@ -6,8 +6,10 @@
 #include <map>
 #include <sstream>
 
+#include "base/files.h"
 #include "tools/common/batch.h"
 #include "tools/common/child_process.h"
+#include "tools/common/file_system.h"
 #include "tools/common/path_text.h"
 #include "tools/common/shell_words.h"
 
@@ -45,10 +47,9 @@ void Check(CheckedFile& f, const CheckBatchOptions& options, const std::string& 
     f.Failure = "the check gave no report for this file (exit status " + std::to_string(child.Status) + ")";
     return;
   }
-  if (!picture.empty() && fs::exists(ToPath(picture))) {
+  if (!picture.empty() && FileExists(picture)) {
     f.PicturePng = ReadFileBytes(picture);
-    std::error_code ec;
-    fs::remove(ToPath(picture), ec);
+    RemoveFile(picture);
   }
 }
 

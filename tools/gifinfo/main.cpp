@@ -4,16 +4,15 @@
 #include <CLI/CLI.hpp>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <iostream>
 #include <optional>
 
+#include "base/files.h"
 #include "gifstage_version.h"
 #include "host/color_codes.h"
 #include "tools/common/batch.h"
 #include "tools/common/command_line.h"
-#include "tools/common/inputs.h"
-#include "tools/common/path_text.h"
+#include "tools/common/file_system.h"
 #include "tools/common/tool_process.h"
 #include "tools/gifinfo/browser_check.h"
 #include "tools/gifinfo/check.h"
@@ -89,7 +88,7 @@ int main(int argc, char** argv) {
   // Several paths, a folder, a pattern, or a report: the many-file check.
   const bool many = files.size() > 1 || !report_path.empty() ||
                     (check && (IsFolder(files[0]) || (files[0].find_first_of("*?") != std::string::npos &&
-                                                      !std::filesystem::exists(ToPath(files[0])))));
+                                                      !NameExists(files[0]))));
   if (many) {
     if (!check || !sheet_path.empty() || !render_dir.empty()) {
       std::cerr << "gifinfo: several files or a folder go with --check alone\n";
@@ -147,8 +146,7 @@ int main(int argc, char** argv) {
   }
 
   if (!render_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(ToPath(render_dir), ec);
+    CreateFolders(render_dir);
     TColor background = clBtnFace;
     if (color_code && *color_code != 0) background = *ColorOfCode(*color_code);
     try {

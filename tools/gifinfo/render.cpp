@@ -1,14 +1,13 @@
 #include "tools/gifinfo/render.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <regex>
 
 #include <nlohmann/json.hpp>
 
 #include "base/files.h"
-#include "tools/common/path_text.h"
+#include "tools/common/file_system.h"
 #include "tools/imageio/png_writer.h"
 #include "tools/play/browser_play.h"
 #include "tools/play/play.h"
@@ -29,14 +28,13 @@ void RemoveEarlierSteps(const std::string& dir) {
   std::fclose(in);
   const nlohmann::json old = nlohmann::json::parse(text, nullptr, false);
   static const std::regex kStepName("step-[0-9]{3,}\\.png");
-  std::error_code ec;
   if (old.is_array())
     for (const auto& step : old)
       if (step.is_object() && step.contains("file") && step["file"].is_string()) {
         const std::string name = step["file"];
-        if (std::regex_match(name, kStepName)) std::filesystem::remove(ToPath(dir + "/" + name), ec);
+        if (std::regex_match(name, kStepName)) RemoveFile(dir + "/" + name);
       }
-  std::filesystem::remove(ToPath(listing), ec);
+  RemoveFile(listing);
 }
 
 // Writes each step's image as step-NNN.png and, at the end, steps.json.

@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
+#include "base/files.h"
 #include "gifstage_version.h"
-#include "tools/common/path_text.h"
 
 namespace {
 
@@ -174,11 +173,12 @@ std::string ReportHtml(const CheckBatch& b) {
 }
 
 bool WriteReport(const CheckBatch& batch, const std::string& path, std::string& error) {
-  std::ofstream out(ToPath(path), std::ios::binary | std::ios::trunc);
+  // Through the class library's files: a name of any length on Windows.
   const std::string page = ReportHtml(batch);
-  out.write(page.data(), static_cast<std::streamsize>(page.size()));
-  out.close();
-  if (!out) {
+  std::FILE* out = OpenFile(path, "wb");
+  bool written = out != nullptr && std::fwrite(page.data(), 1, page.size(), out) == page.size();
+  if (out != nullptr && std::fclose(out) != 0) written = false;
+  if (!written) {
     error = "cannot write " + path;
     return false;
   }

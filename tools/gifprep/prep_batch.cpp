@@ -6,9 +6,11 @@
 #include <set>
 #include <sstream>
 
+#include "base/files.h"
 #include "host/color_codes.h"
 #include "tools/common/batch.h"
 #include "tools/common/child_process.h"
+#include "tools/common/file_system.h"
 #include "tools/common/inputs.h"
 #include "tools/common/path_text.h"
 #include "tools/gifinfo/check.h"
@@ -45,8 +47,7 @@ bool Within(const fs::path& inner, const fs::path& outer) {
 
 // The output of each input, or why the run may not write them.
 std::optional<std::string> Plan(const Inputs& given, const std::string& out_dir, std::vector<Planned>& plan) {
-  std::error_code ec;
-  if (fs::exists(ToPath(out_dir), ec) && !fs::is_directory(ToPath(out_dir), ec)) return out_dir + " is not a folder";
+  if (NameExists(out_dir) && !IsFolder(out_dir)) return out_dir + " is not a folder";
   const fs::path dir = Canonical(out_dir);
   for (const std::string& folder : given.Folders)
     if (Within(dir, Canonical(folder)))
@@ -64,7 +65,7 @@ std::optional<std::string> Plan(const Inputs& given, const std::string& out_dir,
       return "both " + at->second + " and " + in.Path + " would be written to " + out;
     }
     bool is_input = inputs.count(key) != 0;
-    for (const fs::path& input : inputs) is_input = is_input || (fs::exists(key, ec) && fs::equivalent(key, input, ec));
+    for (const fs::path& input : inputs) is_input = is_input || SameFile(FromPath(key), FromPath(input));
     if (is_input) return out + " is an input: gifprep --out never writes over a file it was given";
     plan.push_back({in, out, nullptr});
   }
@@ -148,10 +149,7 @@ BatchResult PrepareMany(const std::vector<std::string>& arguments, const BatchOp
     r.Status = 2;
     return r;
   }
-  for (const Planned& p : plan) {
-    std::error_code ec;
-    fs::create_directories(ToPath(p.Out).parent_path(), ec);
-  }
+  for (const Planned& p : plan) CreateFolders(FromPath(ToPath(p.Out).parent_path()));
   std::vector<std::string> paths;
   for (const Planned& p : plan) paths.push_back(p.In.Path);
   RunInOrder(
