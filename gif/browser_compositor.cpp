@@ -66,7 +66,12 @@ TRect TBrowserCompositor::Draw(const TBrowserFrameView& f) {
     }
     saved_rect_ = shown;
   }
-  if (f.Indices == nullptr) return TRect{};
+  TRect cleared;
+  if (f.StandsAlone && f.PlacedRows < f.Height) {
+    cleared = TRect{0, 0, width_, height_};
+    FillBackground(cleared);
+  }
+  if (f.Indices == nullptr) return cleared;
   // Entries past the table show opaque black (a browser pads every table
   // with it); the transparent index is left out of the copy.
   uint32_t colours[256];
@@ -90,7 +95,8 @@ TRect TBrowserCompositor::Draw(const TBrowserFrameView& f) {
     }
     if (n < columns) DrawRepeated(f, y, n, columns, colours, out);
   }
-  return TRect{shown.Left, shown.Top, shown.Left + columns, shown.Top + rows};
+  const TRect drawn{shown.Left, shown.Top, shown.Left + columns, shown.Top + rows};
+  return cleared.IsEmpty() ? drawn : cleared;
 }
 
 void TBrowserCompositor::DrawRepeated(const TBrowserFrameView& f, int y, int from, int columns,

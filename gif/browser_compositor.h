@@ -64,6 +64,11 @@ struct TBrowserFrameView {
     if (!RepeatsRows || PlacedRows >= Height) return -1;
     return RepeatedRowSource(y, [this](int row) { return StreamRank(row, Height, Interlaced) < PlacedRows; });
   }
+  // Drawn on its own rather than over what the frames before it left
+  // (TFrameDependence, gif/frame_dependence.h): when its data broke off, the
+  // canvas is cleared before it, so that the pixels the data never reached
+  // show clear, as Chromium shows them.
+  bool StandsAlone = false;
   // The colour table that applies and how many entries the file gives;
   // an index at or past ColorCount shows opaque black.
   const PaletteEntry* Colors = nullptr;

@@ -48,3 +48,24 @@ TBrowserFrameView BrowserViewOf(const TGifImage& frame) {
                   frame.Owner.GetFrame(0) == &frame;
   return v;
 }
+
+TFrameFootprint FootprintOf(const TBrowserFrameView& v, int width, int height) {
+  TFrameFootprint f;
+  f.Left = v.Left;
+  f.Top = v.Top;
+  f.Right = std::min(v.Left + v.Width, width);
+  f.Bottom = std::min(v.Top + v.Height, height);
+  f.HasTransparentIndex = v.TransparentIndex >= 0;
+  f.ClearsToBackground = v.Dispose == TBrowserDisposal::Background;
+  f.RestoresPrevious = v.Dispose == TBrowserDisposal::Previous;
+  return f;
+}
+
+std::vector<uint8_t> FramesStandingAlone(const TGifDecoder& decoder, int width, int height) {
+  TFrameDependence dependence(width, height);
+  std::vector<uint8_t> alone;
+  alone.reserve(static_cast<size_t>(decoder.FrameCount()));
+  for (int i = 0; i < decoder.FrameCount(); ++i)
+    alone.push_back(dependence.Add(FootprintOf(BrowserViewOf(*decoder.GetFrame(i)), width, height)) ? 1 : 0);
+  return alone;
+}

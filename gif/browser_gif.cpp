@@ -53,6 +53,7 @@ void TBrowserGif::ClearGif() {
   Paused_ = false;
   Decoder_.Clear();
   Compositor_.Reset(0, 0, 0);
+  StandsAlone_.clear();
   CanvasBytes_ = 0;
   Shape_.Reset(0, 0);
   ShapeBytes_ = 0;
@@ -69,8 +70,9 @@ void TBrowserGif::Loaded() {
   const int width = Decoder_.CanvasWidth(), height = Decoder_.CanvasHeight();
   // Room to keep what the largest frame that restores covers.
   size_t saved = 0;
+  StandsAlone_ = FramesStandingAlone(Decoder_, width, height);
   for (int i = 0; i < Decoder_.FrameCount(); ++i) {
-    const TBrowserFrameView view = BrowserViewOf(*Decoder_.GetFrame(i));
+    const TBrowserFrameView view = View(i);
     if (view.Dispose == TBrowserDisposal::Previous)
       saved = std::max(saved, TBrowserCompositor::ShownPixels(view, width, height));
   }
@@ -163,6 +165,12 @@ void TBrowserGif::Unshape() {
   Shaped_ = nullptr;
 }
 
+TBrowserFrameView TBrowserGif::View(int i) const {
+  TBrowserFrameView view = BrowserViewOf(*Decoder_.GetFrame(i));
+  view.StandsAlone = static_cast<size_t>(i) < StandsAlone_.size() && StandsAlone_[static_cast<size_t>(i)] != 0;
+  return view;
+}
+
 TRect TBrowserGif::Composite(int i, bool paint) {
   if (i == FrameIndex_) return TRect{};
   TRect changed;
@@ -171,12 +179,12 @@ TRect TBrowserGif::Composite(int i, bool paint) {
     // Going back starts again from frame 0, as a browser's new pass does.
     Compositor_.Clear();
     changed = TRect{0, 0, Compositor_.Width(), Compositor_.Height()};
-    Compositor_.Draw(BrowserViewOf(*Decoder_.GetFrame(0)));
+    Compositor_.Draw(View(0));
     from = 0;
   }
   for (int j = from + 1; j <= i; ++j) {
-    changed = Union(changed, Compositor_.Dispose(BrowserViewOf(*Decoder_.GetFrame(j - 1))));
-    changed = Union(changed, Compositor_.Draw(BrowserViewOf(*Decoder_.GetFrame(j))));
+    changed = Union(changed, Compositor_.Dispose(View(j - 1)));
+    changed = Union(changed, Compositor_.Draw(View(j)));
   }
   FrameIndex_ = i;
   Reshape(changed, paint ? changed : TRect{});
@@ -260,6 +268,7 @@ void TBrowserGif::PaintPart(const TRect& part) {
 void TBrowserGif::Paint() {
   // A parent given after the load takes the shape at its first paint.
   if (Transparent_ && Shaped_ != Parent()) Reshape(TRect{});
-  if (FrameIndex_ < 0) return;
+  // The canvas, made once the load is done: a file without a picture shows
+  // it empty, as an <img> of it shows nothing over the page.
   PaintPart(TRect{0, 0, Compositor_.Width(), Compositor_.Height()});
 }

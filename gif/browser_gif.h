@@ -107,6 +107,8 @@ class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
   // load is done.
   void ScreenRead(const TScreenInfo&) override {}
   void PassDone(const TGifImage&, int) override;
+  // Frame i as the compositor reads it.
+  TBrowserFrameView View(int i) const;
   // Composites frame i into the canvas, from the frame shown, and with
   // paint draws the part that changed; returns that part.
   TRect Composite(int i, bool paint = false);
@@ -125,6 +127,8 @@ class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
   // read the browser's way (kBrowserQuirks).
   TGifDecoder Decoder_;
   TBrowserCompositor Compositor_;
+  // Per frame, 1 when a browser draws it on its own (FramesStandingAlone).
+  std::vector<uint8_t> StandsAlone_;
   size_t CanvasBytes_ = 0;
   TBrowserShape Shape_;
   size_t ShapeBytes_ = 0;

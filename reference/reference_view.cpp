@@ -8,6 +8,7 @@
 #include "base/files.h"
 
 #include "gif/format/interlace.h"
+#include "gif/frame_dependence.h"
 
 namespace reference {
 namespace {
@@ -107,7 +108,21 @@ void RepeatRowsDown(Animation& animation) {
   if (f.Complete) f.Decoded.clear();
 }
 
-Compositor::Compositor(const Animation& animation) : animation_(animation) {}
+Compositor::Compositor(const Animation& animation) : animation_(animation) {
+  TFrameDependence dependence(animation.Width, animation.Height);
+  alone_.reserve(animation.Frames.size());
+  for (const Frame& f : animation.Frames) {
+    TFrameFootprint footprint;
+    footprint.Left = f.Left;
+    footprint.Top = f.Top;
+    footprint.Right = f.Left + f.ShownWidth;
+    footprint.Bottom = f.Top + f.ShownHeight;
+    footprint.HasTransparentIndex = f.TransparentIndex >= 0;
+    footprint.ClearsToBackground = f.Dispose == Disposal::Background;
+    footprint.RestoresPrevious = f.Dispose == Disposal::Previous;
+    alone_.push_back(dependence.Add(footprint) ? 1 : 0);
+  }
+}
 
 // Frames drawn the GIF89a way onto a screen that starts transparent. The
 // screen is the canvas (the logical screen, widened to the first frame as
@@ -122,6 +137,7 @@ const std::vector<Rgba>& Compositor::Show(size_t i) {
     if (next_ > 0) Dispose(animation_.Frames[next_ - 1]);
     const Frame& frame = animation_.Frames[next_];
     if (frame.Dispose == Disposal::Previous) before_ = canvas_;
+    if (!frame.Complete && alone_[next_]) std::fill(canvas_.begin(), canvas_.end(), kTransparent);
     Draw(frame);
   }
   return canvas_;

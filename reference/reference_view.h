@@ -70,7 +70,8 @@ struct Frame {
   int ShownMs = 0;  // as browsers show it: 0 or 1 hundredths become 100 ms
   // False when the data broke off inside the part of this image on the
   // screen: the pixels decoded before the break are drawn, the rest keep
-  // what was below.
+  // what was below, or show clear when a browser draws the frame on its own
+  // (Compositor).
   bool Complete = true;
 
   // The part of the image on the screen: its top-left ShownWidth x
@@ -160,6 +161,9 @@ class Compositor {
   void Dispose(const Frame& frame);
 
   const Animation& animation_;
+  // Per frame, 1 when a browser draws it on its own (gif/frame_dependence.h):
+  // broken off, it is drawn onto a clear screen.
+  std::vector<uint8_t> alone_;
   std::vector<Rgba> canvas_, before_;
   size_t next_ = 0;  // the frame to draw next
 };

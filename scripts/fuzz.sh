@@ -34,14 +34,17 @@ cd build/fuzz
 for target in "${targets[@]}"; do
   echo "== $target, $seconds s"
   mkdir -p "corpus-$target" "artifacts-$target"
-  max_len=16384
+  max_len=16384 rss=2048
   case $target in
     load_fuzzer)
       seeds=("$root/tests/fuzz/regressions")
       [ -d "$corpus" ] && seeds+=("$corpus") ;;
     host_fuzzer)
       seeds=("$root/tests/fuzz/host-regressions")
-      max_len=1100000
+      # Each animation may take the control's 512 MiB, and the in-memory
+      # backend pictures its window beside it: a few large ones at once
+      # pass 2 GiB.
+      max_len=1100000 rss=4096
       ./tests/fuzz/large_seeds host "corpus-$target" ;;
     prep_fuzzer)
       seeds=("$root/tests/fuzz/prep-regressions" "$root/tests/fixtures/browser")
@@ -55,6 +58,6 @@ for target in "${targets[@]}"; do
   # The loader's budget is small in the target: a gigabyte of memory is never
   # needed; the limits catch what would still grow.
   "./tests/fuzz/$target" "corpus-$target" "${seeds[@]}" -max_total_time="$seconds" \
-    -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -max_len="$max_len" "${parallel[@]}" \
+    -rss_limit_mb="$rss" -malloc_limit_mb=1024 -timeout=20 -max_len="$max_len" "${parallel[@]}" \
     -artifact_prefix="artifacts-$target/" -print_final_stats=1
 done

@@ -184,6 +184,18 @@ std::vector<QuirkCase> Cases() {
                      {"", 0, false, {Frame(1, 0, {0, 0}), Frame(1, 0, {2, 1})}}});
   }
   {
+    // A frame, a stray byte, a frame, the trailer, a frame: read on past
+    // both (each leaves an empty frame, which stays but for the last), or
+    // ended at the stray byte.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Raw({0x07}).Image(0, 0, 2, 1, {2, 1});
+    b.Trailer().Image(0, 0, 2, 1, {3, 3});
+    cases.push_back({"a stray byte and a frame after the trailer", &GifQuirks::ReadPastTheTrailer, b.Trailer().bytes(),
+                     {"", 0, false,
+                      {Frame(1, 0, {1, 2}), Frame(0, 0, {}), Frame(1, 0, {2, 1}), Frame(0, 0, {}), Frame(1, 0, {3, 3})}},
+                     {"", 0, false, {Frame(1, 0, {1, 2})}}});
+  }
+  {
     GifBuilder b;  // two looping blocks: the first's count, or the last's
     b.Header().Screen(2, 1, 1).Looping(3).Looping(7).Image(0, 0, 2, 1, {2, 1});
     cases.push_back({"two looping blocks", &GifQuirks::FirstLoopCountKept, b.Trailer().bytes(),

@@ -103,6 +103,26 @@ std::vector<Fixture> ChromiumRules() {
     BrokenInterlaced(b, 0, 0, 9);
     out.push_back({"rule-interlaced-second-frame-broken", b.Trailer().bytes()});
   }
+  // A later frame broken off: drawn on its own where nothing below can show
+  // through it (opaque over the whole canvas, or over every frame still on
+  // it), over what is below otherwise (a transparent index, part of the
+  // frame below).
+  struct Alone {
+    const char* name;
+    uint16_t first_width, first_height, left, top, width, height;
+    bool transparent;
+  };
+  for (const Alone& a : {Alone{"rule-opaque-frame-over-the-canvas-broken", 4, 3, 0, 0, 4, 3, false},
+                         Alone{"rule-transparent-frame-over-the-canvas-broken", 4, 3, 0, 0, 4, 3, true},
+                         Alone{"rule-opaque-frame-over-every-frame-broken", 2, 2, 0, 0, 3, 3, false},
+                         Alone{"rule-opaque-frame-over-part-of-one-broken", 4, 3, 1, 1, 2, 2, false}}) {
+    GifBuilder b = Start(4, 3);
+    b.GraphicControl(0, 10).Image(0, 0, a.first_width, a.first_height,
+                                  std::vector<uint8_t>(size_t{a.first_width} * a.first_height, 15), 4);
+    b.GraphicControl(a.transparent ? 1 : 0, 10, 14);
+    b.Descriptor(a.left, a.top, a.width, a.height).ImageData(4, LiteralCodes({1, 2, 3}, 4, true));
+    out.push_back({a.name, b.Trailer().bytes()});
+  }
   // Garbage from the first code at minimum code size 0 (and 1): where the
   // widening codes stop.
   const Bytes garbage[] = {{0x8C, 0x2D, 0x99, 0x87, 0x2A, 0x1C, 0xDC, 0x33},

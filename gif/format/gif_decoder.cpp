@@ -44,13 +44,14 @@ void TGifDecoder::ReadFrames() {
 
 void TGifDecoder::DropEmptyFrames() {
   // The trailer, and whatever else ends the data, leaves a frame that met no
-  // image; only the last one is dropped (GifQuirks::DropOnlyLastEmptyFrame).
-  // No frame at all raises the list's index error here.
+  // image; only the last one is dropped (GifQuirks::DropOnlyLastEmptyFrame),
+  // and no frame at all raises the list's index error here. Off, every
+  // empty one goes, and no frame at all is none.
   const auto empty = [this](const TGifImage* frame) {
     return Quirks_.ZeroHeightImageIsEmpty ? frame->ImageHeight == 0 : !frame->MetImage;
   };
-  TGifImage* last = GetFrame(Frames_.Count() - 1);
   if (Quirks_.DropOnlyLastEmptyFrame) {
+    TGifImage* last = GetFrame(Frames_.Count() - 1);
     if (empty(last)) Frames_.Remove(last);
   } else {
     Frames_.RemoveIf(empty);

@@ -113,7 +113,9 @@ void TGifImage::ReadBlocks(uint8_t introducer) {
         Owner.Cursor().SetPosition(Owner.Cursor().Size());
       return;
     } else {
-      return;  // the trailer, or a byte that starts no block: consumed
+      // The trailer, or a byte that starts no block: consumed.
+      if (!Owner.Quirks().ReadPastTheTrailer) Owner.Cursor().SetPosition(Owner.Cursor().Size());
+      return;
     }
   }
 }

@@ -66,6 +66,12 @@ struct GifQuirks {
   // ("List index out of bounds"). Off: it keeps its background, an image
   // whose codes stopped at once.
   bool ImageWithoutDataFails = true;
+  // The trailer, and a byte that starts no block, end the frame being read,
+  // and reading goes on after them: frames after a trailer show, and a stray
+  // byte is passed over. Off: they end the data, as libgif and Chromium end
+  // the file there (a file of nothing but a screen then holds no frame, and
+  // the browser's reading shows its empty canvas).
+  bool ReadPastTheTrailer = true;
   // Of several looping blocks, the first one's count is kept. Off: the last
   // one's, wherever it stands (before, between or after the frames), as
   // Chromium keeps it.
@@ -106,6 +112,7 @@ inline constexpr GifQuirks kBrowserQuirks{.FixedLoopingBlock = false,
                                           .KeepImageCutBeforeData = false,
                                           .ReadPastBrokenImage = false,
                                           .ImageWithoutDataFails = false,
+                                          .ReadPastTheTrailer = false,
                                           .FirstLoopCountKept = false,
                                           .ScreenIsTheCanvas = false,
                                           .SmallCodeSizesKeepTheirWidth = false};

@@ -187,6 +187,26 @@ TEST(BrowserLoading, RefusesWhatTheControlRefusesWithItsMessageAndHoldsNothing) 
   EXPECT_EQ(play.Error().value_or(""), "Cannot open file /nonexistent/missing.gif");
 }
 
+// A screen followed by no picture shows as an <img> of it does, empty,
+// whatever ends the blocks: the trailer, a zero, a byte that starts no
+// block; and a stray byte or a trailer ends the file, as Chromium ends it.
+TEST(BrowserLoading, AScreenWithoutAPictureShowsEmptyAndAStrayByteOrTrailerEndsTheFile) {
+  for (const uint8_t end : {uint8_t{0x3B}, uint8_t{0x00}, uint8_t{0x07}}) {
+    GifBuilder gif;
+    gif.Header().Screen(3, 2, 1).Raw({end}).Image(0, 0, 3, 2, std::vector<uint8_t>(6, 1));
+    const Bytes file = gif.Trailer().bytes();
+    BrowserPlay play(BrowserPlay::Options{.Color = RGBColor(10, 20, 30), .Backdrop = nullptr});
+    ASSERT_TRUE(play.LoadFromMemory(file.data(), file.size())) << int{end} << ": " << play.Error().value_or("");
+    play.Show();
+    EXPECT_EQ(play.Control().FrameCount(), 0) << int{end};
+    EXPECT_EQ(play.Control().ScreenWidth(), 3) << int{end};
+    EXPECT_EQ(play.Control().ScreenHeight(), 2) << int{end};
+    const memory::Pixels& seen = play.Image();
+    ASSERT_EQ(seen.Data.size(), 6u) << int{end};
+    for (const TColor pixel : seen.Data) EXPECT_EQ(pixel, RGBColor(10, 20, 30)) << int{end};
+  }
+}
+
 TEST(BrowserLoading, AScreenWhoseCanvasPassesTheBudgetIsOutOfMemory) {
   // A 1 x 1 frame on a 65535 x 65535 screen: the decoder holds next to
   // nothing, the canvas would take 16 GiB.

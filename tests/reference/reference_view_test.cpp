@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
                   },
                   {"GG/GG/WG/GG/BB/BB/BB/BB"}},
     // Not with a transparent index, nor for a later frame: there the rows
-    // the data never reached keep what was below.
+    // the data never reached keep what was below, or show clear where the
+    // frame is drawn on its own (this one, opaque over the whole canvas).
     CompositeCase{"BrokenInterlacedTransparentFrameDoesNot", [] {
                     GifBuilder b;
                     b.Header().Screen(1, 8, 1, 0, kColors);
@@ -243,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
                     b.Descriptor(0, 0, 1, 8, 0x40).ImageData(2, rulefixtures::LiteralCodes({1, 2}, 2, true));
                     return b.Trailer().bytes();
                   },
-                  {"R/R/R/R/R/R/R/R", "G/R/R/R/B/R/R/R"}},
+                  {"R/R/R/R/R/R/R/R", "G/./././B/././."}},
     // A local table replaces the global one for its image alone.
     CompositeCase{"LocalColorTable", [] {
                     GifBuilder b;
@@ -281,14 +282,16 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
                   },
                   {"R/G/B/W/R/G"}},
     // A file that breaks off keeps the pixels decoded before the break, the
-    // half-done line included; the rest of the image leaves what is below.
-    // Twelve distinct indices of a 16-colour table take one 5-bit code each:
-    // four 1-byte sub-blocks hold the Clear code and five pixels.
+    // half-done line included; the rest of the image leaves what is below
+    // (the frame has a transparent index, which it does not use: a browser
+    // draws it over the frame below). Twelve distinct indices of a 16-colour
+    // table take one 5-bit code each: four 1-byte sub-blocks hold the Clear
+    // code and five pixels.
     CompositeCase{"DataBreakingOffKeepsWhatDecoded", [] {
                     GifBuilder b = BreakOffStart();
                     Bytes codes = gifwriter::LzwEncode({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 4);
                     codes.resize(4);
-                    b.Descriptor(0, 0, 4, 3).ImageData(4, codes, {1});
+                    b.GraphicControl(1, 0, 15).Descriptor(0, 0, 4, 3).ImageData(4, codes, {1});
                     Bytes cut = b.bytes();
                     cut.pop_back();  // the sub-blocks' terminator: the file ends inside the data
                     return cut;
@@ -297,12 +300,42 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
     // The same, cut inside one sub-block: its bytes before the cut count.
     CompositeCase{"DataBreakingOffInsideASubBlock", [] {
                     GifBuilder b = BreakOffStart();
-                    b.Descriptor(0, 0, 4, 3).Raw({4, 200});
+                    b.GraphicControl(1, 0, 15).Descriptor(0, 0, 4, 3).Raw({4, 200});
                     Bytes codes = gifwriter::LzwEncode({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 4);
                     codes.resize(4);
                     return b.Raw(codes).bytes();
                   },
-                  {"RRRR/RRRR/RRRR", "GGGG/BRRR/RRRR"}}),
+                  {"RRRR/RRRR/RRRR", "GGGG/BRRR/RRRR"}},
+    // A frame that nothing below can show through, broken off, is drawn on
+    // its own, as Chromium draws it: the pixels the data never reached show
+    // clear. Opaque over the whole canvas; opaque over every frame still on
+    // the screen; and, for contrast, opaque over part of the frame below.
+    CompositeCase{"BrokenOpaqueFrameOverTheCanvasStandsAlone", [] {
+                    GifBuilder b = BreakOffStart();
+                    Bytes codes = gifwriter::LzwEncode({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 4);
+                    codes.resize(4);
+                    b.Descriptor(0, 0, 4, 3).ImageData(4, codes, {1});
+                    Bytes cut = b.bytes();
+                    cut.pop_back();
+                    return cut;
+                  },
+                  {"RRRR/RRRR/RRRR", "GGGG/B.../...."}},
+    CompositeCase{"BrokenOpaqueFrameOverEveryFrameStandsAlone", [] {
+                    GifBuilder b;
+                    b.Header().Screen(4, 2, 1, 0, kColors);
+                    b.Image(0, 0, 2, 2, {0, 0, 0, 0});
+                    b.Descriptor(0, 0, 3, 2).ImageData(2, rulefixtures::LiteralCodes({1, 1, 1, 2}, 2, true));
+                    return b.Trailer().bytes();
+                  },
+                  {"RR../RR..", "GGG./B..."}},
+    CompositeCase{"BrokenOpaqueFrameOverPartOfOneKeepsWhatIsBelow", [] {
+                    GifBuilder b;
+                    b.Header().Screen(4, 2, 1, 0, kColors);
+                    b.Image(0, 0, 4, 2, std::vector<uint8_t>(8, 0));
+                    b.Descriptor(1, 0, 2, 2).ImageData(2, rulefixtures::LiteralCodes({1, 2}, 2, true));
+                    return b.Trailer().bytes();
+                  },
+                  {"RRRR/RRRR", "RGBR/RRRR"}}),
     [](const ::testing::TestParamInfo<CompositeCase>& info) { return std::string(info.param.name); });
 // clang-format on
 

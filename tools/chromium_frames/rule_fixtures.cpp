@@ -155,6 +155,34 @@ int main(int argc, char** argv) {
     Write(dir, "rule-progressive-second-frame-cut-after-3", gif);
   }
 
+  // A later frame broken off, drawn on its own where nothing below it can
+  // show through (opaque over the whole canvas, or over every frame still on
+  // it, or wider than the canvas), over the frames below otherwise (a
+  // transparent index, or part of the frame below).
+  struct Alone {
+    const char* name;
+    int first_width, first_height;  // frame 0, at 0, 0, index 100
+    int left, top, width, height;   // frame 1, rows of index y + 1, cut after 3 rows
+    bool transparent;
+  };
+  for (const Alone& a : {Alone{"rule-opaque-frame-over-the-canvas-cut", kWidth + 2, 8, 0, 0, kWidth + 2, 8, false},
+                         Alone{"rule-transparent-frame-over-the-canvas-cut", kWidth + 2, 8, 0, 0, kWidth + 2, 8, true},
+                         Alone{"rule-opaque-frame-over-every-frame-cut", 2, 5, 0, 0, kWidth, 6, false},
+                         Alone{"rule-opaque-frame-wider-than-the-canvas-cut", kWidth + 2, 8, 0, 0, kWidth + 4, 8, false},
+                         Alone{"rule-opaque-frame-over-part-of-one-cut", kWidth + 2, 8, 1, 1, kWidth, 6, false}}) {
+    GifBuilder gif = Start(kWidth + 2, 8);
+    gif.GraphicControl(0, 10).Image(0, 0, static_cast<uint16_t>(a.first_width), static_cast<uint16_t>(a.first_height),
+                                    Solid(a.first_width, a.first_height, 100), kColorExponent + 1);
+    if (a.transparent)
+      gif.GraphicControl(1, 10, 127);
+    else
+      gif.GraphicControl(0, 10);
+    gif.Descriptor(static_cast<uint16_t>(a.left), static_cast<uint16_t>(a.top), static_cast<uint16_t>(a.width),
+                   static_cast<uint16_t>(a.height), 0);
+    BrokenOff(gif, Rows(a.width, a.height), static_cast<size_t>(3 * a.width));
+    Write(dir, a.name, gif);
+  }
+
   // Image data that are garbage from the first code, with minimum code size
   // 0 (and 1, for contrast), on a 4 x 4 screen.
   struct Garbage {
