@@ -57,6 +57,16 @@ bool SkipSubBlocks(MemorySource& source, bool no_data_fails) {
   return false;
 }
 
+// Whether the image descriptor at `at` (past its separator) is followed by
+// a minimum code size past 8, on which libgif gives up at once.
+bool OversizedCodeSizeAt(const MemorySource& source, size_t at) {
+  if (at + 9 > source.size) return false;
+  const uint8_t flags = source.data[at + 8];
+  const size_t table = (flags & 0x80) != 0 ? size_t{3} << ((flags & 7) + 1) : 0;
+  const size_t code_size = at + 9 + table;
+  return code_size < source.size && source.data[code_size] > 8;
+}
+
 // One image as the file holds it, before compositing.
 struct RawImage {
   Frame Info;
@@ -189,7 +199,15 @@ RawFile ReadRaw(const uint8_t* data, size_t size, const ReadMode& mode) {
       continue;
     }
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif) == GIF_ERROR) break;
+    // An image whose minimum code size is past 8: libgif gives up on it,
+    // Chromium counts it as a frame with nothing decoded and reads no
+    // further. libgif has read its descriptor and table by then.
+    const size_t descriptor = source.at;
+    bool oversized = false;
+    if (DGifGetImageDesc(gif) == GIF_ERROR) {
+      if (!OversizedCodeSizeAt(source, descriptor)) break;
+      oversized = true;
+    }
     // libgif keeps a record of every image descriptor it reads, its list
     // grown by one each time (a copy of the whole list where the allocator
     // cannot grow it in place: a file of many frames would take time in the
@@ -232,6 +250,14 @@ RawFile ReadRaw(const uint8_t* data, size_t size, const ReadMode& mode) {
       for (size_t r = 0; r < order.size(); ++r)
         if (order[r] < f.ShownHeight) rows = r + 1;
       line.resize(static_cast<size_t>(f.Width));
+    }
+    if (oversized) {
+      if (shown > 0) {
+        f.Complete = false;
+        f.Decoded.assign(shown, 0);
+      }
+      file.Images.push_back(std::move(image));
+      break;
     }
     for (size_t r = 0; r < rows; ++r) {
       // libgif writes every index of a line, those off the screen too.

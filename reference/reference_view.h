@@ -136,7 +136,9 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::
 // The frames as libgif decodes them, for holding a decoder to it: whole,
 // not clipped to the screen (ShownWidth x ShownHeight is the image's own
 // size), up to and with the one the data broke off in, which is not
-// Complete and has no Decoded map; not composited. Error is libgif's text
+// Complete and has no Decoded map (but for an image of a minimum code size
+// past 8, which libgif gives up on before any pixel: nothing of it is
+// decoded); not composited. Error is libgif's text
 // where it gave up (or why the file could not be read), "" when it read the
 // whole file.
 struct RawFrames {

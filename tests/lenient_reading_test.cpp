@@ -133,7 +133,8 @@ std::vector<Stream> Streams() {
     // No global table; ANIMEXTS1.0 loops; a graphic control of 5 bytes
     // (transparent 2, disposal 2), then one of 3 that sets nothing; data
     // without a Clear first; a zero-height image; a minimum code size of 12,
-    // where libgif gives up and the image after it is never read.
+    // where libgif gives up: that image is kept with nothing decoded, as
+    // Chromium keeps it, and the image after it is never read.
     GifBuilder b;
     b.Header().ScreenNoColorTable(4, 2).Application("ANIMEXTS1.0", {{1, 3, 0}});
     b.Raw({0x21, 0xF9, 5, 0x09, 7, 0, 2, 0xEE, 0}).Descriptor(0, 0, 2, 1, 0x81).ColorTable(1);
@@ -145,7 +146,7 @@ std::vector<Stream> Streams() {
     b.Image(1, 0, 3, 2, {0, 1, 2, 3, 2, 1});
     b.Descriptor(0, 0, 2, 1).ImageData(12, CodePacker().Code(1u << 12, 13).Finish());
     b.Image(0, 0, 2, 1, {1, 2});
-    streams.push_back({"every quirk at once", b.Trailer().bytes(), 3});
+    streams.push_back({"every quirk at once", b.Trailer().bytes(), 4, true});
   }
   {
     GifBuilder b;
@@ -188,12 +189,13 @@ std::vector<Stream> Streams() {
   }
   {
     // A minimum code size of 9 to 11 leaves the table room, but libgif
-    // gives up on the image at its descriptor.
+    // gives up on the image at its descriptor: kept with nothing decoded,
+    // the last.
     GifBuilder b;
     b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Descriptor(0, 0, 2, 1);
     b.ImageData(10, CodePacker().Code(1u << 10, 11).Code(1, 11).Code(2, 11).Code((1u << 10) + 1, 11).Finish());
     b.Image(0, 0, 2, 1, {2, 1});
-    streams.push_back({"a minimum code size of 10, then another image", b.Trailer().bytes(), 1});
+    streams.push_back({"a minimum code size of 10, then another image", b.Trailer().bytes(), 2, true});
   }
   return streams;
 }

@@ -149,13 +149,15 @@ std::vector<QuirkCase> Cases() {
                      {"", 0, false, {Frame(1, 0, {1, 2})}}, {"", 7, true, {Frame(1, 7, {1, 2})}, 7}});
   }
   {
-    // A Clear code first: only the code size tells the readings apart.
+    // A Clear code first: only the code size tells the readings apart. Both
+    // keep the image with the background and nothing placed; off, nothing
+    // after it is read.
     GifBuilder b;
     b.Header().Screen(2, 1, 1, 3).Image(0, 0, 2, 1, {1, 2});
     b.Descriptor(0, 0, 2, 1).ImageData(12, CodePacker().Code(1u << 12, 13).Finish()).Image(0, 0, 2, 1, {2, 1});
     cases.push_back({"minimum code size 12", &GifQuirks::KeepOversizedCodeSize, b.Trailer().bytes(),
                      {"", 0, false, {Frame(1, 0, {1, 2}), Frame(1, 0, {3, 3}), Frame(1, 0, {2, 1})}},
-                     {"", 0, false, {Frame(1, 0, {1, 2})}}});
+                     {"", 0, false, {Frame(1, 0, {1, 2}), Frame(1, 0, {3, 3})}}});
   }
   {
     // The data end inside the local colour table.

@@ -123,6 +123,16 @@ std::vector<Fixture> ChromiumRules() {
     b.Descriptor(a.left, a.top, a.width, a.height).ImageData(4, LiteralCodes({1, 2, 3}, 4, true));
     out.push_back({a.name, b.Trailer().bytes()});
   }
+  // A minimum code size past 8, over the whole canvas and over part of the
+  // frame below: a frame of nothing, and the last.
+  for (const uint16_t left : {uint16_t{0}, uint16_t{2}}) {
+    GifBuilder b = Start(4, 3);
+    b.GraphicControl(0, 10).Image(0, 0, 4, 3, std::vector<uint8_t>(12, 15), 4);
+    b.GraphicControl(0, 10).Descriptor(left, 0, static_cast<uint16_t>(4 - left), 3);
+    b.ImageData(10, gifwriter::CodePacker().Code(1u << 10, 11).Code(3, 11).Finish());
+    b.GraphicControl(0, 10).Image(0, 0, 1, 1, {2}, 4);
+    out.push_back({left == 0 ? "rule-code-size-10-over-the-canvas" : "rule-code-size-10-over-part", b.Trailer().bytes()});
+  }
   // Garbage from the first code at minimum code size 0 (and 1): where the
   // widening codes stop.
   const Bytes garbage[] = {{0x8C, 0x2D, 0x99, 0x87, 0x2A, 0x1C, 0xDC, 0x33},

@@ -83,6 +83,8 @@ void TGifImage::FillBackground(size_t bytes) {
   if (bytes > 0) std::memset(Pixels, Owner.ScreenInfo().BackgroundIndex, bytes);
 }
 
+bool TGifImage::OversizedCodeSize() const { return MinCodeSize > 8 && !Owner.Quirks().KeepOversizedCodeSize; }
+
 void TGifImage::Read(uint8_t introducer) {
   ReadBlocks(introducer);
   if (Delay == 0) Delay = Owner.FallbackDelay();
@@ -101,11 +103,11 @@ void TGifImage::ReadBlocks(uint8_t introducer) {
       MetImage = true;
       ReadImageDescriptor();
       if (!ReadImageData()) return;
-      if (DataBlocks.Count() > 0 || Owner.Quirks().ImageWithoutDataFails) {
+      if (!OversizedCodeSize() && (DataBlocks.Count() > 0 || Owner.Quirks().ImageWithoutDataFails)) {
         DecodeImage();
       } else {
-        // No code to decode (GifQuirks::ImageWithoutDataFails): the
-        // background, and nothing placed.
+        // No code to decode (GifQuirks::ImageWithoutDataFails,
+        // KeepOversizedCodeSize): the background, and nothing placed.
         BeginDecoding();
         FillBackground();
       }
@@ -236,15 +238,19 @@ bool TGifImage::ReadImageData() {
   // size itself was cut short.
   const bool cut = Owner.Cursor().Remaining() == 0;
   MinCodeSize = Owner.ReadByte();
-  if ((cut && !quirks.KeepImageCutBeforeData) ||
-      (MinCodeSize > 8 && !quirks.KeepOversizedCodeSize)) {
-    // The data end here (GifQuirks::KeepImageCutBeforeData,
-    // KeepOversizedCodeSize): the frame is left without an image, the last
-    // of the load, and so dropped.
+  if (cut && !quirks.KeepImageCutBeforeData) {
+    // The data end here (GifQuirks::KeepImageCutBeforeData): the frame is
+    // left without an image, the last of the load, and so dropped.
     ImageWidth = ImageHeight = 0;
     MetImage = false;
     Owner.Cursor().SetPosition(Owner.Cursor().Size());
     return false;
+  }
+  if (OversizedCodeSize()) {
+    // The data end here (GifQuirks::KeepOversizedCodeSize): the image stays,
+    // the last of the load, with no data to decode.
+    Owner.Cursor().SetPosition(Owner.Cursor().Size());
+    return true;
   }
   // The sub-blocks go straight from the file's copy into one buffer, sized
   // first by a walk over their length bytes.

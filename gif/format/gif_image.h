@@ -88,6 +88,9 @@ class TGifImage {
   std::vector<uint8_t> HeldIndices() const;
 
   bool Keyed() const;  // the transparency flag is set
+  // A minimum code size past 8 that the reading does not decode
+  // (GifQuirks::KeepOversizedCodeSize off).
+  bool OversizedCodeSize() const;
   // Every index the image can show is placed (RowWriter::More).
   bool ImageComplete() const { return !gifformat::RowWriter::Wants(Layout(), Placed); }
 

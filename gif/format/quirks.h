@@ -49,8 +49,9 @@ struct GifQuirks {
   bool OnlyNetscapeLoops = true;
   // An image whose minimum code size leaves the table no room (12 and more)
   // is kept with its data only checked. Off: the data end at any size past
-  // 8, the bits of an index, as libgif gives up on such an image: the
-  // frames before it stay, it does not.
+  // 8, the bits of an index, where libgif gives up on such an image and
+  // Chromium's decoder stops: the image stays with nothing placed (Chromium
+  // counts it as a frame and shows it so), and nothing after it is read.
   bool KeepOversizedCodeSize = true;
   // An image whose descriptor, colour table or minimum code size the data
   // cut short reads on as if zeros followed. Off: the data end before it,

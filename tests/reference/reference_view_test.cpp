@@ -328,6 +328,28 @@ INSTANTIATE_TEST_SUITE_P(Rules, Compositing, ::testing::Values(
                     return b.Trailer().bytes();
                   },
                   {"RR../RR..", "GGG./B..."}},
+    // A minimum code size past 8: a frame with nothing decoded, the last
+    // one read (Chromium counts it), drawn on its own or over the frame
+    // below by the same rule.
+    CompositeCase{"OversizedCodeSizeIsAFrameOfNothingAndTheLast", [] {
+                    GifBuilder b;
+                    b.Header().Screen(2, 1, 1, 0, kColors);
+                    b.Image(0, 0, 2, 1, {0, 0});
+                    b.Descriptor(0, 0, 2, 1).ImageData(10, gifwriter::CodePacker().Code(1u << 10, 11).Finish());
+                    b.Descriptor(1, 0, 1, 1).ImageData(10, gifwriter::CodePacker().Code(1u << 10, 11).Finish());
+                    b.Image(0, 0, 2, 1, {1, 1});
+                    return b.Trailer().bytes();
+                  },
+                  {"RR", ".."}},
+    CompositeCase{"OversizedCodeSizeOverPartOfAFrameShowsItBelow", [] {
+                    GifBuilder b;
+                    b.Header().Screen(2, 1, 1, 0, kColors);
+                    b.Image(0, 0, 2, 1, {0, 0});
+                    b.Descriptor(1, 0, 1, 1).ImageData(10, gifwriter::CodePacker().Code(1u << 10, 11).Finish());
+                    b.Image(0, 0, 2, 1, {1, 1});
+                    return b.Trailer().bytes();
+                  },
+                  {"RR", "RR"}},
     CompositeCase{"BrokenOpaqueFrameOverPartOfOneKeepsWhatIsBelow", [] {
                     GifBuilder b;
                     b.Header().Screen(4, 2, 1, 0, kColors);
