@@ -354,6 +354,36 @@ TEST(GifFamily, AStickerShownWhileItsHostWasAwayShowsThePatternOnceBack) {
   }
 }
 
+// A first frame larger than the logical screen widens the animation to hold
+// it, as Chromium widens its canvas: on screen, the whole frame, and the
+// presentation window's white past it.
+TEST(GifFamily, AFirstFrameLargerThanTheScreenWidensTheAnimation) {
+  constexpr int kWide = 12, kTall = 9;
+  GifBuilder wide;
+  wide.Header().Screen(8, 6, 1, 0, {{200, 30, 30}, {0, 120, 0}, {0, 0, 160}, {250, 250, 120}});
+  std::vector<uint8_t> p(kWide * kTall);
+  for (int i = 0; i < kWide * kTall; ++i) p[i] = static_cast<uint8_t>((i % kWide + i / kWide) % 4);
+  wide.Image(0, 0, kWide, kTall, p).Trailer();
+  const std::string file = Write(wide, "wider-first-frame.gif");
+  BrowserPlay::Options over_blue;
+  over_blue.Color = *ColorOfCode(13);
+  const std::vector<memory::Pixels> frames = FramesInMemory(file, over_blue);
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_EQ(frames[0].Width, kWide);
+  ASSERT_EQ(frames[0].Height, kTall);
+
+  const std::string shot = testsupport::ScratchPath("wider.bmp"), beside = testsupport::ScratchPath("wider-beside.bmp");
+  const Log log = Standin("ShowGif " + Quote(WinePath(file)) + " 20 10 13 object 1 attach wait 200" +
+                          Capture(shot, 20, 10, kWide, kTall) + Capture(beside, 20 + kWide, 10, 4, kTall + 4) +
+                          " unload");
+  ASSERT_EQ(log.status, 0) << log.Text();
+  EXPECT_TRUE(log.Has("< ShowGif 1")) << log.Text();
+  EXPECT_EQ(FrameShown(shot, frames), 0) << "the widened frame is not on screen as the in-memory backend shows it";
+  const memory::Pixels past = ReadBmp24(beside);
+  ASSERT_EQ(past.Width, 4);
+  EXPECT_TRUE(std::all_of(past.Data.begin(), past.Data.end(), [](TColor c) { return c == 0xFFFFFF; }));
+}
+
 // 64 at once; the 65th answers 0 with its message. Unloading the library
 // with all of them live gives back every window and the memory.
 TEST(GifFamily, SixtyFifthIsRefusedAndUnloadTakesThemAll) {
