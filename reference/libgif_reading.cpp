@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gif/format/egif.h"
 #include "gif/format/interlace.h"
 
 namespace reference {
@@ -290,6 +291,13 @@ RawFile ReadRaw(const uint8_t* data, size_t size, const ReadMode& mode) {
 std::optional<Animation> ReadWithLibgif(const uint8_t* data, size_t size, std::string* error,
                                        ReadFailure* failure) {
   if (failure) *failure = ReadFailure::Unreadable;
+  // libgif takes "GIF" and any version; Chromium's decoder, 87a and 89a.
+  if (size < 6 || std::memcmp(data, "GIF", 3) != 0 ||
+      (std::memcmp(data + 3, "87a", 3) != 0 && std::memcmp(data + 3, "89a", 3) != 0)) {
+    // In the words of the project's own reading (the decoder's error).
+    if (error) *error = size >= 3 && std::memcmp(data, "GIF", 3) == 0 ? kNotAGifFile : GifErrorString(D_GIF_ERR_NOT_GIF_FILE);
+    return std::nullopt;
+  }
   RawFile file = ReadRaw(data, size, {});
   if (!file.OpenError.empty()) {
     if (error) *error = file.OpenError;

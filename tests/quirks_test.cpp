@@ -116,6 +116,15 @@ std::vector<QuirkCase> Cases() {
                      {"", 0, false, {Frame(1, 0, {1, 2}), Frame(0, 40, {})}}});
   }
   {
+    // Version 89b: a GIF to the control, none to Chromium.
+    GifBuilder b;
+    b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2});
+    Bytes file = b.Trailer().bytes();
+    file[5] = 'b';
+    cases.push_back({"a version other than 87a and 89a", &GifQuirks::AnyVersion, file,
+                     {"", 0, false, {Frame(1, 0, {1, 2})}}, {"Not a GIF File", 0, false, {}}});
+  }
+  {
     GifBuilder b;
     b.Header().ScreenNoColorTable(2, 1).Image(0, 0, 2, 1, {1, 2});
     cases.push_back({"no global colour table", &GifQuirks::GlobalColorTableRequired, b.Trailer().bytes(),

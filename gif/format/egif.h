@@ -6,7 +6,7 @@
 #include "base/exceptions.h"
 
 enum class GifError {
-  NotAGifFile,          // the data do not start with "GIF"
+  NotAGifFile,          // the data do not start with "GIF" (or a version the reading takes)
   NoGlobalColorMap,     // the logical screen has no global colour table
   InvalidControlBlock,  // a graphic control extension's block size is not 4
   FirstCodeNotClear,    // an image's first code is not the Clear code

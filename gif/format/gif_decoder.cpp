@@ -75,6 +75,8 @@ void TGifDecoder::ReadHeader() {
   char header[6] = {};
   Cursor_.Read(header, sizeof header);
   if (std::memcmp(header, "GIF", 3) != 0) throw EGif(GifError::NotAGifFile);
+  if (!Quirks_.AnyVersion && std::memcmp(header + 3, "87a", 3) != 0 && std::memcmp(header + 3, "89a", 3) != 0)
+    throw EGif(GifError::NotAGifFile);
   Version_.assign(header + 3, strnlen(header + 3, 3));
 }
 

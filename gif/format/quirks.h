@@ -6,6 +6,10 @@
 #pragma once
 
 struct GifQuirks {
+  // The signature is "GIF" and any three bytes. Off: the version must be
+  // 87a or 89a, as Chromium's decoder reads the header; another is no GIF
+  // ("Not a GIF File").
+  bool AnyVersion = true;
   // The looping block (NETSCAPE2.0) is read as it is usually written: four
   // bytes (length 3, sub-block 1, the loop count) and a terminator byte
   // that is neither examined nor required. Off: its sub-blocks are read as
@@ -100,7 +104,8 @@ inline constexpr GifQuirks kControlQuirks{};
 // the frames it gives, with their fields as written, and where Chromium
 // reads a file otherwise than libgif (the loop count, the canvas), as
 // Chromium does.
-inline constexpr GifQuirks kBrowserQuirks{.FixedLoopingBlock = false,
+inline constexpr GifQuirks kBrowserQuirks{.AnyVersion = false,
+                                          .FixedLoopingBlock = false,
                                           .LoopCountLowByteAsDelay = false,
                                           .StrictControlTerminator = false,
                                           .FirstCodeMustBeClear = false,

@@ -434,10 +434,16 @@ TEST(ReferenceView, UnreadableFilesSayWhy) {
   };
   GifBuilder no_image;
   no_image.Header().Screen(2, 2, 1, 0, kColors).Trailer();
+  // Chromium reads versions 87a and 89a alone; libgif any.
+  GifBuilder other_version;
+  other_version.Header().Screen(2, 2, 1, 0, kColors).Image(0, 0, 2, 2, {0, 1, 2, 3}).Trailer();
+  Bytes version_89b = other_version.bytes();
+  version_89b[5] = 'b';
   const Case cases[] = {
       {"empty", {}},
       {"not a GIF", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"no image", no_image.bytes()},
+      {"version 89b", version_89b},
   };
   for (const Case& c : cases) {
     std::string error;
