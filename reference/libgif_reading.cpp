@@ -84,6 +84,9 @@ struct RawFile {
   int BrokenRow = -1;
   std::string OpenError;
   std::string Error;  // libgif's, where it gave up
+  // A graphic control block Chromium does not read ended the file before
+  // any image.
+  bool BadControlBlock = false;
   bool OverBudget = false;
   size_t BudgetUsed = 0;
 };
@@ -96,10 +99,10 @@ std::shared_ptr<const std::vector<Rgba>> TableOf(const ColorMapObject* map) {
   return colors;
 }
 
-// The graphic control extension's 4 bytes: flags (bits 2-4 disposal, bit 0
-// transparency), delay in hundredths (16 bits), transparent index.
+// The graphic control extension's 4 bytes (block[0] is 4): flags (bits 2-4
+// disposal, bit 0 transparency), delay in hundredths (16 bits), transparent
+// index.
 void ReadGraphicControl(const GifByteType* block, Frame& pending) {
-  if (block[0] < 4) return;  // too short to mean anything; browsers skip it too
   const int flags = block[1];
   const int disposal = (flags >> 2) & 7;
   // 4 is a common misreading of "restore to previous" (the bit above it),
@@ -180,7 +183,21 @@ RawFile ReadRaw(const uint8_t* data, size_t size, const ReadMode& mode) {
       int code = 0;
       GifByteType* block = nullptr;
       if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) break;
-      if (block != nullptr && code == GRAPHICS_EXT_FUNC_CODE) ReadGraphicControl(block, pending);
+      if (code == GRAPHICS_EXT_FUNC_CODE) {
+        // One sub-block of 4 bytes and the terminator, as Chromium reads
+        // the block: any other ends the file there, and with no image
+        // before it, the file is none to show.
+        bool whole = block != nullptr && block[0] == 4;
+        if (whole) {
+          ReadGraphicControl(block, pending);
+          whole = DGifGetExtensionNext(gif, &block) != GIF_ERROR && block == nullptr;
+        }
+        if (!whole) {
+          file.BadControlBlock = file.Images.empty();
+          break;
+        }
+        continue;
+      }
       const bool looping = block != nullptr && code == APPLICATION_EXT_FUNC_CODE && block[0] == 11 &&
                            (std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 ||
                             std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
@@ -309,7 +326,7 @@ std::optional<Animation> ReadWithLibgif(const uint8_t* data, size_t size, std::s
     return std::nullopt;
   }
   if (file.Images.empty()) {
-    if (error) *error = "no image in the file";
+    if (error) *error = file.BadControlBlock ? kInvalidControlBlock : "no image in the file";
     return std::nullopt;
   }
   if (file.BrokenRow >= 0) {

@@ -130,18 +130,17 @@ struct Stream {
 std::vector<Stream> Streams() {
   std::vector<Stream> streams;
   {
-    // No global table; ANIMEXTS1.0 loops; a graphic control of 5 bytes
-    // (transparent 2, disposal 2), then one of 3 that sets nothing; data
-    // without a Clear first; a zero-height image; a minimum code size of 12,
-    // where libgif gives up: that image is kept with nothing decoded, as
-    // Chromium keeps it, and the image after it is never read.
+    // No global table; ANIMEXTS1.0 loops; a graphic control (transparent
+    // 2, disposal 2); data without a Clear first; a zero-height image; a
+    // minimum code size of 12, where libgif gives up: that image is kept
+    // with nothing decoded, as Chromium keeps it, and the image after it is
+    // never read.
     GifBuilder b;
     b.Header().ScreenNoColorTable(4, 2).Application("ANIMEXTS1.0", {{1, 3, 0}});
-    b.Raw({0x21, 0xF9, 5, 0x09, 7, 0, 2, 0xEE, 0}).Descriptor(0, 0, 2, 1, 0x81).ColorTable(1);
+    b.Raw({0x21, 0xF9, 4, 0x09, 7, 0, 2, 0}).Descriptor(0, 0, 2, 1, 0x81).ColorTable(1);
     CodePacker codes;
     codes.Code(1, 3).Code(2, 3).Code(5, 3);
     b.ImageData(2, codes.Finish());
-    b.Raw({0x21, 0xF9, 3, 0x04, 9, 0, 0});
     b.Descriptor(0, 1, 2, 0).ImageData(2, CodePacker().Code(4, 3).Code(5, 3).Finish());
     b.Image(1, 0, 3, 2, {0, 1, 2, 3, 2, 1});
     b.Descriptor(0, 0, 2, 1).ImageData(12, CodePacker().Code(1u << 12, 13).Finish());
@@ -152,6 +151,16 @@ std::vector<Stream> Streams() {
     GifBuilder b;
     b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Raw({0x21, 0xF9, 4, 0, 9, 0, 0});
     streams.push_back({"no graphic control terminator at the end", b.bytes(), 1});
+  }
+  {
+    // Graphic controls Chromium does not read (5 bytes, 3, a second
+    // sub-block) after an image: the file ends at them.
+    for (const Bytes& control : {Bytes{0x21, 0xF9, 5, 0x09, 7, 0, 2, 0xEE, 0}, Bytes{0x21, 0xF9, 3, 0x04, 9, 0, 0},
+                                 Bytes{0x21, 0xF9, 4, 0, 8, 0, 0, 1, 0x3B, 0}}) {
+      GifBuilder b;
+      b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Raw(control).Image(0, 0, 2, 1, {2, 1});
+      streams.push_back({"a graphic control Chromium does not read, after an image", b.Trailer().bytes(), 1});
+    }
   }
   {
     GifBuilder b;

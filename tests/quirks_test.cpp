@@ -131,25 +131,29 @@ std::vector<QuirkCase> Cases() {
                      {"No global color map", 0, false, {}}, {"", 0, false, {Frame(1, 0, {1, 2})}}});
   }
   {
-    // Block size 5: the fields are its first four bytes.
+    // Block size 5 after an image: the load fails there, the image before
+    // it staying; off, the data end there.
     GifBuilder b;
-    b.Header().Screen(2, 1, 1).Raw({0x21, 0xF9, 5, 0, 7, 0, 0, 0xEE, 0}).Image(0, 0, 2, 1, {1, 2});
+    b.Header().Screen(2, 1, 1).Image(0, 0, 2, 1, {1, 2}).Raw({0x21, 0xF9, 5, 0, 7, 0, 0, 0xEE, 0});
+    b.Image(0, 0, 2, 1, {2, 1});
     cases.push_back({"graphic control block of 5 bytes", &GifQuirks::FixedControlBlock, b.Trailer().bytes(),
-                     {"Invalide Control Block", 0, false, {}}, {"", 0, false, {Frame(1, 70, {1, 2})}}});
+                     {"Invalide Control Block", 0, false, {Frame(1, 0, {1, 2})}},
+                     {"", 0, false, {Frame(1, 0, {1, 2})}}});
   }
   {
-    // Block size 3 sets nothing: the earlier block's delay stays.
+    // Block size 3 before any image: the load fails either way.
     GifBuilder b;
     b.Header().Screen(2, 1, 1).GraphicControl(0, 6).Raw({0x21, 0xF9, 3, 0, 9, 0, 0}).Image(0, 0, 2, 1, {1, 2});
     cases.push_back({"graphic control block of 3 bytes", &GifQuirks::FixedControlBlock, b.Trailer().bytes(),
-                     {"Invalide Control Block", 0, false, {}}, {"", 0, false, {Frame(1, 60, {1, 2})}}});
+                     {"Invalide Control Block", 0, false, {}}, {"Invalide Control Block", 0, false, {}}});
   }
   {
-    // A second sub-block: read as fixed, its data are taken for blocks.
+    // A second sub-block: read as fixed, its data are taken for blocks;
+    // off, the block is refused, and with no image before it, the file.
     GifBuilder b;
     b.Header().Screen(2, 1, 1).Raw({0x21, 0xF9, 4, 0, 8, 0, 0, 1, 0x3B, 0}).Image(0, 0, 2, 1, {1, 2});
     cases.push_back({"graphic control of two sub-blocks", &GifQuirks::FixedControlBlock, b.Trailer().bytes(),
-                     {"", 0, false, {}}, {"", 0, false, {Frame(1, 80, {1, 2})}}});
+                     {"", 0, false, {}}, {"Invalide Control Block", 0, false, {}}});
   }
   {
     GifBuilder b;

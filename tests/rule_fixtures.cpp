@@ -133,6 +133,13 @@ std::vector<Fixture> ChromiumRules() {
     b.GraphicControl(0, 10).Image(0, 0, 1, 1, {2}, 4);
     out.push_back({left == 0 ? "rule-code-size-10-over-the-canvas" : "rule-code-size-10-over-part", b.Trailer().bytes()});
   }
+  {
+    // A graphic control of 5 bytes after a frame: the file ends there.
+    GifBuilder b = Start(2, 2);
+    b.GraphicControl(0, 10).Image(0, 0, 2, 2, {1, 2, 3, 4}, 4);
+    b.Raw({0x21, 0xF9, 5, 0, 10, 0, 0, 0, 0}).Image(0, 0, 2, 2, {5, 6, 7, 8}, 4);
+    out.push_back({"rule-graphic-control-of-5-bytes-after-a-frame", b.Trailer().bytes()});
+  }
   // Garbage from the first code at minimum code size 0 (and 1): where the
   // widening codes stop.
   const Bytes garbage[] = {{0x8C, 0x2D, 0x99, 0x87, 0x2A, 0x1C, 0xDC, 0x33},

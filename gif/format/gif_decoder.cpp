@@ -58,6 +58,12 @@ void TGifDecoder::DropEmptyFrames() {
   }
 }
 
+bool TGifDecoder::ImageBefore(const TGifImage& frame) const {
+  for (int i = 0; i < Frames_.Count() && Frames_.Items(i) != &frame; ++i)
+    if (Frames_.Items(i)->MetImage) return true;
+  return false;
+}
+
 void TGifDecoder::Clear() {
   FallbackDelay_ = 0;
   Looping_ = false;

@@ -112,6 +112,8 @@ class TGifDecoder {
   int LoopCount() const { return LoopCount_; }
   TGifImage* GetFrame(int index) const { return Frames_.Items(index); }
   int FrameCount() const { return Frames_.Count(); }
+  // Whether a frame read before this one met an image.
+  bool ImageBefore(const TGifImage& frame) const;
   // What the frames now take out of the budget.
   size_t BudgetUsed() const { return BudgetUsed_; }
 

@@ -130,7 +130,7 @@ void TGifImage::SkipSubBlocks() {
 
 void TGifImage::ReadControlExtension() {
   if (!Owner.Quirks().FixedControlBlock) {
-    ReadControlSubBlocks();
+    ReadBrowserControlBlock();
     return;
   }
   // A block cut short by the end of the data keeps its earlier bytes.
@@ -152,20 +152,26 @@ void TGifImage::ReadControlExtension() {
     Owner.Cursor().Read(&terminator, 1);
 }
 
-void TGifImage::ReadControlSubBlocks() {
-  std::string block;
-  Owner.ReadSubBlock(block);
-  if (block.empty()) return;  // the terminator itself: no fields
-  // A shorter first sub-block means nothing; the earlier fields stay.
-  if (block.size() >= 4) {
-    const auto byte = [&block](size_t i) { return static_cast<uint8_t>(block[i]); };
-    ControlBlock.BlockSize = static_cast<uint8_t>(block.size());
-    ControlBlock.ControlFlags = byte(0);
-    ControlBlock.DelayTime = static_cast<uint16_t>(byte(1) | byte(2) << 8);
-    ControlBlock.TransparentIndex = byte(3);
+void TGifImage::ReadBrowserControlBlock() {
+  // One sub-block of 4 bytes, then the terminator, as Chromium's decoder
+  // reads it.
+  const TByteCursor& cursor = Owner.Cursor();
+  const uint8_t* at = cursor.Data() + cursor.Position();
+  const size_t left = cursor.Remaining();
+  if (left >= 6 && at[0] == 4 && at[5] == 0) {
+    ControlBlock.BlockSize = 4;
+    ControlBlock.ControlFlags = at[1];
+    ControlBlock.DelayTime = static_cast<uint16_t>(at[2] | at[3] << 8);
+    ControlBlock.TransparentIndex = at[4];
     Delay = ControlBlock.DelayTime * 10;
+    Owner.Cursor().SetPosition(cursor.Position() + 6);
+    return;
   }
-  SkipSubBlocks();
+  // Any other block, or one the data cut short, ends the data here; before
+  // any image, the file is none to show.
+  const bool cut = left < 6 && (left == 0 || at[0] == 4);
+  Owner.Cursor().SetPosition(cursor.Size());
+  if (!cut && !Owner.ImageBefore(*this)) throw EGif(GifError::InvalidControlBlock);
 }
 
 void TGifImage::ReadCommentExtension() {

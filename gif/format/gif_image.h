@@ -116,7 +116,7 @@ class TGifImage {
  private:
   void ReadBlocks(uint8_t introducer);
   void ReadControlExtension();
-  void ReadControlSubBlocks();
+  void ReadBrowserControlBlock();
   void ReadCommentExtension();
   void ReadApplicationExtension();
   void ReadImageDescriptor();

@@ -43,10 +43,11 @@ struct GifQuirks {
   // local table have no colours, and browsers show them black.
   bool GlobalColorTableRequired = true;
   // The graphic control block is its block size 4 and four bytes, then the
-  // terminator; any other size fails ("Invalide Control Block"). Off: it is
-  // read as sub-blocks up to the terminator, as libgif does: the first
-  // sets the frame's fields when it holds four bytes or more, a shorter
-  // one sets none.
+  // terminator; any other size fails ("Invalide Control Block"). Off: it
+  // must be one sub-block of four bytes and the terminator, as Chromium's
+  // decoder reads it: any other (another size, a second sub-block) ends the
+  // data there, the frames before it staying, and fails a file that has
+  // none before it, which Chromium cannot show.
   bool FixedControlBlock = true;
   // Only NETSCAPE2.0 names the looping block. Off: ANIMEXTS1.0 names it
   // too, which some encoders write and browsers accept.
