@@ -60,12 +60,3 @@ TFrameFootprint FootprintOf(const TBrowserFrameView& v, int width, int height) {
   f.RestoresPrevious = v.Dispose == TBrowserDisposal::Previous;
   return f;
 }
-
-std::vector<uint8_t> FramesStandingAlone(const TGifDecoder& decoder, int width, int height) {
-  TFrameDependence dependence(width, height);
-  std::vector<uint8_t> alone;
-  alone.reserve(static_cast<size_t>(decoder.FrameCount()));
-  for (int i = 0; i < decoder.FrameCount(); ++i)
-    alone.push_back(dependence.Add(FootprintOf(BrowserViewOf(*decoder.GetFrame(i)), width, height)) ? 1 : 0);
-  return alone;
-}

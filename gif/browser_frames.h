@@ -3,13 +3,9 @@
 // nothing is kept beside the frames.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "gif/browser_compositor.h"
 #include "gif/frame_dependence.h"
 
-class TGifDecoder;
 class TGifImage;
 
 // StandsAlone is left false: it depends on the frames before.
@@ -18,6 +14,3 @@ TBrowserFrameView BrowserViewOf(const TGifImage& frame);
 // What TFrameDependence reads of a frame, on a canvas of width x height.
 TFrameFootprint FootprintOf(const TBrowserFrameView& frame, int width, int height);
 
-// Per frame of the decoder, 1 when a browser draws it on its own, on a
-// canvas of width x height.
-std::vector<uint8_t> FramesStandingAlone(const TGifDecoder& decoder, int width, int height);

@@ -68,11 +68,14 @@ void TBrowserGif::Loaded() {
   // The canvas: the logical screen, widened to the first frame as Chromium
   // widens it.
   const int width = Decoder_.CanvasWidth(), height = Decoder_.CanvasHeight();
-  // Room to keep what the largest frame that restores covers.
+  // Which frames a browser draws on their own, and room to keep what the
+  // largest frame that restores covers.
+  TFrameDependence dependence(width, height);
+  StandsAlone_.reserve(static_cast<size_t>(Decoder_.FrameCount()));
   size_t saved = 0;
-  StandsAlone_ = FramesStandingAlone(Decoder_, width, height);
   for (int i = 0; i < Decoder_.FrameCount(); ++i) {
-    const TBrowserFrameView view = View(i);
+    const TBrowserFrameView view = BrowserViewOf(*Decoder_.GetFrame(i));
+    StandsAlone_.push_back(dependence.Add(FootprintOf(view, width, height)) ? 1 : 0);
     if (view.Dispose == TBrowserDisposal::Previous)
       saved = std::max(saved, TBrowserCompositor::ShownPixels(view, width, height));
   }

@@ -127,7 +127,7 @@ class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
   // read the browser's way (kBrowserQuirks).
   TGifDecoder Decoder_;
   TBrowserCompositor Compositor_;
-  // Per frame, 1 when a browser draws it on its own (FramesStandingAlone).
+  // Per frame, 1 when a browser draws it on its own (TFrameDependence).
   std::vector<uint8_t> StandsAlone_;
   size_t CanvasBytes_ = 0;
   TBrowserShape Shape_;

@@ -142,6 +142,13 @@ struct ReadMode {
 // Reads the whole file once.
 RawFile ReadRaw(const uint8_t* data, size_t size, const ReadMode& mode) {
   RawFile file;
+  // libgif takes "GIF" and any version; Chromium's decoder, 87a and 89a
+  // (refused in the words of the project's own reading).
+  if (size >= 6 && std::memcmp(data, "GIF", 3) == 0 && std::memcmp(data + 3, "87a", 3) != 0 &&
+      std::memcmp(data + 3, "89a", 3) != 0) {
+    file.OpenError = kNotAGifFile;
+    return file;
+  }
   const uint8_t fill = mode.Fill;
   const int only = mode.Only;
   MemorySource source{data, size, mode.Pad};
@@ -308,13 +315,6 @@ RawFile ReadRaw(const uint8_t* data, size_t size, const ReadMode& mode) {
 std::optional<Animation> ReadWithLibgif(const uint8_t* data, size_t size, std::string* error,
                                        ReadFailure* failure) {
   if (failure) *failure = ReadFailure::Unreadable;
-  // libgif takes "GIF" and any version; Chromium's decoder, 87a and 89a.
-  if (size < 6 || std::memcmp(data, "GIF", 3) != 0 ||
-      (std::memcmp(data + 3, "87a", 3) != 0 && std::memcmp(data + 3, "89a", 3) != 0)) {
-    // In the words of the project's own reading (the decoder's error).
-    if (error) *error = size >= 3 && std::memcmp(data, "GIF", 3) == 0 ? kNotAGifFile : GifErrorString(D_GIF_ERR_NOT_GIF_FILE);
-    return std::nullopt;
-  }
   RawFile file = ReadRaw(data, size, {});
   if (!file.OpenError.empty()) {
     if (error) *error = file.OpenError;

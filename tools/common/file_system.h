@@ -36,6 +36,11 @@ bool CreateFolders(const std::string& path);
 // Removes a file; whether it did.
 bool RemoveFile(const std::string& path);
 
-// Whether both names exist and reach one file: a link, a name of another
-// letter case where the system ignores case, "." or "..".
-bool SameFile(const std::string& a, const std::string& b);
+// What names one file, whatever name reaches it (a link, a name of another
+// letter case where the system ignores case, "." or ".."): its volume and
+// its number there. Nothing when the name reaches no file.
+struct FileIdentity {
+  uint64_t Volume = 0, Index = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> IdentityOf(const std::string& path);

@@ -1,5 +1,7 @@
-// The many-file modes' folders and files natively: std::filesystem, which
-// reaches any path the system does.
+// The many-file modes' folders and files natively: std::filesystem, and
+// stat for a file's identity; they reach any path the system does.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "tools/common/file_system.h"
@@ -44,7 +46,8 @@ bool RemoveFile(const std::string& path) {
   return fs::remove(ToPath(path), ec);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return fs::exists(ToPath(a), ec) && fs::equivalent(ToPath(a), ToPath(b), ec);
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }

@@ -84,20 +84,15 @@ bool CreateFolders(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(WideFileName(path).c_str()) != 0; }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  // Volume and index name a file, whatever names reach it. Opened for
-  // neither reading nor writing, shared every way; a folder opens with
-  // FILE_FLAG_BACKUP_SEMANTICS alone.
-  auto identity = [](const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
-    const HANDLE file =
-        CreateFileW(WideFileName(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool known = GetFileInformationByHandle(file, &info) != 0;
-    CloseHandle(file);
-    return known;
-  };
-  BY_HANDLE_FILE_INFORMATION x, y;
-  return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
-         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  // Opened for neither reading nor writing, shared every way; a folder
+  // opens with FILE_FLAG_BACKUP_SEMANTICS alone.
+  const HANDLE file = CreateFileW(WideFileName(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber, uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }

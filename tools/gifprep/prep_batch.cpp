@@ -54,7 +54,11 @@ std::optional<std::string> Plan(const Inputs& given, const std::string& out_dir,
       return "the output folder " + out_dir + " is inside the folder " + folder +
              " given as input: its prepared files would be read as inputs the next time; choose a folder outside it";
   std::set<fs::path> inputs;
-  for (const InputFile& in : given.Files) inputs.insert(Canonical(in.Path));
+  std::set<FileIdentity> input_files;  // each input's file, once
+  for (const InputFile& in : given.Files) {
+    inputs.insert(Canonical(in.Path));
+    if (const std::optional<FileIdentity> id = IdentityOf(in.Path)) input_files.insert(*id);
+  }
   std::map<fs::path, std::string> taken;  // output -> the input written there
   for (const InputFile& in : given.Files) {
     const std::string out = FromPath(ToPath(out_dir) / ToPath(in.Relative));
@@ -65,7 +69,10 @@ std::optional<std::string> Plan(const Inputs& given, const std::string& out_dir,
       return "both " + at->second + " and " + in.Path + " would be written to " + out;
     }
     bool is_input = inputs.count(key) != 0;
-    for (const fs::path& input : inputs) is_input = is_input || SameFile(FromPath(key), FromPath(input));
+    if (!is_input) {
+      const std::optional<FileIdentity> id = IdentityOf(out);
+      is_input = id && input_files.count(*id) != 0;
+    }
     if (is_input) return out + " is an input: gifprep --out never writes over a file it was given";
     plan.push_back({in, out, nullptr});
   }
