@@ -31,7 +31,7 @@
 
 #include "bench/bench_files.h"
 #include "bench/wuffs_peer.h"
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 #include "gif/format/gif_image.h"
 #include "platform/application.h"
 #include "tests/oracles/straightforward_frame.h"

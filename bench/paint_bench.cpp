@@ -44,9 +44,9 @@
 
 #include "base/colors.h"
 #include "base/files.h"
-#include "gif/animated_gif.h"
-#include "gif/browser_gif.h"
-#include "gif/browser_shape.h"
+#include "gif/classic/animated_gif.h"
+#include "gif/browser/browser_gif.h"
+#include "gif/browser/browser_shape.h"
 #include "platform/application.h"
 #include "platform/windowing.h"
 #include "tools/common/private_bytes.h"

@@ -70,7 +70,7 @@ struct THostState {
   TMainForm* LoadingForm = nullptr;
   // Displays begun since the library was loaded.
   uint32_t DisplaysBegun = 0;
-  // The browser-rule family's form whose load runs (host/gif_slots.h): no
+  // The browser-rule family's form whose load runs (host/browser/gif_slots.h): no
   // display of either family starts during it.
   TBrowserForm* LoadingBrowserForm = nullptr;
 

@@ -5,8 +5,8 @@
 // would outlive it.
 #include <windows.h>
 
-#include "host/gif_slots.h"
-#include "host/main_form.h"
+#include "host/browser/gif_slots.h"
+#include "host/classic/main_form.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   // At process exit (reserved not null) the windows go with the process;

@@ -1,14 +1,6 @@
 #include "platform/control_host.h"
 
-#include <algorithm>
-
-
-namespace {
-bool Meet(const TRect& a, const TRect& b) {
-  return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) &&
-         std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
-}
-}  // namespace
+#include "base/rect.h"
 
 void TControlHost::InsertControl(TGraphicControl& control) { controls_.push_back(&control); }
 
@@ -29,7 +21,7 @@ std::exception_ptr TControlHost::PaintControls(const TRect& area) {
   // those that have left.
   for (TGraphicControl* control : std::vector<TGraphicControl*>(controls_)) {
     if (std::find(controls_.begin(), controls_.end(), control) == controls_.end()) continue;
-    if (!Meet(control->BoundsRect(), area)) continue;
+    if (Intersect(control->BoundsRect(), area).IsEmpty()) continue;
     try {
       control->Paint();
     } catch (...) {

@@ -5,7 +5,7 @@
 // off, the pixels placed before the break.
 #include <algorithm>
 
-#include "gif/browser_frames.h"
+#include "gif/browser/browser_frames.h"
 #include "gif/format/gif_decoder.h"
 #include "gif/format/gif_image.h"
 #include "reference/reference_view.h"

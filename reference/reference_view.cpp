@@ -8,7 +8,7 @@
 #include "base/files.h"
 
 #include "gif/format/interlace.h"
-#include "gif/frame_dependence.h"
+#include "gif/browser/frame_dependence.h"
 
 namespace reference {
 namespace {

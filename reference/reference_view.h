@@ -23,7 +23,7 @@
 namespace reference {
 
 // The most one animation may take, in bytes: the control's own budget,
-// TAnimatedGif::kPixelBudget in gif/animated_gif.h (not included here, to
+// TAnimatedGif::kPixelBudget in gif/classic/animated_gif.h (not included here, to
 // keep the reference view apart from the control). The frames' indices, the
 // canvas and the canvas kept for restoring count against it, and so do the
 // indices libgif decodes outside the screen, which it must write to reach
@@ -163,7 +163,7 @@ class Compositor {
   void Dispose(const Frame& frame);
 
   const Animation& animation_;
-  // Per frame, 1 when a browser draws it on its own (gif/frame_dependence.h):
+  // Per frame, 1 when a browser draws it on its own (gif/browser/frame_dependence.h):
   // broken off, it is drawn onto a clear screen.
   std::vector<uint8_t> alone_;
   std::vector<Rgba> canvas_, before_;

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "host/exports.h"
-#include "host/gif_callbacks.h"
-#include "host/gif_exports.h"
-#include "host/gif_slots.h"
-#include "host/main_form.h"
+#include "host/classic/exports.h"
+#include "host/browser/gif_callbacks.h"
+#include "host/browser/gif_exports.h"
+#include "host/browser/gif_slots.h"
+#include "host/classic/main_form.h"
 #include "platform/memory/memory_platform.h"
 #include "tests/test_support.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 #include "gif/format/egif.h"
 #include "gif/format/gif_image.h"
 #include "tools/gifwriter/gif_writer.h"

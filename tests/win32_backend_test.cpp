@@ -17,7 +17,7 @@
 #include "base/exceptions.h"
 #include "base/files.h"
 #include "base/win32/file_names.h"
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 #include "platform/application.h"
 #include "platform/windowing.h"
 #include "tests/test_support.h"

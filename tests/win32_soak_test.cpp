@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/exports.h"
-#include "host/main_form.h"
+#include "host/classic/exports.h"
+#include "host/classic/main_form.h"
 #include "platform/application.h"
 #include "platform/win32/gdi_ledger.h"
 #include "tests/test_support.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/color_codes.h"
+#include "host/classic/color_codes.h"
 #include "reference/reference_view.h"
 #include "tests/rule_fixtures.h"
 #include "tests/test_support.h"

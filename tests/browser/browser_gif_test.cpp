@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 #include "tools/gifwriter/gif_writer.h"
 #include "tools/play/browser_play.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gif/browser_compositor.h"
-#include "gif/browser_shape.h"
+#include "gif/browser/browser_compositor.h"
+#include "gif/browser/browser_shape.h"
 #include "tools/gifwriter/gif_writer.h"
 #include "tools/play/browser_play.h"
 

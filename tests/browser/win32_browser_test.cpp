@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "gif/browser_gif.h"
+#include "gif/browser/browser_gif.h"
 #include "platform/application.h"
 #include "platform/win32/gdi_ledger.h"
 #include "platform/windowing.h"

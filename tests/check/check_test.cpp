@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/color_codes.h"
+#include "host/classic/color_codes.h"
 #include "reference/reference_view.h"
 #include "tests/imageio/png_reader.h"
 #include "tests/run_command.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "gif/browser_compositor.h"
-#include "host/color_codes.h"
+#include "gif/browser/browser_compositor.h"
+#include "host/classic/color_codes.h"
 #include "platform/memory/memory_platform.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/test_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/color_codes.h"
+#include "host/classic/color_codes.h"
 #include "platform/memory/memory_platform.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/test_support.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "gif/format/gif_image.h"
-#include "host/color_codes.h"
+#include "host/classic/color_codes.h"
 #include "tests/gifprep/browser_match.h"
 #include "tools/gifprep/prep.h"
 #include "tools/play/play.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/color_codes.h"
+#include "host/classic/color_codes.h"
 #include "reference/reference_view.h"
 #include "tools/common/frame_ranges.h"
 #include "tools/play/browser_play.h"

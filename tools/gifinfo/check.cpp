@@ -7,11 +7,11 @@
 #include <map>
 #include <sstream>
 
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 #include "gif/format/block_flags.h"
 #include "gif/format/egif.h"
 #include "gif/format/gif_image.h"
-#include "host/color_codes.h"
+#include "host/classic/color_codes.h"
 #include "reference/reference_view.h"
 #include "tools/common/frame_ranges.h"
 #include "tools/play/load_error.h"

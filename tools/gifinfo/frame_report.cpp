@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "gif/browser_frames.h"
+#include "gif/browser/browser_frames.h"
 #include "gif/format/block_flags.h"
 
 std::string FrameCrc32(const TGifImage& frame) {

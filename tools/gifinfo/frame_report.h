@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gif/animated_gif.h"
-#include "gif/browser_gif.h"
+#include "gif/classic/animated_gif.h"
+#include "gif/browser/browser_gif.h"
 #include "gif/format/gif_image.h"
 
 // CRC-32 (IEEE) of the frame's indices as its buffer holds them, top row

@@ -9,7 +9,7 @@
 
 #include "base/files.h"
 #include "gifstage_version.h"
-#include "host/color_codes.h"
+#include "host/classic/color_codes.h"
 #include "tools/common/batch.h"
 #include "tools/common/command_line.h"
 #include "tools/common/file_system.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "host/color_codes.h"
+#include "host/classic/color_codes.h"
 #include "tools/common/frame_ranges.h"
 #include "tools/gifprep/prep.h"
 

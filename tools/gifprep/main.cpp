@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "gifstage_version.h"
-#include "host/color_codes.h"
+#include "host/classic/color_codes.h"
 #include "tools/common/batch.h"
 #include "tools/common/command_line.h"
 #include "tools/common/tool_process.h"

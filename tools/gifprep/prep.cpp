@@ -6,7 +6,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 #include "tools/common/frame_ranges.h"
 #include "tools/gifprep/quantise.h"
 #include "tools/gifwriter/lzw_fast_encode.h"

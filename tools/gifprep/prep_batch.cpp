@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "base/files.h"
-#include "host/color_codes.h"
+#include "host/classic/color_codes.h"
 #include "tools/common/batch.h"
 #include "tools/common/child_process.h"
 #include "tools/common/file_system.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/colors.h"
-#include "gif/browser_gif.h"
+#include "gif/browser/browser_gif.h"
 #include "platform/memory/memory_platform.h"
 
 // What the tools show beneath a transparent animation (colour 0): squares of

@@ -12,7 +12,7 @@
 
 #include "base/colors.h"
 #include "base/exceptions.h"
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 #include "gif/format/egif.h"
 #include "platform/memory/memory_platform.h"
 

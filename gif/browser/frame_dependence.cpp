@@ -1,4 +1,4 @@
-#include "gif/frame_dependence.h"
+#include "gif/browser/frame_dependence.h"
 
 namespace {
 

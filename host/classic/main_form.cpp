@@ -1,4 +1,4 @@
-#include "host/main_form.h"
+#include "host/classic/main_form.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Frames drawn the GIF89a way. The canvas holds what the screen shows, the
 // background included: clearing a frame's area (disposal 2) brings the
 // background back there, as a browser's transparent screen shows the page.
-#include "gif/browser_compositor.h"
+#include "gif/browser/browser_compositor.h"
 
 #include <algorithm>
 #include <new>

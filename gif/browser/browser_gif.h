@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/colors.h"
-#include "gif/browser_compositor.h"
-#include "gif/browser_shape.h"
+#include "gif/browser/browser_compositor.h"
+#include "gif/browser/browser_shape.h"
 #include "gif/format/gif_decoder.h"
 #include "platform/graphic_control.h"
 #include "platform/messages.h"

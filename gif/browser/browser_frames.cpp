@@ -1,4 +1,4 @@
-#include "gif/browser_frames.h"
+#include "gif/browser/browser_frames.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "host/browser_form.h"
+#include "host/browser/browser_form.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // nothing is kept beside the frames.
 #pragma once
 
-#include "gif/browser_compositor.h"
-#include "gif/frame_dependence.h"
+#include "gif/browser/browser_compositor.h"
+#include "gif/browser/frame_dependence.h"
 
 class TGifImage;
 

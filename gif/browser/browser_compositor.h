@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "gif/format/interlace.h"
-#include "platform/drawing.h"
+#include "base/colors.h"
+#include "base/rect.h"
 
 // What a frame asks of the screen after it has shown.
 enum class TBrowserDisposal : uint8_t { None, Keep, Background, Previous };
@@ -65,7 +66,7 @@ struct TBrowserFrameView {
     return RepeatedRowSource(y, [this](int row) { return StreamRank(row, Height, Interlaced) < PlacedRows; });
   }
   // Drawn on its own rather than over what the frames before it left
-  // (TFrameDependence, gif/frame_dependence.h): when its data broke off, the
+  // (TFrameDependence, gif/browser/frame_dependence.h): when its data broke off, the
   // canvas is cleared before it, so that the pixels the data never reached
   // show clear, as Chromium shows them.
   bool StandsAlone = false;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/exports.h"
+#include "host/classic/exports.h"
 
 extern "C" {
 int32_t GIFSTAGE_STDCALL ShowGif(uint32_t window_handle, const char* file_name, int32_t left, int32_t top,

@@ -1,7 +1,7 @@
 // The animation timer: each WM_TIMER on the control's utility window shows
 // the next frame and sets the timer to what remains of that frame's own
 // delay, counted from when the frame was due.
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 #include "gif/format/gif_image.h"
 #include "gif/frame_clock.h"
 #include "platform/application.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/gif_callbacks.h"
+#include "host/browser/gif_callbacks.h"
 #include "host/host_state.h"
 
 class TBrowserForm;

@@ -4,7 +4,7 @@
 // stays until the parent repaints. A transparent frame is drawn with every
 // pixel of its key colour (the colour of its bottom-left pixel) in the
 // control's background colour; it is not blended with what lies behind.
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 #include "gif/format/block_flags.h"
 #include "gif/format/gif_image.h"
 

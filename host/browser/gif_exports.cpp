@@ -1,9 +1,9 @@
-#include "host/gif_exports.h"
+#include "host/browser/gif_exports.h"
 
 #include <algorithm>
 
-#include "host/browser_form.h"
-#include "host/gif_slots.h"
+#include "host/browser/browser_form.h"
+#include "host/browser/gif_slots.h"
 #include "platform/application.h"
 
 namespace {

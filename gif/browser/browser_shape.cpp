@@ -1,8 +1,8 @@
-#include "gif/browser_shape.h"
+#include "gif/browser/browser_shape.h"
 
 #include <algorithm>
 
-#include "gif/browser_compositor.h"
+#include "gif/browser/browser_compositor.h"
 
 uint64_t TBrowserShape::BytesFor(int width, int height) {
   if (width <= 0 || height <= 0) return 0;

@@ -1,7 +1,7 @@
 // The callbacks as functions of their own, each a call of GifNotify with
 // its number: what the native build's hosts call. Nothing in the library
 // refers to them, so it links none.
-#include "host/gif_callbacks.h"
+#include "host/browser/gif_callbacks.h"
 
 #define GIFSTAGE_DEFINE_GIF_CALLBACK(n)                                                     \
   int32_t GIFSTAGE_STDCALL GifNotifications##n(const TNotifyRecord* record, uint32_t code) { \

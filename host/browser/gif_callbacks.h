@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "gif_callback_list.h"
-#include "host/exports.h"
+#include "host/classic/exports.h"
 
 using TNotifyCallback = int32_t(GIFSTAGE_STDCALL*)(const TNotifyRecord* record, uint32_t code);
 

@@ -1,5 +1,5 @@
 // State and file loading of the control.
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 
 #include "gif/format/gif_image.h"
 #include "platform/application.h"

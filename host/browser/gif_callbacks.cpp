@@ -1,8 +1,8 @@
-#include "host/gif_callbacks.h"
+#include "host/browser/gif_callbacks.h"
 
 #include <cstdio>
 
-#include "host/gif_slots.h"
+#include "host/browser/gif_slots.h"
 #include "platform/application.h"
 
 const char* GifCallbackName(int k) {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/drawing.h"
+#include "base/rect.h"
 
 class TBrowserShape {
  public:

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "gif/browser_gif.h"
+#include "gif/browser/browser_gif.h"
 #include "platform/windowing.h"
 
 class TBrowserForm {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 #include "platform/windowing.h"
 
 class TMainForm {

@@ -1,11 +1,11 @@
 // Loading, playing and painting of the browser-rule control.
-#include "gif/browser_gif.h"
+#include "gif/browser/browser_gif.h"
 
 #include <algorithm>
 
 #include "base/exceptions.h"
 #include "base/files.h"
-#include "gif/browser_frames.h"
+#include "gif/browser/browser_frames.h"
 #include "gif/format/gif_image.h"
 #include "gif/frame_clock.h"
 #include "platform/application.h"

@@ -1,4 +1,4 @@
-#include "host/gif_slots.h"
+#include "host/browser/gif_slots.h"
 
 #include <cstdint>
 #include <memory>
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/exceptions.h"
-#include "host/browser_form.h"
-#include "host/color_codes.h"
-#include "host/gif_callbacks.h"
+#include "host/browser/browser_form.h"
+#include "host/classic/color_codes.h"
+#include "host/browser/gif_callbacks.h"
 
 TGifSlots GifSlots;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "gif/animated_gif.h"
+#include "gif/classic/animated_gif.h"
 #include "gif/format/gif_image.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The exported functions and the host protocol: registration of the display
 // object, and the notifications through which the host attaches, erases and
 // closes it.
-#include "host/exports.h"
+#include "host/classic/exports.h"
 
 #include <cstring>
 #include <string>
 
 #include "base/exceptions.h"
-#include "host/color_codes.h"
-#include "host/main_form.h"
+#include "host/classic/color_codes.h"
+#include "host/classic/main_form.h"
 #include "platform/application.h"
 
 THostState HostState;
