@@ -31,7 +31,7 @@ Frame FrameOf(const TGifImage& image, int screen_width, int screen_height,
   f.LocalColorTable = !image.UsesGlobalColors;
   f.TransparentIndex = v.TransparentIndex;
   // As libgif's reading names the methods: 5 to 7 mean nothing.
-  const int method = (image.ControlBlock.ControlFlags >> 2) & 7;
+  const int method = image.Disposal();
   f.Dispose = method == 4 ? Disposal::Previous : method <= 3 ? static_cast<Disposal>(method) : Disposal::None;
   f.DelayCs = image.ControlBlock.DelayTime;
   f.ShownMs = ShownMs(f.DelayCs);

@@ -23,8 +23,8 @@
 namespace reference {
 
 // The most one animation may take, in bytes: the control's own budget,
-// TAnimatedGif::kPixelBudget in gif/classic/animated_gif.h (not included here, to
-// keep the reference view apart from the control). The frames' indices, the
+// TGifDecoder::kPixelBudget in gif/format/gif_decoder.h (not included here,
+// to keep the reference view apart from the control). The frames' indices, the
 // canvas and the canvas kept for restoring count against it, and so do the
 // indices libgif decodes outside the screen, which it must write to reach
 // the next ones.

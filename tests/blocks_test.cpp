@@ -6,7 +6,7 @@
 
 using gifwriter::Bytes;
 using gifwriter::GifBuilder;
-using testsupport::ControlTest;
+using testsupport::DecoderTest;
 
 namespace {
 
@@ -18,13 +18,13 @@ GifBuilder Head() {
   return b;
 }
 
-class BlocksTest : public ControlTest {};
+class BlocksTest : public DecoderTest {};
 
 TEST_F(BlocksTest, GraphicControlSetsDelayAndTheLastOneCounts) {
   GifBuilder b = Head();
   b.GraphicControl(0, 3, 9).GraphicControl(0x05, 7, 2).Image(0, 0, 2, 2, kPixels).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  const TGifImage& f = *control->GetFrame(0);
+  const TGifImage& f = *decoder->GetFrame(0);
   EXPECT_EQ(f.Delay, 70);
   EXPECT_EQ(f.ControlBlock.BlockSize, 4);
   EXPECT_EQ(f.ControlBlock.ControlFlags, 0x05);
@@ -32,11 +32,33 @@ TEST_F(BlocksTest, GraphicControlSetsDelayAndTheLastOneCounts) {
   EXPECT_EQ(f.ControlBlock.TransparentIndex, 2);
 }
 
+TEST_F(BlocksTest, ControlFlagsReadAsTransparencyAndDisposal) {
+  // Bits 0 (transparency) and 2-4 (disposal) count; the user input bit (1)
+  // and the reserved bits (5-7) do not.
+  const struct {
+    uint8_t flags;
+    bool keyed;
+    int disposal;
+  } cases[] = {{0x00, false, 0}, {0x01, true, 0}, {0x02, false, 0}, {0x04, false, 1}, {0x09, true, 2},
+               {0x0C, false, 3}, {0x10, false, 4}, {0x1D, true, 7},  {0xE3, true, 0}, {0xFE, false, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.flags});
+    GifBuilder b = Head();
+    b.GraphicControl(c.flags, 7, 3).Image(0, 0, 2, 2, kPixels).Trailer();
+    ASSERT_EQ(Load(b.bytes()), "");
+    const TGifImage& f = *decoder->GetFrame(0);
+    EXPECT_EQ(f.ControlBlock.ControlFlags, c.flags);  // kept as written
+    EXPECT_EQ(f.Keyed(), c.keyed);
+    EXPECT_EQ(f.Disposal(), c.disposal);
+    EXPECT_EQ(f.TransparentIndex(), c.keyed ? 3 : -1);
+  }
+}
+
 TEST_F(BlocksTest, LargestDelayIsTenTimesTheField) {
   GifBuilder b = Head();
   b.GraphicControl(0, 65535).Image(0, 0, 2, 2, kPixels).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  EXPECT_EQ(control->GetFrame(0)->Delay, 655350);
+  EXPECT_EQ(decoder->GetFrame(0)->Delay, 655350);
 }
 
 TEST_F(BlocksTest, LoopingBlockSetsFallbackDelayFromTheLoopCountsLowByte) {
@@ -45,14 +67,14 @@ TEST_F(BlocksTest, LoopingBlockSetsFallbackDelayFromTheLoopCountsLowByte) {
     int fallback;
   } cases[] = {{0, 0}, {0x0105, 5}, {255, 255}};
   for (const Case& c : cases) {
-    control->SetFileName("");
+    decoder->Clear();
     GifBuilder b = Head();
     b.Looping(c.loop_count).Image(0, 0, 2, 2, kPixels).GraphicControl(0, 4).Image(0, 0, 2, 2, kPixels);
     ASSERT_EQ(Load(b.Trailer().bytes()), "");
-    EXPECT_TRUE(control->Looping());
-    EXPECT_EQ(control->FallbackDelay(), c.fallback);
-    EXPECT_EQ(control->GetFrame(0)->Delay, c.fallback);  // its own delay was 0
-    EXPECT_EQ(control->GetFrame(1)->Delay, 40);
+    EXPECT_TRUE(decoder->Looping());
+    EXPECT_EQ(decoder->FallbackDelay(), c.fallback);
+    EXPECT_EQ(decoder->GetFrame(0)->Delay, c.fallback);  // its own delay was 0
+    EXPECT_EQ(decoder->GetFrame(1)->Delay, 40);
   }
 }
 
@@ -60,8 +82,18 @@ TEST_F(BlocksTest, LoopingBlockAfterTheFirstImageAppliesOnlyToLaterFrames) {
   GifBuilder b = Head();
   b.Image(0, 0, 2, 2, kPixels).Looping(9).Image(0, 0, 2, 2, kPixels).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  EXPECT_EQ(control->GetFrame(0)->Delay, 0);
-  EXPECT_EQ(control->GetFrame(1)->Delay, 9);
+  EXPECT_EQ(decoder->GetFrame(0)->Delay, 0);
+  EXPECT_EQ(decoder->GetFrame(1)->Delay, 9);
+  EXPECT_TRUE(decoder->Looping());
+}
+
+// The control shows what its decoder read of the same file.
+class BlocksShownTest : public testsupport::ControlTest {};
+
+TEST_F(BlocksShownTest, LoopingBlockAfterTheFirstImageStartsNoTimerForIt) {
+  GifBuilder b = Head();
+  b.Image(0, 0, 2, 2, kPixels).Looping(9).Image(0, 0, 2, 2, kPixels).Trailer();
+  ASSERT_EQ(Load(b.bytes()), "");
   EXPECT_TRUE(control->Looping());
   // Frame 0 has no delay, so no timer starts.
   EXPECT_EQ(control->TimerInterval(), 0);
@@ -71,9 +103,9 @@ TEST_F(BlocksTest, ClearingResetsLoopingAndFallbackDelay) {
   GifBuilder b = Head();
   b.Looping(3).Image(0, 0, 2, 2, kPixels).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  control->SetFileName("");
-  EXPECT_FALSE(control->Looping());
-  EXPECT_EQ(control->FallbackDelay(), 0);
+  decoder->Clear();
+  EXPECT_FALSE(decoder->Looping());
+  EXPECT_EQ(decoder->FallbackDelay(), 0);
 }
 
 TEST_F(BlocksTest, SkippedExtensionsLeaveParsingOnTheNextBlock) {
@@ -90,14 +122,14 @@ TEST_F(BlocksTest, SkippedExtensionsLeaveParsingOnTheNextBlock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    control->SetFileName("");
+    decoder->Clear();
     GifBuilder b = Head();
     b.Raw(c.block).Comment({"after"}).Image(0, 0, 2, 2, kPixels).Trailer();
     ASSERT_EQ(Load(b.bytes()), "");
-    ASSERT_EQ(control->FrameCount(), 1);
-    EXPECT_EQ(control->GetFrame(0)->HeldIndices(), kPixels);
-    EXPECT_FALSE(control->Looping());
-    EXPECT_EQ(control->Comment().Lines(), std::vector<std::string>{"after"});
+    ASSERT_EQ(decoder->FrameCount(), 1);
+    EXPECT_EQ(decoder->GetFrame(0)->HeldIndices(), kPixels);
+    EXPECT_FALSE(decoder->Looping());
+    EXPECT_EQ(decoder->Comment().Lines(), std::vector<std::string>{"after"});
   }
 }
 
@@ -106,7 +138,7 @@ TEST_F(BlocksTest, CommentSubBlocksBecomeLinesWithTheirBytesAsTheyAre) {
   b.Comment({std::string(255, 'x'), std::string(45, 'y')}).Comment({std::string("a\0b", 3)});
   b.Image(0, 0, 2, 2, kPixels).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  EXPECT_EQ(control->Comment().Lines(),
+  EXPECT_EQ(decoder->Comment().Lines(),
             (std::vector<std::string>{std::string(255, 'x'), std::string(45, 'y'), std::string("a\0b", 3)}));
 }
 
@@ -115,14 +147,14 @@ TEST_F(BlocksTest, ImageDescriptorFlags) {
   b.Descriptor(1, 2, 2, 2, 0x87).ColorTable(7).ImageData(2, gifwriter::LzwEncode(kPixels, 2));
   b.Descriptor(0, 0, 2, 2, 0x40).ImageData(2, gifwriter::LzwEncode(kPixels, 2)).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  ASSERT_EQ(control->FrameCount(), 2);
-  const TGifImage& a = *control->GetFrame(0);
+  ASSERT_EQ(decoder->FrameCount(), 2);
+  const TGifImage& a = *decoder->GetFrame(0);
   EXPECT_EQ(a.LocalColorCount, 256);
   EXPECT_FALSE(a.UsesGlobalColors);
   EXPECT_FALSE(a.Interlaced);
   EXPECT_EQ(a.ImageLeft, 1);
   EXPECT_EQ(a.ImageTop, 2);
-  const TGifImage& c = *control->GetFrame(1);
+  const TGifImage& c = *decoder->GetFrame(1);
   EXPECT_EQ(c.LocalColorCount, 0);
   EXPECT_TRUE(c.UsesGlobalColors);
   EXPECT_TRUE(c.Interlaced);
@@ -134,9 +166,9 @@ TEST_F(BlocksTest, UnexpectedByteAfterAnExtensionEndsTheFrameAndIsConsumed) {
   GifBuilder b = Head();
   b.Comment({"c"}).Raw({'x'}).Image(0, 0, 2, 2, kPixels).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  ASSERT_EQ(control->FrameCount(), 2);
-  EXPECT_EQ(control->GetFrame(0)->ImageHeight, 0);
-  EXPECT_EQ(control->GetFrame(1)->HeldIndices(), kPixels);
+  ASSERT_EQ(decoder->FrameCount(), 2);
+  EXPECT_EQ(decoder->GetFrame(0)->ImageHeight, 0);
+  EXPECT_EQ(decoder->GetFrame(1)->HeldIndices(), kPixels);
 }
 
 TEST_F(BlocksTest, DataBlocksKeepTheSubBlocksInFileOrder) {
@@ -144,7 +176,7 @@ TEST_F(BlocksTest, DataBlocksKeepTheSubBlocksInFileOrder) {
   GifBuilder b = Head();
   b.Descriptor(0, 0, 2, 2).ImageData(2, data, {1}).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  const TGifImage& f = *control->GetFrame(0);
+  const TGifImage& f = *decoder->GetFrame(0);
   EXPECT_EQ(f.MinCodeSize, 2);
   ASSERT_EQ(f.DataBlocks.Count(), static_cast<int>(data.size()));
   for (size_t i = 0; i < data.size(); ++i)
@@ -161,14 +193,14 @@ TEST_F(BlocksTest, EveryCutOfAFileLoadsOrFailsCleanly) {
   const Bytes whole = b.bytes();
   for (size_t cut = 0; cut <= whole.size(); ++cut) {
     SCOPED_TRACE(cut);
-    control->SetFileName("");
+    decoder->Clear();
     const std::string error = Load(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
     const bool known = error.empty() || error == "Not a GIF File" || error == "No global color map" ||
                        error == "List index out of bounds" || error == "Stream read error" ||
                        error == "Invalide Control Block" ||
                        error == "FirstCode is not a ClearCode";
     EXPECT_TRUE(known) << error;
-    EXPECT_LE(control->FrameCount(), 2);
+    EXPECT_LE(decoder->FrameCount(), 2);
   }
 }
 

@@ -86,7 +86,7 @@ TEST_P(FrameFloodTest, EachFrameCostsWhatItHoldsWithinTheBudget) {
   GifBuilder b;
   b.Header().Screen(1, 1, 1).Raw(gifwriter::Bytes(1000000, 0x3B));
   const gifwriter::Bytes file = b.bytes();
-  control->SetPixelBudget(flood.budget);
+  control->Decoder().SetPixelBudget(flood.budget);
 
   const size_t heap_before = HeapInUse();
   std::string error;
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // As shipped: a million empty frames fit, all but the last, which met
         // only the end of the data.
-        Flood{"AsShipped", TAnimatedGif::kPixelBudget, "", 999999},
+        Flood{"AsShipped", TGifDecoder::kPixelBudget, "", 999999},
         // A budget smaller than the records: the load ends as a pixel budget
         // spent ends it, keeping the frames before.
         Flood{"EightMegabytes", size_t{8} << 20, "Out of memory", -1}),

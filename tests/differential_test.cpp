@@ -54,10 +54,10 @@ Outcome Decode(const std::string& path, oracle::Decoding decoding, Placement pla
     states.push_back(Describe(*control.GetFrame(control.FrameCount() - 1)));
   };
   oracle::UseDecoding(control.Decoder(), decoding);
-  if (placement == Placement::InPlace) control.SetInPlaceMinimum(0);
+  if (placement == Placement::InPlace) control.Decoder().SetInPlaceMinimum(0);
   if (placement == Placement::IntoRows) {
-    control.SetInPlaceMinimum(SIZE_MAX);
-    control.SetRunBufferLimit(0);
+    control.Decoder().SetInPlaceMinimum(SIZE_MAX);
+    control.Decoder().SetRunBufferLimit(0);
   }
   Outcome o;
   if (!play.Load(path)) o.error = *play.Error();

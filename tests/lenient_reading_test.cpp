@@ -19,9 +19,8 @@ using testsupport::ControlTest;
 
 namespace {
 
-// What the reference view makes of a graphic control's disposal bits.
-reference::Disposal DisposalOf(uint8_t control_flags) {
-  const int disposal = (control_flags >> 2) & 7;
+// What the reference view makes of a graphic control's disposal method.
+reference::Disposal DisposalOf(int disposal) {
   return disposal == 4 ? reference::Disposal::Previous
          : disposal <= 3 ? static_cast<reference::Disposal>(disposal)
                          : reference::Disposal::None;
@@ -35,7 +34,7 @@ class LenientReadingTest : public ControlTest {
     const reference::RawFrames ref = reference::ReadRawFrames(path);
     std::string error;
     const std::optional<reference::Animation> shown = reference::ReadAnimation(path, &error);
-    control->SetQuirks(kBrowserQuirks);
+    control->Decoder().SetQuirks(kBrowserQuirks);
     const std::string ours = testsupport::LoadError(*control, path);
     std::vector<std::string> out;
     if (!ours.empty()) out.push_back("the load raised \"" + ours + "\"");
@@ -59,8 +58,8 @@ class LenientReadingTest : public ControlTest {
       check("height", a.ImageHeight, b.Height);
       check("interlaced", a.Interlaced, b.Interlaced);
       check("local colour table", !a.UsesGlobalColors, b.LocalColorTable);
-      check("transparent index", a.Keyed() ? a.ControlBlock.TransparentIndex : -1, b.TransparentIndex);
-      check("disposal", static_cast<long>(DisposalOf(a.ControlBlock.ControlFlags)), static_cast<long>(b.Dispose));
+      check("transparent index", a.TransparentIndex(), b.TransparentIndex);
+      check("disposal", static_cast<long>(DisposalOf(a.Disposal())), static_cast<long>(b.Dispose));
       check("delay", a.ControlBlock.DelayTime, b.DelayCs);
       const std::vector<reference::Rgba> colors = b.Colors ? *b.Colors : std::vector<reference::Rgba>{};
       check("colour count", a.ColorCount(), static_cast<long>(colors.size()));

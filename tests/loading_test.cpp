@@ -242,7 +242,7 @@ TEST_F(LoadingTest, ManySmallFramesOnAHugeScreenTakeOnlyTheirOwnMemory) {
 TEST_F(LoadingTest, PixelBudgetEndsALoadWithOutOfMemoryKeepingTheFramesBefore) {
   // The budget counts each frame itself and its image data too: within a
   // budget of 64 KiB, a file of a thousand 1 x 1 frames runs out part way.
-  control->SetPixelBudget(size_t{64} << 10);
+  control->Decoder().SetPixelBudget(size_t{64} << 10);
   GifBuilder tiny;
   tiny.Header().Screen(8, 8, 1);
   for (int i = 0; i < 1000; ++i) tiny.Descriptor(0, 0, 1, 1).ImageData(2, gifwriter::LzwEncode({1}, 2));
@@ -253,7 +253,7 @@ TEST_F(LoadingTest, PixelBudgetEndsALoadWithOutOfMemoryKeepingTheFramesBefore) {
   // The shipped budget: a second frame of 256 MiB does not fit beside the
   // first. A 32-bit process runs out of address space before the budget does.
   if (sizeof(void*) < 8) return;
-  control->SetPixelBudget(TAnimatedGif::kPixelBudget);
+  control->Decoder().SetPixelBudget(TGifDecoder::kPixelBudget);
   control->SetFileName("");
   GifBuilder large;
   large.Header().Screen(16384, 16384, 1);

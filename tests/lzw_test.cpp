@@ -1,7 +1,7 @@
 // The LZW decoder from hand-written code streams: one table of streams and
 // the indices they stand for (tests/lzw_streams.h), decoded on their own
 // (oracle::Decode, with either path's table) and as the image data of a
-// frame (the control's fast path).
+// frame (the decoder's fast paths).
 // Then encoder round trips, cut streams, and what only a frame shows.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 using gifwriter::Bytes;
 using gifwriter::CodePacker;
 using gifwriter::GifBuilder;
-using testsupport::ControlTest;
+using testsupport::DecoderTest;
 
 namespace {
 
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, LzwDecodeTest,
                                                               oracle::Decoding::Straightforward)));
 
 // The same streams as a frame's image data, one row wide enough for all the
-// indices (or as wide as the sink's limit): what the control decodes.
-class LzwFrameTest : public ControlTest, public ::testing::WithParamInterface<CodeStream> {};
+// indices (or as wide as the sink's limit): what the decoder decodes.
+class LzwFrameTest : public DecoderTest, public ::testing::WithParamInterface<CodeStream> {};
 
 TEST_P(LzwFrameTest, DecodesTheStream) {
   const CodeStream& s = GetParam();
@@ -76,7 +76,7 @@ TEST_P(LzwFrameTest, DecodesTheStream) {
   ASSERT_EQ(error, "");
   std::vector<uint8_t> expected = s.expected;
   expected.resize(width, kBackground);
-  EXPECT_EQ(control->GetFrame(0)->HeldIndices(), expected);
+  EXPECT_EQ(decoder->GetFrame(0)->HeldIndices(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, LzwFrameTest, ::testing::ValuesIn(AllStreams()));
@@ -143,7 +143,7 @@ TEST(LzwRoundTrip, EveryCutOfAStreamDecodesToAPrefixAlike) {
 }
 
 // What only a frame shows: sub-blocks, rows, the frame's end.
-class LzwStreamTest : public ControlTest {
+class LzwStreamTest : public DecoderTest {
  protected:
   // Loads a w x h frame whose data are the given bytes cut into sub-blocks.
   std::string LoadFrame(int w, int h, uint8_t min_code_size, const Bytes& data,
@@ -160,9 +160,9 @@ TEST_F(LzwStreamTest, CodesStraddleSubBlocksAsIfTheyWereOneRun) {
   const std::vector<uint8_t> pixels = RandomIndices(40 * 30, 16, 1);
   const Bytes data = gifwriter::LzwEncode(pixels, 4);
   for (const std::vector<size_t>& splits : {std::vector<size_t>{1}, {2, 3}, {7}, {254}, {255}}) {
-    control->SetFileName("");
+    decoder->Clear();
     ASSERT_EQ(LoadFrame(40, 30, 4, data, splits), "");
-    EXPECT_EQ(control->GetFrame(0)->HeldIndices(), pixels) << "first split " << splits[0];
+    EXPECT_EQ(decoder->GetFrame(0)->HeldIndices(), pixels) << "first split " << splits[0];
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(LzwStreamTest, FullTableWithoutClearGoesOnAgainstTheFullTable) {
   // rest is decoded from the full table, at 12 bits, adding nothing.
   const std::vector<uint8_t> pixels = RandomIndices(300 * 100, 4, 2);
   ASSERT_EQ(LoadFrame(300, 100, 2, gifwriter::LzwEncode(pixels, 2, {.clear_when_full = false})), "");
-  EXPECT_EQ(control->GetFrame(0)->HeldIndices(), pixels);
+  EXPECT_EQ(decoder->GetFrame(0)->HeldIndices(), pixels);
 }
 
 TEST_F(LzwStreamTest, LongestStringsAreWrittenWithoutDeepRecursion) {
@@ -179,7 +179,7 @@ TEST_F(LzwStreamTest, LongestStringsAreWrittenWithoutDeepRecursion) {
   // to strings of thousands of indices.
   const std::vector<uint8_t> pixels(4000 * 1000, 1);
   ASSERT_EQ(LoadFrame(4000, 1000, 2, gifwriter::LzwEncode(pixels, 2, {.clear_when_full = false})), "");
-  EXPECT_EQ(control->GetFrame(0)->HeldIndices(), pixels);
+  EXPECT_EQ(decoder->GetFrame(0)->HeldIndices(), pixels);
 }
 
 TEST_F(LzwStreamTest, ZeroHeightFrameReadsOnlyItsFirstCode) {
@@ -188,12 +188,12 @@ TEST_F(LzwStreamTest, ZeroHeightFrameReadsOnlyItsFirstCode) {
   EXPECT_EQ(LoadFrame(4, 0, 2, bad.Finish()), "FirstCode is not a ClearCode");
   CodePacker good;
   good.Code(4, 3).Code(7, 3).Code(7, 3);  // anything after the Clear is left unread
-  control->SetFileName("");
+  decoder->Clear();
   GifBuilder b;
   b.Header().Screen(4, 2, 1).Descriptor(0, 0, 4, 0).ImageData(2, good.Finish());
   b.Image(0, 0, 4, 2, {1, 1, 1, 1, 2, 2, 2, 2}).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  EXPECT_EQ(control->FrameCount(), 2);  // the zero-height frame is not the last
+  EXPECT_EQ(decoder->FrameCount(), 2);  // the zero-height frame is not the last
 }
 
 TEST_F(LzwStreamTest, DecodingStopsOnceTheLastRowIsComplete) {
@@ -202,7 +202,7 @@ TEST_F(LzwStreamTest, DecodingStopsOnceTheLastRowIsComplete) {
   CodePacker packer;
   packer.Code(4, 3).Code(1, 3).Code(2, 3).Code(3, 3).Code(0, 3).Code(0, 3).Code(5, 3);
   ASSERT_EQ(LoadFrame(2, 2, 2, packer.Finish()), "");
-  const TGifImage& f = *control->GetFrame(0);
+  const TGifImage& f = *decoder->GetFrame(0);
   EXPECT_EQ(f.HeldIndices(), (std::vector<uint8_t>{1, 2, 3, 0}));
   EXPECT_EQ(f.Placed.PixelX, 0);
   EXPECT_EQ(f.Placed.PixelY, 2);
@@ -226,12 +226,12 @@ TEST_F(LzwStreamTest, StreamsPastTheTableAreStillHeldToTheirFirstCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.min_code_size});
-    control->SetFileName("");
+    decoder->Clear();
     GifBuilder b;
     b.Header().Screen(2, 1, 1, kBackground % 4).Descriptor(0, 0, 2, 1).ImageData(c.min_code_size, c.data).Trailer();
     EXPECT_EQ(Load(b.bytes()), c.error);
     if (*c.error == '\0') {
-      EXPECT_EQ(control->GetFrame(0)->HeldIndices(), (std::vector<uint8_t>(2, kBackground % 4)));
+      EXPECT_EQ(decoder->GetFrame(0)->HeldIndices(), (std::vector<uint8_t>(2, kBackground % 4)));
     }
   }
 }
@@ -242,12 +242,12 @@ TEST_F(LzwStreamTest, DataThatEndInsideTheFirstCodePastTheTableEndWhereTheFileDo
   // Nothing past the file is read as data, however the blocks break off.
   for (const uint8_t byte : {uint8_t{0x00}, uint8_t{0xFF}}) {
     SCOPED_TRACE(int{byte});
-    control->SetFileName("");
+    decoder->Clear();
     GifBuilder b;
     b.Header().Screen(2, 1, 1, kBackground % 4).Descriptor(0, 0, 2, 1).Raw({12, 1, byte, 5});
     EXPECT_EQ(Load(b.bytes()), "");
-    ASSERT_EQ(control->FrameCount(), 1);
-    EXPECT_EQ(control->GetFrame(0)->HeldIndices(), (std::vector<uint8_t>(2, kBackground % 4)));
+    ASSERT_EQ(decoder->FrameCount(), 1);
+    EXPECT_EQ(decoder->GetFrame(0)->HeldIndices(), (std::vector<uint8_t>(2, kBackground % 4)));
   }
 }
 

@@ -9,13 +9,13 @@
 using gifwriter::Bytes;
 using gifwriter::CodePacker;
 using gifwriter::GifBuilder;
-using testsupport::ControlTest;
+using testsupport::DecoderTest;
 
 namespace {
 
 constexpr uint8_t kBackground = 15;
 
-class PlacementTest : public ControlTest {
+class PlacementTest : public DecoderTest {
  protected:
   // Loads one frame of the given size whose indices arrive in stream order.
   std::string LoadStream(int screen_w, int screen_h, int w, int h, bool interlaced,
@@ -26,7 +26,7 @@ class PlacementTest : public ControlTest {
     b.ImageData(4, gifwriter::LzwEncode(stream, 4)).Trailer();
     return Load(b.bytes());
   }
-  const TGifImage& frame() { return *control->GetFrame(0); }
+  const TGifImage& frame() { return *decoder->GetFrame(0); }
 };
 
 TEST_F(PlacementTest, RowsAreStoredBottomUpWithTheirPadding) {
@@ -70,7 +70,7 @@ TEST_F(PlacementTest, EarlyEndLeavesTheRowsNotReachedAtTheBackground) {
   ASSERT_EQ(Load(plain.bytes()), "");
   EXPECT_EQ(frame().HeldIndices(), (std::vector<uint8_t>{1, 1, 1, 15, 15, 15, 15, 15}));
 
-  control->SetFileName("");
+  decoder->Clear();
   GifBuilder interlaced;
   interlaced.Header().Screen(2, 4, 3, kBackground).Descriptor(0, 0, 2, 4, 0x40);
   interlaced.ImageData(4, cut.Finish()).Trailer();

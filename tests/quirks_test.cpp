@@ -1,6 +1,6 @@
-// The control's own readings (gif/format/quirks.h): each file read with the
-// control's quirks, and with the one it shows turned off alone, on every
-// fast path and placement.
+// The classic family's readings (gif/format/quirks.h): each file read by the
+// decoder with the classic quirks, and with the one it shows turned off
+// alone, on every fast path and placement.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +13,7 @@
 using gifwriter::Bytes;
 using gifwriter::CodePacker;
 using gifwriter::GifBuilder;
-using testsupport::ControlTest;
+using testsupport::DecoderTest;
 
 namespace {
 
@@ -251,18 +251,18 @@ std::vector<QuirkCase> Cases() {
   return cases;
 }
 
-class QuirksTest : public ControlTest {
+class QuirksTest : public DecoderTest {
  protected:
   Outcome Read(const Bytes& file, const GifQuirks& quirks) {
-    control->SetFileName("");
-    control->SetQuirks(quirks);
+    decoder->Clear();
+    decoder->SetQuirks(quirks);
     Outcome o;
     o.error = Load(file);
-    o.fallback_delay = control->FallbackDelay();
-    o.looping = control->Looping();
-    o.loop_count = control->LoopCount();
-    for (int i = 0; i < control->FrameCount(); ++i) {
-      const TGifImage& f = *control->GetFrame(i);
+    o.fallback_delay = decoder->FallbackDelay();
+    o.looping = decoder->Looping();
+    o.loop_count = decoder->LoopCount();
+    for (int i = 0; i < decoder->FrameCount(); ++i) {
+      const TGifImage& f = *decoder->GetFrame(i);
       o.frames.push_back(Frame(f.ImageHeight, f.Delay, f.HeldIndices()));
     }
     return o;
@@ -275,20 +275,20 @@ TEST_F(QuirksTest, EachQuirkReadsItsFileAsTheControlDoesAndOffAsAGeneralDecoderD
   const struct {
     lzw::Path word;
     size_t in_place_minimum, run_buffer_limit;
-  } paths[] = {{lzw::Path::Fast64, TAnimatedGif::kInPlaceMinimum, TAnimatedGif::kRunBufferLimit},
-               {lzw::Path::Fast32, TAnimatedGif::kInPlaceMinimum, TAnimatedGif::kRunBufferLimit},
-               {lzw::Path::Fast64, 0, TAnimatedGif::kRunBufferLimit},
-               {lzw::Path::Fast32, 0, TAnimatedGif::kRunBufferLimit},
+  } paths[] = {{lzw::Path::Fast64, TGifDecoder::kInPlaceMinimum, TGifDecoder::kRunBufferLimit},
+               {lzw::Path::Fast32, TGifDecoder::kInPlaceMinimum, TGifDecoder::kRunBufferLimit},
+               {lzw::Path::Fast64, 0, TGifDecoder::kRunBufferLimit},
+               {lzw::Path::Fast32, 0, TGifDecoder::kRunBufferLimit},
                {lzw::Path::Fast64, SIZE_MAX, 0},
                {lzw::Path::Fast32, SIZE_MAX, 0}};
   for (const QuirkCase& c : Cases()) {
     for (const auto& path : paths) {
       SCOPED_TRACE(std::string(c.what) + ", path " + std::to_string(&path - paths));
-      control->SetDecoding(path.word);
-      control->SetInPlaceMinimum(path.in_place_minimum);
-      control->SetRunBufferLimit(path.run_buffer_limit);
-      EXPECT_EQ(Read(c.file, kControlQuirks), c.kept);
-      GifQuirks off = kControlQuirks;
+      decoder->SetDecoding(path.word);
+      decoder->SetInPlaceMinimum(path.in_place_minimum);
+      decoder->SetRunBufferLimit(path.run_buffer_limit);
+      EXPECT_EQ(Read(c.file, kClassicQuirks), c.kept);
+      GifQuirks off = kClassicQuirks;
       off.*c.quirk = false;
       EXPECT_EQ(Read(c.file, off), c.off);
     }

@@ -61,6 +61,18 @@ Failure LoadFailure(TAnimatedGif& control, const std::string& path) {
   return {};
 }
 
+Failure DecoderTest::ReadFailure(const gifwriter::Bytes& bytes) {
+  decoder->Clear();
+  try {
+    decoder->Read(bytes.data(), bytes.size());
+  } catch (const EGif& e) {
+    return {e.Message(), e.Kind(), e.GifKind()};
+  } catch (const Exception& e) {
+    return {e.Message(), e.Kind(), std::nullopt};
+  }
+  return {};
+}
+
 std::string ControlTest::Load(const gifwriter::Bytes& bytes) {
   return LoadError(*control, WriteFixture(bytes));
 }

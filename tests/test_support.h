@@ -13,6 +13,7 @@
 #include "base/exceptions.h"
 #include "gif/classic/animated_gif.h"
 #include "gif/format/egif.h"
+#include "gif/format/gif_decoder.h"
 #include "gif/format/gif_image.h"
 #include "tools/gifwriter/gif_writer.h"
 
@@ -58,7 +59,31 @@ struct Failure {
 };
 Failure LoadFailure(TAnimatedGif& control, const std::string& path);
 
-// A control of its own, on no window: what the decoder does, on any backend.
+// A decoder of its own, with no control and no window: what the decoder
+// does, on any backend.
+class DecoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    owned_ = std::make_unique<TGifDecoder>();
+    decoder = owned_.get();
+  }
+  void TearDown() override {
+    decoder = nullptr;
+    owned_.reset();
+  }
+  // Clears the last load and reads bytes; returns what the read raised.
+  Failure ReadFailure(const gifwriter::Bytes& bytes);
+  // The same, the raised message or "".
+  std::string Load(const gifwriter::Bytes& bytes) { return ReadFailure(bytes).Message; }
+
+  TGifDecoder* decoder = nullptr;
+
+ private:
+  std::unique_ptr<TGifDecoder> owned_;
+};
+
+// A control of its own, on no window: what the control does with what its
+// decoder reads, on any backend.
 class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {

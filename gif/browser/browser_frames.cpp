@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "gif/format/block_flags.h"
 #include "gif/format/interlace.h"
 #include "gif/format/gif_decoder.h"
 #include "gif/format/gif_image.h"
@@ -40,12 +39,10 @@ TBrowserFrameView BrowserViewOf(const TGifImage& frame) {
   }
   v.Colors = frame.Colors();
   v.ColorCount = frame.ColorCount();
-  const uint8_t flags = frame.ControlBlock.ControlFlags;
-  v.TransparentIndex = (flags & kControlTransparent) != 0 ? frame.ControlBlock.TransparentIndex : -1;
-  v.Dispose = BrowserDisposalOf((flags >> 2) & 7);
+  v.TransparentIndex = frame.TransparentIndex();
+  v.Dispose = BrowserDisposalOf(frame.Disposal());
   // The file's first frame, interlaced and opaque, as Chromium draws it.
-  v.RepeatsRows = frame.Interlaced && v.TransparentIndex < 0 && frame.Owner.FrameCount() > 0 &&
-                  frame.Owner.GetFrame(0) == &frame;
+  v.RepeatsRows = frame.Interlaced && v.TransparentIndex < 0 && frame.FirstFrame();
   return v;
 }
 

@@ -13,8 +13,6 @@
 #include "base/memory_stream.h"
 #include "gif/format/decoder_observer.h"
 #include "gif/format/gif_decoder.h"
-#include "gif/format/lzw.h"
-#include "gif/format/quirks.h"
 #include "platform/drawing.h"
 #include "platform/graphic_control.h"
 #include "platform/messages.h"
@@ -26,28 +24,13 @@ TDibHeader& DibHeader();
 
 class TAnimatedGif : public TGraphicControl, private gifformat::DecoderObserver {
  public:
-  static constexpr size_t kPixelBudget = TGifDecoder::kPixelBudget;
-  static constexpr size_t kRunBufferLimit = TGifDecoder::kRunBufferLimit;
-  static constexpr size_t kInPlaceMinimum = TGifDecoder::kInPlaceMinimum;
-  using ImageDecoder = TGifDecoder::ImageDecoder;
-
   TAnimatedGif();
   ~TAnimatedGif() override;
 
-  // The decoder that reads the control's files, and its settings (see
-  // TGifDecoder).
+  // The decoder that reads the control's files: its settings (budget,
+  // quirks, decoding) are set there.
   TGifDecoder& Decoder() { return Decoder_; }
   const TGifDecoder& Decoder() const { return Decoder_; }
-  void SetPixelBudget(size_t bytes) { Decoder_.SetPixelBudget(bytes); }
-  void SetDecoding(lzw::Path path) { Decoder_.SetDecoding(path); }
-  lzw::Path Decoding() const { return Decoder_.Decoding(); }
-  void SetImageDecoder(ImageDecoder decoder) { Decoder_.SetImageDecoder(decoder); }
-  ImageDecoder ReplacedDecoding() const { return Decoder_.ReplacedDecoding(); }
-  void SetQuirks(const GifQuirks& quirks) { Decoder_.SetQuirks(quirks); }
-  const GifQuirks& Quirks() const { return Decoder_.Quirks(); }
-  void SetRunBufferLimit(size_t bytes) { Decoder_.SetRunBufferLimit(bytes); }
-  void SetInPlaceMinimum(size_t pixels) { Decoder_.SetInPlaceMinimum(pixels); }
-  size_t InPlaceMinimum() const { return Decoder_.InPlaceMinimum(); }
 
   // Published properties.
   const std::string& Version() const { return Decoder_.Version(); }

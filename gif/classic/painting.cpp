@@ -5,7 +5,6 @@
 // pixel of its key colour (the colour of its bottom-left pixel) in the
 // control's background colour; it is not blended with what lies behind.
 #include "gif/classic/animated_gif.h"
-#include "gif/format/block_flags.h"
 #include "gif/format/gif_image.h"
 
 void TAnimatedGif::Paint() {
@@ -42,7 +41,7 @@ void TAnimatedGif::DrawFrame(const uint8_t* pixels) {
   dib.biHeight = height;
   if (pixels == nullptr || width <= 0 || height <= 0) return;
 
-  if ((frame.ControlBlock.ControlFlags & kControlTransparent) == 0) {
+  if (!frame.Keyed()) {
     canvas.TransferIndices(dib, pixels, frame.ImageLeft, frame.ImageTop, width, height);
     return;
   }

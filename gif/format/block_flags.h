@@ -14,6 +14,10 @@ constexpr uint8_t kImageColorTableSize = 0x07;  // n: 2^(n+1) entries
 
 // Graphic control extension, ControlFlags.
 constexpr uint8_t kControlTransparent = 0x01;  // the frame is drawn keyed
+constexpr uint8_t kControlDisposal = 0x1C;     // bits 2-4: the disposal method
+
+// The disposal method of a ControlFlags byte, 0 to 7.
+constexpr uint8_t ControlDisposal(uint8_t flags) { return static_cast<uint8_t>((flags & kControlDisposal) >> 2); }
 
 // Entries of a colour table of size field n.
 constexpr uint16_t ColorTableEntries(uint8_t flags, uint8_t size_mask) {

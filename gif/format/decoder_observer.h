@@ -1,6 +1,7 @@
 // What whoever shows a GIF is told while the decoder reads it. The decoder
-// calls no window function itself: the control sizes itself when the
-// screen is known and repaints at each interlace pass's end.
+// calls no window function itself: the classic control sizes itself when
+// the screen is known and repaints at each interlace pass's end; the
+// browser family's only runs the thread's messages there.
 #pragma once
 
 #include "gif/format/block_records.h"

@@ -1,4 +1,5 @@
-// The file's reading: header, logical screen, frames.
+// The file's reading: header, logical screen, the list of frames (each
+// frame's blocks: frame_reading.cpp), and the budget they take.
 #include "gif/format/gif_decoder.h"
 
 #include <algorithm>
@@ -22,21 +23,30 @@ void TGifDecoder::Read(const uint8_t* data, size_t size) {
       Decoder.RunBufferSize_ = 0;
     }
   } release{*this};
+  // The first frame is known once the list is final, or the load failed.
+  struct MarkFirst {
+    TGifDecoder& Decoder;
+    ~MarkFirst() { Decoder.MarkFirstFrame(); }
+  } mark{*this};
   ReadHeader();
   ReadScreenDescriptor();
   ReadFrames();
   DropEmptyFrames();
 }
 
+void TGifDecoder::MarkFirstFrame() {
+  for (int i = 0; i < Frames_.Count(); ++i) Frames_.Items(i)->FirstFrame_ = i == 0;
+}
+
 void TGifDecoder::ReadFrames() {
   while (Cursor_.Position() < Cursor_.Size()) {
     const uint8_t introducer = ReadByte();
     if (introducer == 0) break;
-    TGifImage& frame = Frames_.Add(std::unique_ptr<TGifImage>(new (FrameMemory_) TGifImage(*this)));
+    TGifImage& frame = Frames_.Add(std::unique_ptr<TGifImage>(new (FrameMemory_) TGifImage));
     try {
-      frame.Read(introducer);
+      ReadFrame(frame, introducer);
     } catch (...) {
-      Frames_.Remove(&frame);
+      RemoveFrame(&frame);
       throw;
     }
   }
@@ -52,10 +62,19 @@ void TGifDecoder::DropEmptyFrames() {
   };
   if (Quirks_.DropOnlyLastEmptyFrame) {
     TGifImage* last = GetFrame(Frames_.Count() - 1);
-    if (empty(last)) Frames_.Remove(last);
+    if (empty(last)) RemoveFrame(last);
   } else {
-    Frames_.RemoveIf(empty);
+    Frames_.RemoveIf([this, &empty](const TGifImage* frame) {
+      if (!empty(frame)) return false;
+      BudgetUsed_ -= frame->Reserved();
+      return true;
+    });
   }
+}
+
+void TGifDecoder::RemoveFrame(TGifImage* frame) {
+  BudgetUsed_ -= frame->Reserved();
+  Frames_.Remove(frame);
 }
 
 bool TGifDecoder::ImageBefore(const TGifImage& frame) const {
@@ -72,6 +91,7 @@ void TGifDecoder::Clear() {
     FrameMemory_.Clear();
     return;  // the comment lines stay
   }
+  for (int i = 0; i < Frames_.Count(); ++i) BudgetUsed_ -= Frames_.Items(i)->Reserved();
   Frames_.Clear();
   FrameMemory_.Clear();
   CommentLines_.Clear();
@@ -126,6 +146,18 @@ void TGifDecoder::ReadSubBlock(std::string& block) {
   block.resize(Cursor_.Read(block.data(), length));
 }
 
+void TGifDecoder::SkipSubBlocks() {
+  std::string block;
+  do ReadSubBlock(block);
+  while (!block.empty());
+}
+
+void TGifDecoder::SetLooping(int fallback_delay, int loop_count) {
+  FallbackDelay_ = fallback_delay;
+  Looping_ = true;
+  if (LoopCount_ < 0 || (loop_count >= 0 && !Quirks_.FirstLoopCountKept)) LoopCount_ = loop_count;
+}
+
 void TGifDecoder::ImagePlaced(uint16_t left, uint16_t top, uint16_t width, uint16_t height) {
   if (MetImage_) return;
   MetImage_ = true;
@@ -135,9 +167,13 @@ void TGifDecoder::ImagePlaced(uint16_t left, uint16_t top, uint16_t width, uint1
   CanvasStride_ = (static_cast<uint32_t>(CanvasWidth_) + 3) & ~uint32_t{3};
 }
 
-void TGifDecoder::ReservePixels(size_t bytes) {
+void TGifDecoder::Reserve(TGifImage& frame, size_t bytes) {
+  // A frame's share is held in 32 bits: a frame of 4 GiB is more than the
+  // 32-bit host has.
+  if (bytes > UINT32_MAX - frame.Reserved_) throw EOutOfMemory();
   if (bytes > PixelBudget_ - BudgetUsed_) throw EOutOfMemory();
   BudgetUsed_ += bytes;
+  frame.Reserved_ += static_cast<uint32_t>(bytes);
 }
 
 uint8_t* TGifDecoder::RunBuffer(size_t bytes) {

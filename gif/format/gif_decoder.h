@@ -1,7 +1,8 @@
 // TGifDecoder: GIF data in, frames out. It reads the file's bytes (which its
-// caller keeps) with its own cursor into a list of frame records (TGifImage),
-// and owns what decoding them takes: the pixel budget, the frames' memory,
-// the fast paths' string tables and the run buffer. It knows no window: the
+// caller keeps) with its own cursor into a list of frame records (TGifImage,
+// which hold what they are and read nothing), and owns what reading and
+// decoding them takes: the quirks, the pixel budget, the frames' memory, the
+// fast paths' string tables and the run buffer. It knows no window: the
 // caller is told of the screen and of each interlace pass through a
 // gifformat::DecoderObserver, and shows what it likes.
 #pragma once
@@ -24,6 +25,10 @@
 #include "gif/format/quirks.h"
 
 class TGifImage;
+
+namespace gifformat {
+class ImageDecoding;
+}
 
 class TGifDecoder {
  public:
@@ -64,11 +69,11 @@ class TGifDecoder {
   // A decoding of each frame's image in place of the fast paths, none
   // unless set: the tests and the benchmark run the straightforward rules
   // through it (tests/oracles/).
-  using ImageDecoder = void (*)(TGifImage& frame);
+  using ImageDecoder = void (*)(gifformat::ImageDecoding& image);
   void SetImageDecoder(ImageDecoder decoder) { ImageDecoder_ = decoder; }
   ImageDecoder ReplacedDecoding() const { return ImageDecoder_; }
   // How the loads read what a general decoder reads otherwise: the
-  // control's own way (kControlQuirks) unless set.
+  // classic family's way (kClassicQuirks) unless set.
   void SetQuirks(const GifQuirks& quirks) { Quirks_ = quirks; }
   const GifQuirks& Quirks() const { return Quirks_; }
   // Other limits (tests: a run buffer limit of 0 takes every frame straight
@@ -112,36 +117,68 @@ class TGifDecoder {
   int LoopCount() const { return LoopCount_; }
   TGifImage* GetFrame(int index) const { return Frames_.Items(index); }
   int FrameCount() const { return Frames_.Count(); }
-  // Whether a frame read before this one met an image.
-  bool ImageBefore(const TGifImage& frame) const;
   // What the frames now take out of the budget.
   size_t BudgetUsed() const { return BudgetUsed_; }
 
-  // What the frames' block readers and decodings use; they all read at the
-  // cursor.
-  TByteCursor& Cursor() { return Cursor_; }
+ private:
+  friend class gifformat::ImageDecoding;
+
+  // The file (gif_decoder.cpp).
+  void ReadHeader();
+  void ReadScreenDescriptor();
+  void ReadFrames();
+  void DropEmptyFrames();
+  void RemoveFrame(TGifImage* frame);
+  // Marks the list's first frame, however the load ends.
+  void MarkFirstFrame();
+
+  // The bytes at the cursor.
   uint8_t ReadByte() { return Cursor_.Byte(); }
   // A data sub-block: a length byte L, then L bytes. The empty result is the
   // terminator of a chain of sub-blocks.
   void ReadSubBlock(std::string& block);
+  void SkipSubBlocks();
   // A colour table of count entries into destination, which holds 256.
   void ReadColorTable(uint16_t count, PaletteEntry* destination);
-  void AddCommentLine(const std::string& line) { CommentLines_.Add(line); }
+
+  // One frame's blocks (frame_reading.cpp), starting with introducer, up to
+  // and with its image, whose data are then decoded.
+  void ReadFrame(TGifImage& frame, uint8_t introducer);
+  void ReadBlocks(TGifImage& frame, uint8_t introducer);
+  void ReadControlExtension(TGifImage& frame);
+  void ReadBrowserControlBlock(TGifImage& frame);
+  void ReadCommentExtension();
+  void ReadApplicationExtension();
+  void ReadImageDescriptor(TGifImage& frame);
+  // False when the data end before the image (an oversized code size).
+  bool ReadImageData(TGifImage& frame);
+  // A minimum code size past 8 that the reading does not decode
+  // (GifQuirks::KeepOversizedCodeSize off).
+  bool OversizedCodeSize(const TGifImage& frame) const;
+  // Whether a frame read before this one met an image.
+  bool ImageBefore(const TGifImage& frame) const;
   // A looping block: the animation loops, and frames without a delay take
   // fallback_delay (ms). Of the counts (-1: none), the first one written
   // is kept, or the last (GifQuirks::FirstLoopCountKept).
-  void SetLooping(int fallback_delay, int loop_count) {
-    FallbackDelay_ = fallback_delay;
-    Looping_ = true;
-    if (LoopCount_ < 0 || (loop_count >= 0 && !Quirks_.FirstLoopCountKept)) LoopCount_ = loop_count;
-  }
+  void SetLooping(int fallback_delay, int loop_count);
   // An image descriptor was read: the first one may widen the canvas.
   void ImagePlaced(uint16_t left, uint16_t top, uint16_t width, uint16_t height);
-  void ReservePixels(size_t bytes);
-  void ReleasePixels(size_t bytes) { BudgetUsed_ -= bytes; }
-  // Where the frames of a load keep their records, colour tables, pixels and
-  // image data.
-  TFrameMemory& FrameMemory() { return FrameMemory_; }
+
+  // The image's decoding (image_decoding.cpp): a fast path
+  // (fast_paths.h), or the one set in its place.
+  void DecodeImage(TGifImage& frame);
+  void DecodeImageFast(const TGifImage& frame, gifformat::ImageDecoding& image);
+  template <class Word>
+  void DecodePlaced(gifformat::ImageDecoding& image, bool in_place, uint8_t* run);
+  // The part of the image the buffer holds: all of it unless the frame is
+  // wider than the canvas's row stride or taller than the canvas.
+  int HeldColumns(const TGifImage& frame) const;
+  int HeldRows(const TGifImage& frame) const;
+  // The frame's buffer, with slack bytes past its rows.
+  void AllocatePixels(TGifImage& frame, size_t slack);
+
+  // bytes more of the budget, for frame (a frame's share is held in 32 bits).
+  void Reserve(TGifImage& frame, size_t bytes);
   // A fast path's string table (lzw::ChunkedTable of either word, or
   // lzw::HistoryTable), made once for all the frames of all the loads: each
   // decoding sets up what it reads.
@@ -157,12 +194,6 @@ class TGifDecoder {
   // The run buffer: bytes of it, or null past the limit or when the memory
   // is not to be had (the frame then decodes straight into its rows).
   uint8_t* RunBuffer(size_t bytes);
-
- private:
-  void ReadFrames();
-  void ReadHeader();
-  void ReadScreenDescriptor();
-  void DropEmptyFrames();
 
   gifformat::DecoderObserver* Observer_ = nullptr;
   TByteCursor Cursor_;
@@ -184,7 +215,7 @@ class TGifDecoder {
   size_t PixelBudget_ = kPixelBudget;
   lzw::Path Decoding_ = lzw::Path::Fast;
   ImageDecoder ImageDecoder_ = nullptr;
-  GifQuirks Quirks_ = kControlQuirks;
+  GifQuirks Quirks_ = kClassicQuirks;
   std::tuple<std::unique_ptr<lzw::ChunkedTable<uint64_t>>, std::unique_ptr<lzw::ChunkedTable<uint32_t>>,
              std::unique_ptr<lzw::HistoryTable>>
       FastTables_;

@@ -13,13 +13,12 @@
 // The fast paths' hot loop (lzw::HistoryDecoder::Run) at one fixed place in
 // the 64-byte lines of code: the front end fetches and caches decoded
 // instructions by those lines, and where the loop's branches fall in them
-// moved a small file's load by 7 to 18% with the same instructions, as
-// whatever was linked before the loop shifted it by 16 bytes. The decoder's
-// other functions start a line (CMakeLists.txt); this one is pinned where it
-// was before the decoder had a library of its own: in 64-bit builds 16
-// bytes into a line, for small files the fastest of the four places
-// measured (the pad before the entry is never run); in the i686 build at a
-// line's start.
+// moves a small file's load by 7 to 18% with the same instructions, as
+// whatever is linked before the loop shifts it by 16 bytes. The decoder's
+// other functions start a line (CMakeLists.txt); this one is pinned: in
+// 64-bit builds 16 bytes into a line, for small files the fastest of the
+// four places measured (the pad before the entry is never run); in the
+// i686 build at a line's start.
 #if defined(__GNUC__) && defined(__x86_64__)
 #define GIFSTAGE_HOT_LOOP_PLACED __attribute__((aligned(64), patchable_function_entry(16, 16)))
 #elif defined(__GNUC__) && defined(__i386__)

@@ -1,9 +1,9 @@
 // LZW as GIF uses it, apart from any file or control: the table's sizes, the
 // rule by which codes add entries and grow wider, the bit reader, the fast
-// paths' two string tables and their decoder of runs. The frame's fast paths
-// (lzw_fast.cpp) are built from these pieces, and so are the straightforward
-// rules the tests hold them to (tests/oracles/); see README.md beside this
-// file for the chunked strings.
+// paths' two string tables and their decoder of runs. The fast paths
+// (fast_paths.h) are built from these pieces, and so are the straightforward
+// rules the tests hold them to (tests/oracles/); gif/README.md works
+// examples of the runs and the chunked strings.
 //
 // Codes are read least significant bit first. With minimum code size m,
 // codes below ClearCode = 2^m stand for themselves (roots); ClearCode resets

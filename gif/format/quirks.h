@@ -1,8 +1,9 @@
-// The control's own readings of a GIF, where a general decoder (libgif,
-// a browser's) reads the file otherwise: each named here, with why, and
-// switchable. The control keeps every one (kControlQuirks): the pieces made
-// for it rely on what it shows. A reading by the browser's rules is a set of
-// these turned off, not a second decoder.
+// The classic family's own readings of a GIF (DisplayAnimatedGif's control,
+// TAnimatedGif), where a general decoder (libgif, a browser's) reads the
+// file otherwise: each named here, with why, and switchable. The classic
+// family keeps every one (kClassicQuirks): the pieces made for it rely on
+// what it shows. The browser family's reading (ShowGif's, kBrowserQuirks)
+// is a set of these turned off, not a second decoder.
 #pragma once
 
 struct GifQuirks {
@@ -39,8 +40,8 @@ struct GifQuirks {
   // as one), and only frames that met no image at all are empty.
   bool ZeroHeightImageIsEmpty = true;
   // A file without a global colour table is refused ("No global color
-  // map"): the control's palette is made from it. Off: frames without a
-  // local table have no colours, and browsers show them black.
+  // map"): the classic control's palette is made from it. Off: frames
+  // without a local table have no colours, and browsers show them black.
   bool GlobalColorTableRequired = true;
   // The graphic control block is its block size 4 and four bytes, then the
   // terminator; any other size fails ("Invalide Control Block"). Off: it
@@ -98,10 +99,10 @@ struct GifQuirks {
   bool SmallCodeSizesKeepTheirWidth = true;
 };
 
-// The control's reading: every quirk on.
-inline constexpr GifQuirks kControlQuirks{};
+// The classic family's reading: every quirk on.
+inline constexpr GifQuirks kClassicQuirks{};
 
-// The browser's reading: every quirk off. A file that libgif reads gives
+// The browser family's reading: every quirk off. A file that libgif reads gives
 // the frames it gives, with their fields as written, and where Chromium
 // reads a file otherwise than libgif (the loop count, the canvas), as
 // Chromium does.

@@ -162,7 +162,7 @@ TEST(Prepare, WritesEachFrameCroppedToWhatChangedWithTheControlsRules) {
     EXPECT_EQ(f.ImageWidth, expected[i].width);
     EXPECT_EQ(f.ImageHeight, expected[i].height);
     EXPECT_EQ(f.Delay, expected[i].delay_ms);
-    EXPECT_EQ(f.ControlBlock.ControlFlags & 1, 0);  // opaque
+    EXPECT_FALSE(f.Keyed());  // opaque
     EXPECT_TRUE(f.UsesGlobalColors);
     // Every image's data start with a Clear code, not only the first one's.
     ASSERT_GT(f.DataBlocks.Size(), 0u);
@@ -178,7 +178,7 @@ TEST(Prepare, KeepsThePageThroughTheKeyOnlyInFramesThatShowIt) {
   ASSERT_TRUE(play.LoadFromMemory(p.Gif.data(), p.Gif.size())) << *play.Error();
   const int flags[] = {0, 1, 0};  // only frame 1 turns a pixel to page
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(play.Control().GetFrame(i)->ControlBlock.ControlFlags & 1, flags[i]) << i;
+    EXPECT_EQ(play.Control().GetFrame(i)->Keyed(), flags[i] == 1) << i;
 }
 
 TEST(Prepare, RefusesToKeepThePageWhereNoFrameCanCarryTheKey) {

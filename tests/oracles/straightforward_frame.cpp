@@ -47,13 +47,13 @@ class ByteWiseReader {
 
 }  // namespace
 
-void DecodeImageStraightforward(TGifImage& frame) {
+void DecodeImageStraightforward(gifformat::ImageDecoding& image) {
   std::unique_ptr<StringTable> table(new (std::nothrow) StringTable);
   if (!table) throw EOutOfMemory();
-  const bool decodes = frame.BeginDecoding();
-  frame.FillBackground();
+  const bool decodes = image.Begin();
+  image.FillBackground();
   if (!decodes) {
-    frame.CheckStreamPastTheTable();
+    image.CheckStreamPastTheTable();
     return;
   }
   struct Placement {
@@ -61,9 +61,9 @@ void DecodeImageStraightforward(TGifImage& frame) {
     void Put(uint8_t index) { Rows.Put(index); }
     bool Done() const { return !Rows.More(); }
   };
-  gifformat::RowWriter rows = frame.Rows();
-  const lzw::Stop stop = DecodeCodes(frame.MinCodeSize, *table, ByteWiseReader(frame.DataBlocks), Placement{rows},
-                                     frame.GrowsAfterFirstCode());
+  gifformat::RowWriter rows = image.Rows();
+  const lzw::Stop stop = DecodeCodes(image.MinCodeSize(), *table, ByteWiseReader(image.Data()), Placement{rows},
+                                     image.GrowsAfterFirstCode());
   // Any other stop keeps what came before it, as when the data end early.
   if (stop == lzw::Stop::FirstCodeNotClear) throw EGif(GifError::FirstCodeNotClear);
 }

@@ -1,5 +1,5 @@
 // A frame's image decoded by the straightforward rules, in place of the
-// fast paths: each code read a byte at a time, each string written from a
+// fast paths (TGifDecoder::SetImageDecoder): each code read a byte at a time, each string written from a
 // table of prefixes, each index placed by itself through the frame's row
 // writer (whose observer, the control, repaints and processes messages at an
 // interlace pass's end). The differential test holds every fast path to it,
@@ -7,12 +7,12 @@
 #pragma once
 
 #include "gif/format/gif_decoder.h"
-#include "gif/format/gif_image.h"
+#include "gif/format/image_decoding.h"
 #include "tests/oracles/lzw_oracle.h"
 
 namespace oracle {
 
-void DecodeImageStraightforward(TGifImage& frame);
+void DecodeImageStraightforward(gifformat::ImageDecoding& image);
 
 // Has the decoder's loads decode by decoding.
 void UseDecoding(TGifDecoder& decoder, Decoding decoding);

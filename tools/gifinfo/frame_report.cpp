@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "gif/browser/browser_frames.h"
-#include "gif/format/block_flags.h"
 
 std::string FrameCrc32(const TGifImage& frame) {
   // The held indices top row first, as HeldIndices() gives them, read in
@@ -42,7 +41,7 @@ std::string FrameJsonText(const TGifImage& f) {
       << "      \"height\": " << f.ImageHeight << ",\n"
       << "      \"interlaced\": " << boolean(f.Interlaced) << ",\n"
       << "      \"delay\": " << f.Delay << ",\n"
-      << "      \"transparent\": " << boolean((f.ControlBlock.ControlFlags & kControlTransparent) != 0) << ",\n"
+      << "      \"transparent\": " << boolean(f.Keyed()) << ",\n"
       << "      \"transparent_index\": " << int{f.ControlBlock.TransparentIndex} << ",\n"
       << "      \"local_colors\": " << f.LocalColorCount << ",\n"
       << "      \"uses_global_colors\": " << boolean(f.UsesGlobalColors) << ",\n"
@@ -92,7 +91,7 @@ void WriteReportText(std::ostream& out, const TAnimatedGif& control, const std::
     const TGifImage& f = *control.GetFrame(i);
     out << "  frame " << i << ": " << f.ImageWidth << " x " << f.ImageHeight << " at " << f.ImageLeft
         << "," << f.ImageTop << ", delay " << f.Delay << " ms"
-        << ((f.ControlBlock.ControlFlags & kControlTransparent) ? ", transparent" : "")
+        << (f.Keyed() ? ", transparent" : "")
         << (f.Interlaced ? ", interlaced" : "");
     if (f.UsesGlobalColors)
       out << ", global colours";

@@ -17,7 +17,7 @@ namespace {
 using reference::Rgba;
 
 // The tools keep the control's budget.
-static_assert(reference::kBudget == TAnimatedGif::kPixelBudget);
+static_assert(reference::kBudget == TGifDecoder::kPixelBudget);
 
 constexpr bool IsPage(Rgba p) { return (p >> 24) == 0; }
 constexpr uint32_t RgbPart(Rgba p) { return p & 0xFFFFFFu; }
@@ -369,7 +369,7 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
   size_t held = 0;
   for (const Plan& plan : plans)
     held += ((static_cast<size_t>(plan.Place.Width()) + 3) & ~size_t{3}) * static_cast<size_t>(plan.Place.Height());
-  if (held > TAnimatedGif::kPixelBudget)
+  if (held > TGifDecoder::kPixelBudget)
     prepared.Warnings.push_back("the control would hold " + std::to_string(held >> 20) + " MiB for the " +
                                 std::to_string(plans.size()) + " frames, more than it takes: it will refuse the file");
   return prepared;

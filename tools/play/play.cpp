@@ -7,7 +7,7 @@ Play::Play(Options options)
       panel_(options.PanelWidth, options.PanelHeight) {
   control_.SetParent(&panel_);
   control_.SetColor(options.Color);
-  control_.SetPixelBudget(options.PixelBudget);
+  control_.Decoder().SetPixelBudget(options.PixelBudget);
 }
 
 Play::FreshBackend::FreshBackend() { memory::System::Instance().Reset(); }

@@ -24,8 +24,8 @@ class Play {
     // panel has no size during the load and takes the control's size after.
     int PanelWidth = 0;
     int PanelHeight = 0;
-    // The control's pixel budget (TAnimatedGif::kPixelBudget, as shipped).
-    size_t PixelBudget = TAnimatedGif::kPixelBudget;
+    // The control's pixel budget (TGifDecoder::kPixelBudget, as shipped).
+    size_t PixelBudget = TGifDecoder::kPixelBudget;
   };
 
   // Resets the backend and puts a control with the colour on a new panel.
