@@ -54,6 +54,25 @@ TEST_F(BlocksTest, ControlFlagsReadAsTransparencyAndDisposal) {
   }
 }
 
+TEST_F(BlocksTest, TheFirstFrameIsTheListsFirstOnceEmptyFramesAreDropped) {
+  // "x" starts a frame without an image, then two images follow.
+  GifBuilder b = Head();
+  b.Raw({'x'}).Image(0, 0, 2, 2, kPixels).Image(0, 0, 2, 2, kPixels).Trailer();
+  const struct {
+    bool only_last_dropped;
+    int frames;
+  } cases[] = {{true, 3}, {false, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.only_last_dropped);
+    GifQuirks quirks = kClassicQuirks;
+    quirks.DropOnlyLastEmptyFrame = c.only_last_dropped;
+    decoder->SetQuirks(quirks);
+    ASSERT_EQ(Load(b.bytes()), "");
+    ASSERT_EQ(decoder->FrameCount(), c.frames);
+    for (int i = 0; i < c.frames; ++i) EXPECT_EQ(decoder->GetFrame(i)->FirstFrame(), i == 0) << i;
+  }
+}
+
 TEST_F(BlocksTest, LargestDelayIsTenTimesTheField) {
   GifBuilder b = Head();
   b.GraphicControl(0, 65535).Image(0, 0, 2, 2, kPixels).Trailer();

@@ -63,23 +63,13 @@ Failure LoadFailure(TAnimatedGif& control, const std::string& path);
 // does, on any backend.
 class DecoderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    owned_ = std::make_unique<TGifDecoder>();
-    decoder = owned_.get();
-  }
-  void TearDown() override {
-    decoder = nullptr;
-    owned_.reset();
-  }
   // Clears the last load and reads bytes; returns what the read raised.
   Failure ReadFailure(const gifwriter::Bytes& bytes);
   // The same, the raised message or "".
   std::string Load(const gifwriter::Bytes& bytes) { return ReadFailure(bytes).Message; }
 
-  TGifDecoder* decoder = nullptr;
-
- private:
-  std::unique_ptr<TGifDecoder> owned_;
+  // Reached as ControlTest's control is (decoder->), so that tests read alike.
+  const std::unique_ptr<TGifDecoder> decoder = std::make_unique<TGifDecoder>();
 };
 
 // A control of its own, on no window: what the control does with what its

@@ -3,9 +3,7 @@
 // its colour table, and the image data's sub-blocks, by the decoder's quirks.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "gif/format/block_flags.h"
@@ -54,8 +52,7 @@ void TGifDecoder::ReadBlocks(TGifImage& frame, uint8_t introducer) {
       } else {
         // No code to decode (GifQuirks::ImageWithoutDataFails,
         // KeepOversizedCodeSize): the background, and nothing placed.
-        gifformat::ImageDecoding image(*this, frame, Observer_, !Quirks_.SmallCodeSizesKeepTheirWidth,
-                                       Quirks_.FirstCodeMustBeClear);
+        gifformat::ImageDecoding image = DecodingOf(frame);
         image.Begin();
         image.FillBackground();
       }

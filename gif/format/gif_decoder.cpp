@@ -23,7 +23,8 @@ void TGifDecoder::Read(const uint8_t* data, size_t size) {
       Decoder.RunBufferSize_ = 0;
     }
   } release{*this};
-  // The first frame is known once the list is final, or the load failed.
+  // The first frame is known for sure once the list is final (empty frames
+  // dropped), or the load failed.
   struct MarkFirst {
     TGifDecoder& Decoder;
     ~MarkFirst() { Decoder.MarkFirstFrame(); }
@@ -35,7 +36,9 @@ void TGifDecoder::Read(const uint8_t* data, size_t size) {
 }
 
 void TGifDecoder::MarkFirstFrame() {
-  for (int i = 0; i < Frames_.Count(); ++i) Frames_.Items(i)->FirstFrame_ = i == 0;
+  // Only the first frame read is marked as it is added; it may have been
+  // dropped since.
+  if (Frames_.Count() > 0) Frames_.Items(0)->FirstFrame_ = true;
 }
 
 void TGifDecoder::ReadFrames() {
@@ -43,6 +46,7 @@ void TGifDecoder::ReadFrames() {
     const uint8_t introducer = ReadByte();
     if (introducer == 0) break;
     TGifImage& frame = Frames_.Add(std::unique_ptr<TGifImage>(new (FrameMemory_) TGifImage));
+    frame.FirstFrame_ = Frames_.Count() == 1;
     try {
       ReadFrame(frame, introducer);
     } catch (...) {

@@ -165,7 +165,8 @@ class TGifDecoder {
   void ImagePlaced(uint16_t left, uint16_t top, uint16_t width, uint16_t height);
 
   // The image's decoding (image_decoding.cpp): a fast path
-  // (fast_paths.h), or the one set in its place.
+  // (fast_paths.h), or the one set in its place, given what it decodes.
+  gifformat::ImageDecoding DecodingOf(TGifImage& frame);
   void DecodeImage(TGifImage& frame);
   void DecodeImageFast(const TGifImage& frame, gifformat::ImageDecoding& image);
   template <class Word>

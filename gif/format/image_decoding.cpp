@@ -47,9 +47,13 @@ void ImageDecoding::CheckStreamPastTheTable() const {
 
 }  // namespace gifformat
 
+gifformat::ImageDecoding TGifDecoder::DecodingOf(TGifImage& frame) {
+  return gifformat::ImageDecoding(*this, frame, Observer_, !Quirks_.SmallCodeSizesKeepTheirWidth,
+                                  Quirks_.FirstCodeMustBeClear);
+}
+
 void TGifDecoder::DecodeImage(TGifImage& frame) {
-  gifformat::ImageDecoding image(*this, frame, Observer_, !Quirks_.SmallCodeSizesKeepTheirWidth,
-                                 Quirks_.FirstCodeMustBeClear);
+  gifformat::ImageDecoding image = DecodingOf(frame);
   if (ImageDecoder_)
     ImageDecoder_(image);
   else
