@@ -1,5 +1,6 @@
-// Loading a file through the FileName property: header, logical screen,
-// colour tables, the top-level block loop and the state each error leaves.
+// Loading a file: through the control's FileName property (names, sizing,
+// the state each error leaves), and as the decoder reads it (header,
+// logical screen, colour tables, the top-level block loop, the budget).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +17,10 @@ using testsupport::WriteFixture;
 
 namespace {
 
+// What the control does with a file: its name, its size, its failures.
 class LoadingTest : public ControlTest {};
+// What the decoder reads of the same files.
+class ReadingTest : public testsupport::DecoderTest {};
 
 TEST_F(LoadingTest, FileNameWriteComparesNamesExactly) {
   const std::string path = WriteFixture(OneImage().Trailer().bytes(), "a.gif");
@@ -50,7 +54,7 @@ TEST_F(LoadingTest, SameNameAfterAFailedLoadDoesNothing) {
   EXPECT_EQ(testsupport::LoadError(*control, path), "");  // not tried again
 }
 
-TEST_F(LoadingTest, VersionIsAnyThreeBytesUpToTheFirstZero) {
+TEST_F(ReadingTest, VersionIsAnyThreeBytesUpToTheFirstZero) {
   struct Case {
     Bytes version;
     std::string expected;
@@ -58,32 +62,32 @@ TEST_F(LoadingTest, VersionIsAnyThreeBytesUpToTheFirstZero) {
   for (const Case& c : cases) {
     GifBuilder b;
     b.Raw({'G', 'I', 'F'}).Raw(c.version).Screen(3, 2, 1).Image(0, 0, 3, 2, kPixels6).Trailer();
-    control->SetFileName("");
+    decoder->Clear();
     EXPECT_EQ(Load(b.bytes()), "");
-    EXPECT_EQ(control->Version(), c.expected);
+    EXPECT_EQ(decoder->Version(), c.expected);
   }
 }
 
-TEST_F(LoadingTest, RowStrideRoundsTheWidthUpToFourBytes) {
+TEST_F(ReadingTest, RowStrideRoundsTheWidthUpToFourBytes) {
   const std::pair<uint16_t, uint32_t> cases[] = {{1, 4},     {4, 4},       {5, 8},      {100, 100},
                                                  {101, 104}, {65532, 65532}, {65533, 65536}, {65535, 65536}};
   for (auto [width, stride] : cases) {
     GifBuilder b;
     b.Header().Screen(width, 0, 1).Trailer();  // no rows: no buffer memory
     Load(b.bytes());
-    EXPECT_EQ(control->RowStride(), stride) << "width " << width;
-    control->SetFileName("");
+    EXPECT_EQ(decoder->RowStride(), stride) << "width " << width;
+    decoder->Clear();
   }
 }
 
-TEST_F(LoadingTest, WideScreenRowsHoldTheWholeRow) {
+TEST_F(ReadingTest, WideScreenRowsHoldTheWholeRow) {
   // 65535 pixels wide: a 16-bit stride would wrap to 0.
   std::vector<uint8_t> row(65535);
   for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i % 3);
   GifBuilder b;
   b.Header().Screen(65535, 1, 1).Image(0, 0, 65535, 1, row).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  EXPECT_EQ(control->GetFrame(0)->HeldIndices(), row);
+  EXPECT_EQ(decoder->GetFrame(0)->HeldIndices(), row);
 }
 
 // Each error with its message, its kind (what callers decide by), and the
@@ -162,55 +166,55 @@ TEST_F(LoadingTest, DirectoriesAndDevicesCannotBeOpened) {
   for (const std::string& name : names) EXPECT_EQ(testsupport::LoadError(*control, name), "Cannot open file " + name);
 }
 
-TEST_F(LoadingTest, OnlyTheLastZeroHeightFrameIsDropped) {
+TEST_F(ReadingTest, OnlyTheLastZeroHeightFrameIsDropped) {
   // After the trailer, "x" starts a frame of height 0, then another image.
   GifBuilder b;
   b.Header().Screen(3, 2, 1).Image(0, 0, 3, 2, kPixels6).Trailer().Raw({'x'});
   b.Image(0, 0, 3, 2, kPixels6).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  ASSERT_EQ(control->FrameCount(), 4);  // image, trailer frame, "x" frame, image
-  EXPECT_EQ(control->GetFrame(1)->ImageHeight, 0);
-  EXPECT_EQ(control->GetFrame(2)->ImageHeight, 0);
-  EXPECT_EQ(control->GetFrame(3)->ImageHeight, 2);
+  ASSERT_EQ(decoder->FrameCount(), 4);  // image, trailer frame, "x" frame, image
+  EXPECT_EQ(decoder->GetFrame(1)->ImageHeight, 0);
+  EXPECT_EQ(decoder->GetFrame(2)->ImageHeight, 0);
+  EXPECT_EQ(decoder->GetFrame(3)->ImageHeight, 2);
 }
 
-TEST_F(LoadingTest, ZeroByteAtTopLevelEndsTheLoad) {
+TEST_F(ReadingTest, ZeroByteAtTopLevelEndsTheLoad) {
   GifBuilder b;
   b.Header().Screen(3, 2, 1).Image(0, 0, 3, 2, kPixels6).Raw({0}).Image(0, 0, 3, 2, kPixels6).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  EXPECT_EQ(control->FrameCount(), 1);
+  EXPECT_EQ(decoder->FrameCount(), 1);
 }
 
-TEST_F(LoadingTest, CommentsSurviveALoadWithoutFrames) {
+TEST_F(ReadingTest, CommentsSurviveALoadWithoutFrames) {
   // A comment but no image: the comment stays, the frame that read it is
   // dropped, and the next file's comments are appended.
   GifBuilder first;
   first.Header().Screen(3, 2, 1).Comment({"kept"}).Trailer();
   ASSERT_EQ(Load(first.bytes()), "");
-  EXPECT_EQ(control->FrameCount(), 0);
-  EXPECT_EQ(control->Comment().Lines(), std::vector<std::string>{"kept"});
+  EXPECT_EQ(decoder->FrameCount(), 0);
+  EXPECT_EQ(decoder->Comment().Lines(), std::vector<std::string>{"kept"});
 
   GifBuilder second;
   second.Header().Screen(3, 2, 1).Comment({"new"}).Image(0, 0, 3, 2, kPixels6).Trailer();
   ASSERT_EQ(Load(second.bytes()), "");
-  EXPECT_EQ(control->Comment().Lines(), (std::vector<std::string>{"kept", "new"}));
+  EXPECT_EQ(decoder->Comment().Lines(), (std::vector<std::string>{"kept", "new"}));
 
   // A load that had frames clears the comments.
   GifBuilder third;
   third.Header().Screen(3, 2, 1).Comment({"third"}).Image(0, 0, 3, 2, kPixels6).Trailer();
   ASSERT_EQ(Load(third.bytes()), "");
-  EXPECT_EQ(control->Comment().Lines(), std::vector<std::string>{"third"});
+  EXPECT_EQ(decoder->Comment().Lines(), std::vector<std::string>{"third"});
 }
 
-TEST_F(LoadingTest, ColorTablesAreConvertedWithNoCollapseFlags) {
+TEST_F(ReadingTest, ColorTablesAreConvertedWithNoCollapseFlags) {
   GifBuilder b;
   b.Header().Screen(3, 2, 1, 0, {{10, 20, 30}, {40, 50, 60}, {1, 2, 3}, {4, 5, 6}});
   b.Descriptor(0, 0, 3, 2, 0x80).ColorTable(0, {{200, 201, 202}, {9, 8, 7}});
   b.ImageData(2, gifwriter::LzwEncode(kPixels6, 2)).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  const PaletteEntry& g1 = control->GlobalColors()[1];
+  const PaletteEntry& g1 = decoder->GlobalColors()[1];
   EXPECT_EQ((std::vector<int>{g1.Red, g1.Green, g1.Blue, g1.Flags}), (std::vector<int>{40, 50, 60, 4}));
-  const TGifImage& f = *control->GetFrame(0);
+  const TGifImage& f = *decoder->GetFrame(0);
   EXPECT_FALSE(f.UsesGlobalColors);
   EXPECT_EQ(f.LocalColorCount, 2);
   EXPECT_EQ((std::vector<int>{f.LocalColors[0].Red, f.LocalColors[0].Blue, f.LocalColors[0].Flags}),
@@ -218,48 +222,48 @@ TEST_F(LoadingTest, ColorTablesAreConvertedWithNoCollapseFlags) {
   EXPECT_EQ(f.LocalColors[2].Flags, 0);  // beyond the table: untouched
 }
 
-TEST_F(LoadingTest, BufferHoldsTheFrameAloneFilledWithTheBackgroundIndex) {
+TEST_F(ReadingTest, BufferHoldsTheFrameAloneFilledWithTheBackgroundIndex) {
   // A 2 x 1 frame on a 5 x 3 screen with background index 3: one row of the
   // frame's own width rounded up to 4, its padding at the background.
   GifBuilder b;
   b.Header().Screen(5, 3, 1, 3).Image(0, 0, 2, 1, {1, 2}).Trailer();
   ASSERT_EQ(Load(b.bytes()), "");
-  const TGifImage& f = *control->GetFrame(0);
+  const TGifImage& f = *decoder->GetFrame(0);
   ASSERT_EQ(f.PixelBytes(), 4u);
   EXPECT_EQ((std::vector<uint8_t>(f.Pixels, f.Pixels + 4)), (std::vector<uint8_t>{1, 2, 3, 3}));
 }
 
-TEST_F(LoadingTest, ManySmallFramesOnAHugeScreenTakeOnlyTheirOwnMemory) {
+TEST_F(ReadingTest, ManySmallFramesOnAHugeScreenTakeOnlyTheirOwnMemory) {
   // A tiny file declaring a 65535 x 65535 screen and thousands of 1 x 1
   // frames: each holds 4 bytes, not a screen.
   GifBuilder b;
   b.Header().Screen(65535, 65535, 1);
   for (int i = 0; i < 5000; ++i) b.Descriptor(0, 0, 1, 1).ImageData(2, gifwriter::LzwEncode({1}, 2));
   EXPECT_EQ(Load(b.Trailer().bytes()), "");
-  EXPECT_EQ(control->FrameCount(), 5000);
+  EXPECT_EQ(decoder->FrameCount(), 5000);
 }
 
-TEST_F(LoadingTest, PixelBudgetEndsALoadWithOutOfMemoryKeepingTheFramesBefore) {
+TEST_F(ReadingTest, PixelBudgetEndsALoadWithOutOfMemoryKeepingTheFramesBefore) {
   // The budget counts each frame itself and its image data too: within a
   // budget of 64 KiB, a file of a thousand 1 x 1 frames runs out part way.
-  control->Decoder().SetPixelBudget(size_t{64} << 10);
+  decoder->SetPixelBudget(size_t{64} << 10);
   GifBuilder tiny;
   tiny.Header().Screen(8, 8, 1);
   for (int i = 0; i < 1000; ++i) tiny.Descriptor(0, 0, 1, 1).ImageData(2, gifwriter::LzwEncode({1}, 2));
   EXPECT_EQ(Load(tiny.Trailer().bytes()), "Out of memory");
-  EXPECT_GT(control->FrameCount(), 0);
-  EXPECT_LT(control->FrameCount(), 1000);
+  EXPECT_GT(decoder->FrameCount(), 0);
+  EXPECT_LT(decoder->FrameCount(), 1000);
 
   // The shipped budget: a second frame of 256 MiB does not fit beside the
   // first. A 32-bit process runs out of address space before the budget does.
   if (sizeof(void*) < 8) return;
-  control->Decoder().SetPixelBudget(TGifDecoder::kPixelBudget);
-  control->SetFileName("");
+  decoder->SetPixelBudget(TGifDecoder::kPixelBudget);
+  decoder->Clear();
   GifBuilder large;
   large.Header().Screen(16384, 16384, 1);
   for (int i = 0; i < 3; ++i) large.Descriptor(0, 0, 16384, 16384).ImageData(2, gifwriter::LzwEncode({1}, 2));
   EXPECT_EQ(Load(large.Trailer().bytes()), "Out of memory");
-  EXPECT_EQ(control->FrameCount(), 1);
+  EXPECT_EQ(decoder->FrameCount(), 1);
 }
 
 }  // namespace
