@@ -19,12 +19,13 @@ using testsupport::ControlTest;
 
 namespace {
 
-// What the reference view makes of a graphic control's disposal bits.
+// What the reference view makes of a graphic control's disposal bits: 4
+// as 3, and 5 to 7 as keep.
 reference::Disposal DisposalOf(uint8_t control_flags) {
   const int disposal = (control_flags >> 2) & 7;
   return disposal == 4 ? reference::Disposal::Previous
          : disposal <= 3 ? static_cast<reference::Disposal>(disposal)
-                         : reference::Disposal::None;
+                         : reference::Disposal::Keep;
 }
 
 class LenientReadingTest : public ControlTest {

@@ -104,7 +104,7 @@ void WriteReportText(std::ostream& out, const TAnimatedGif& control, const std::
 }
 
 void WriteBrowserReportJson(std::ostream& out, const TBrowserGif& control, const std::optional<std::string>& error) {
-  const TGifDecoder& decoder = control.Frames();
+  const TGifDecoder& decoder = control.Decoder();
   nlohmann::ordered_json head;
   head["version"] = decoder.Version();
   head["screen_width"] = decoder.ScreenInfo().ScreenWidth;

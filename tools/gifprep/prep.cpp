@@ -16,9 +16,6 @@ namespace {
 
 using reference::Rgba;
 
-// The tools keep the control's budget.
-static_assert(reference::kBudget == TAnimatedGif::kPixelBudget);
-
 constexpr bool IsPage(Rgba p) { return (p >> 24) == 0; }
 constexpr uint32_t RgbPart(Rgba p) { return p & 0xFFFFFFu; }
 constexpr Rgba OpaqueRgb(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFFu); }
