@@ -8,6 +8,7 @@
 
 #include "gif/classic/animated_gif.h"
 #include "tools/common/frame_ranges.h"
+#include "tools/common/quantised_comment.h"
 #include "tools/gifprep/quantise.h"
 #include "tools/gifwriter/lzw_fast_encode.h"
 
@@ -313,20 +314,9 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
   if (animation.LoopCount) gif.Looping(static_cast<uint16_t>(*animation.LoopCount));
   if (!prepared.QuantisedFrames.empty()) {
     // Named for gifinfo --check, which then says that those frames are not
-    // the original's: "gifprep quantised frames: 1-3, 7", a line a sub-block.
+    // the original's.
     std::sort(prepared.QuantisedFrames.begin(), prepared.QuantisedFrames.end());
-    const std::string list = FrameRanges(prepared.QuantisedFrames, 0);
-    const std::string runs = list.substr(list.find(' ') + 1);
-    std::vector<std::string> lines;
-    const std::string mark = "gifprep quantised frames: ";
-    for (size_t at = 0; at < runs.size();) {
-      size_t end = runs.size();
-      if (end - at > 200) end = runs.rfind(", ", at + 200);
-      if (end == std::string::npos || end <= at) end = runs.size();
-      lines.push_back(mark + runs.substr(at, end - at));
-      at = end == runs.size() ? end : end + 2;
-    }
-    gif.Comment(lines);
+    gif.Comment(QuantisedLines(prepared.QuantisedFrames));
   }
   std::vector<uint8_t> indices;
   for (const Plan& plan : plans) {

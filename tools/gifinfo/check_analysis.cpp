@@ -1,19 +1,20 @@
-#include "tools/gifinfo/check.h"
-
+// gifinfo --check's analysis: plays the control's pass beside the
+// reference view, names the cause of each differing pixel, and makes the
+// findings, each with its words and its fix.
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdio>
 #include <map>
-#include <sstream>
 
 #include "gif/classic/animated_gif.h"
-#include "gif/format/block_flags.h"
 #include "gif/format/egif.h"
 #include "gif/format/gif_image.h"
 #include "host/classic/color_codes.h"
 #include "reference/reference_view.h"
 #include "tools/common/frame_ranges.h"
+#include "tools/common/quantised_comment.h"
+#include "tools/gifinfo/check.h"
+#include "tools/gifinfo/check_bounds.h"
+#include "tools/gifinfo/check_words.h"
 #include "tools/play/load_error.h"
 #include "tools/play/play.h"
 
@@ -26,19 +27,6 @@ std::string Frames(const std::vector<int>& frames) { return FrameRanges(frames);
 // "frame 2 never shows", "frames 1-3 never show".
 std::string Verb(const std::vector<int>& frames, const std::string& verb) {
   return frames.size() == 1 ? verb + "s" : verb;
-}
-
-std::string Percent(double share) {
-  if (share > 0 && share < 0.01) return "under 1%";
-  char text[16];
-  std::snprintf(text, sizeof text, "%d%%", static_cast<int>(std::lround(share * 100)));
-  return text;
-}
-
-std::string Hex(uint32_t rgb) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFFu);
-  return text;
 }
 
 void AddOnce(std::vector<int>& frames, int frame) {
@@ -81,7 +69,7 @@ class Analysis {
     const int rows = frame.BufferRows();
     const int x1 = std::min(x0 + columns, width_), y1 = std::min(y0 + rows, height_);
     const std::vector<uint8_t> held = frame.HeldIndices();
-    const bool keyed = (frame.ControlBlock.ControlFlags & kControlTransparent) != 0;
+    const bool keyed = frame.Keyed();
     const int transparent = frame.ControlBlock.TransparentIndex;
     // The key: the colour of the frame's bottom-left pixel.
     const uint32_t key = rows > 0 && columns > 0 ? ControlColor(control, frame, frame.KeyIndex()) : 0;
@@ -165,7 +153,7 @@ void PixelFindings(CheckReport& r, const reference::Animation& a, const std::vec
     if (f.Frames.empty()) continue;
     // What the author sees, where, and why.
     const std::string which =
-        std::string(CauseWords(why)) + " in " + Frames(f.Frames) + " (up to " + Percent(f.Share) + " of the picture): ";
+        std::string(CauseWords(why)) + " in " + Frames(f.Frames) + " (up to " + PercentOf(f.Share) + " of the picture): ";
     switch (why) {
       case Cause::FirstFrameSmaller: {
         const reference::Frame& first = a.Frames[0];
@@ -220,9 +208,9 @@ void PixelFindings(CheckReport& r, const reference::Animation& a, const std::vec
         if (g.BufferRows() > 0 && g.BufferColumns() > 0) {
           const uint8_t corner = g.KeyIndex();
           f.Detail = "frame " + std::to_string(f.Frames[0]) + ": bottom-left pixel index " + std::to_string(corner) +
-                     " " + Hex(ControlColor(control, g, corner)) + ", transparent index " +
+                     " " + HexColor(ControlColor(control, g, corner)) + ", transparent index " +
                      std::to_string(g.ControlBlock.TransparentIndex) + " " +
-                     Hex(ControlColor(control, g, g.ControlBlock.TransparentIndex));
+                     HexColor(ControlColor(control, g, g.ControlBlock.TransparentIndex));
         }
         f.Fix = GifprepCommand(r) + " writes frames whose transparent colour the control honours";
         break;
@@ -328,26 +316,11 @@ void TimeNotes(CheckReport& r, const reference::Animation& a, const TAnimatedGif
   r.Notes.push_back(std::move(f));
 }
 
-// gifprep names in a comment the frames it quantised ("gifprep quantised
-// frames: 1-3, 7"): this file then shows as a browser shows it, but those
-// frames not as the original did.
+// The frames gifprep names in its comment as quantised: this file then
+// shows as a browser shows it, but those frames not as the original did.
 void QuantisedNote(CheckReport& r, const TAnimatedGif& control) {
-  static const std::string kMark = "gifprep quantised frames: ";
-  std::vector<int> frames;
-  for (const std::string& line : control.Comment().Lines()) {
-    if (line.compare(0, kMark.size(), kMark) != 0) continue;
-    std::istringstream runs(line.substr(kMark.size()));
-    std::string run;
-    while (std::getline(runs, run, ',')) {
-      int first = 0, last = 0;
-      const int n = std::sscanf(run.c_str(), " %d-%d", &first, &last);
-      if (n < 1 || first < 0 || first >= r.BrowserFrames) continue;
-      if (n < 2) last = first;
-      for (int j = first; j <= std::min(last, r.BrowserFrames - 1); ++j) AddOnce(frames, j);
-    }
-  }
+  const std::vector<int> frames = QuantisedFrames(control.Comment().Lines(), r.BrowserFrames);
   if (frames.empty()) return;
-  std::sort(frames.begin(), frames.end());
   Finding f;
   f.Why = Cause::Quantised;
   f.Frames = frames;
@@ -368,44 +341,6 @@ int Differing(const memory::Pixels& image, const std::vector<uint32_t>& browser)
   return n;
 }
 
-const char* CauseWords(Cause cause) {
-  switch (cause) {
-    case Cause::Refused: return "the control refuses the file";
-    case Cause::Disposal: return "the animation leaves trails";
-    case Cause::BuildsOnBelow: return "the background shows where the frame below should";
-    case Cause::KeyColor: return "the transparent colour shows as a solid colour";
-    case Cause::FirstFrameSmaller: return "the background shows around the first frame";
-    case Cause::ZeroDelay: return "the animation stops on a frame without a delay";
-    case Cause::FrameCount: return "another number of frames";
-    case Cause::PictureSize: return "the picture is cut to the file's screen";
-    case Cause::BrokenOff: return "the file ends inside a frame";
-    case Cause::Other: return "pixels differ for another reason";
-    case Cause::LoopCount: return "the animation plays another number of times";
-    case Cause::Timing: return "frames show for another time than in a browser";
-    case Cause::Quantised: return "gifprep reduced the colours of frames";
-  }
-  return "pixels differ for another reason";
-}
-
-const char* CauseName(Cause cause) {
-  switch (cause) {
-    case Cause::Refused: return "refused";
-    case Cause::Disposal: return "disposal";
-    case Cause::BuildsOnBelow: return "builds_on_below";
-    case Cause::KeyColor: return "key_color";
-    case Cause::FirstFrameSmaller: return "first_frame_smaller";
-    case Cause::ZeroDelay: return "zero_delay";
-    case Cause::FrameCount: return "frame_count";
-    case Cause::PictureSize: return "picture_size";
-    case Cause::BrokenOff: return "broken_off";
-    case Cause::Other: return "other";
-    case Cause::LoopCount: return "loop_count";
-    case Cause::Timing: return "timing";
-    case Cause::Quantised: return "quantised";
-  }
-  return "other";
-}
-
 bool TakeReference(CheckReport& r, const std::optional<reference::Animation>& a, const std::string& error,
                    reference::ReadFailure failure) {
   if (!a) {
@@ -424,7 +359,31 @@ bool TakeReference(CheckReport& r, const std::optional<reference::Animation>& a,
   return true;
 }
 
+bool PassWithinScreenWork(CheckReport& r, size_t steps) {
+  if (reference::WithinScreenWork(steps, r.Width, r.Height)) return true;
+  r.ReferenceError = reference::ScreenWorkMessage(steps, r.Width, r.Height);
+  r.ReferenceFailure = reference::ReadFailure::OverScreenWork;
+  r.Status = 1;
+  return false;
+}
+
+void AddRefusal(CheckReport& r, std::string text, std::string fix) {
+  Finding f;
+  f.Why = Cause::Refused;
+  for (int j = 0; j < r.BrowserFrames; ++j) f.Frames.push_back(j);
+  f.Share = 1;
+  f.Text = std::move(text);
+  f.Fix = std::move(fix);
+  r.Differences.push_back(std::move(f));
+  r.Status = 3;
+}
+
 void DescribePage(CheckReport& r, std::optional<uint32_t> color_code) {
+  if (r.Browser && color_code == 0u) {
+    r.PageName = "colour 0 (transparent, over a checkerboard)";
+    r.Page = 0;
+    return;
+  }
   const std::optional<TColor> coded = color_code ? ColorOfCode(*color_code) : std::nullopt;
   if (coded) {
     const std::string line = kColorCodes[*color_code - 1].CatalogueLine;
@@ -448,13 +407,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   reference::ReadFailure failure = reference::ReadFailure::Unreadable;
   const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error, &failure);
   r.Page = PackedRgb(ColorToRGB(background));
-  // Beside the reference view, a step holds the browser's screen over the
-  // page, the control's image and the last one, the analysis' labels and
-  // the in-memory backend's surfaces: about this much a screen pixel.
-  constexpr size_t kStepBytesPerPixel = 16;
-  const bool steps_past_budget =
-      a && kStepBytesPerPixel * static_cast<size_t>(a->Width) * static_cast<size_t>(a->Height) >
-               reference::kBudget - std::min(a->BudgetUsed, reference::kBudget);
+  const bool steps_past_budget = a && !StepsWithinBudget(*a);
   if (steps_past_budget) {
     error = reference::BudgetMessage();
     failure = reference::ReadFailure::OverBudget;
@@ -474,27 +427,16 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   r.ControlFrames = play.Control().FrameCount();
   if (!TakeReference(r, a, error, failure)) return r;
   if (r.ControlError) {
-    Finding f;
-    f.Why = Cause::Refused;
-    for (int j = 0; j < r.BrowserFrames; ++j) f.Frames.push_back(j);
-    f.Share = 1;
-    f.Text = "the control refuses the file (\"" + *r.ControlError + "\"): " + RefusalReason(r.ControlRefusal) +
-             ". A browser shows its " + std::to_string(r.BrowserFrames) +
-             (r.BrowserFrames == 1 ? " frame" : " frames");
-    f.Fix = GifprepCommand(r) + " writes a copy the control loads";
-    r.Differences.push_back(std::move(f));
-    r.Status = 3;
+    AddRefusal(r,
+               "the control refuses the file (\"" + *r.ControlError + "\"): " + RefusalReason(r.ControlRefusal) +
+                   ". A browser shows its " + std::to_string(r.BrowserFrames) +
+                   (r.BrowserFrames == 1 ? " frame" : " frames"),
+               GifprepCommand(r) + " writes a copy the control loads");
     return r;
   }
 
   // A pass of steps, each compared over the whole screen.
-  const size_t steps = static_cast<size_t>(std::max(r.ControlFrames, r.BrowserFrames)) + 1;
-  if (!reference::WithinScreenWork(steps, r.Width, r.Height)) {
-    r.ReferenceError = reference::ScreenWorkMessage(steps, r.Width, r.Height);
-    r.ReferenceFailure = reference::ReadFailure::OverScreenWork;
-    r.Status = 1;
-    return r;
-  }
+  if (!PassWithinScreenWork(r, static_cast<size_t>(std::max(r.ControlFrames, r.BrowserFrames)) + 1)) return r;
   TAnimatedGif& control = play.Control();
   Analysis analysis(r.Width, r.Height, r.Page);
   reference::Compositor screens(*a);
@@ -550,7 +492,7 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   if (furthest + 1 < r.BrowserFrames) {
     Finding f = Unshown(r, *a, screens, at_furthest.Data.empty() ? last : at_furthest, furthest + 1);
     const int stop = records.empty() ? 0 : records.back().Step.Frame;
-    const std::string never = Frames(f.Frames) + " never " + Verb(f.Frames, "show") + " (up to " + Percent(f.Share) + " of the picture): ";
+    const std::string never = Frames(f.Frames) + " never " + Verb(f.Frames, "show") + " (up to " + PercentOf(f.Share) + " of the picture): ";
     const auto words = [](Cause why) { return std::string(CauseWords(why)) + ": "; };
     if (furthest + 1 < r.ControlFrames && control.GetFrame(stop)->Delay == 0) {
       f.Why = Cause::ZeroDelay;
@@ -599,100 +541,4 @@ CheckReport CheckFile(const std::string& file, std::optional<uint32_t> color_cod
   QuantisedNote(r, control);
   r.Status = r.Differences.empty() ? 0 : 3;
   return r;
-}
-
-std::string UnreadText(const CheckReport& r) {
-  if (r.StoppedAtBounds()) return r.ReferenceError.value_or("");
-  if (r.OpenError) return CannotOpenText(r.File);
-  if (r.NotAGif) return "this is no GIF file: " + NotAGifWords(r.File).value_or("it does not start with GIF");
-  return "the file is damaged: a browser cannot show it either (" + r.ReferenceError.value_or("") + ")";
-}
-
-std::string FamilyName(const CheckReport& r) {
-  return r.Browser ? "ShowGif (shown by a browser's rules, no gifprep needed)" : "DisplayAnimatedGif (stored pieces)";
-}
-
-std::string CheckText(const CheckReport& r, bool verbose) {
-  std::ostringstream out;
-  out << r.File << " over " << r.PageName;
-  // Colour 0 is no colour: what shows beneath is named instead.
-  if (r.ColorCode != 0u) out << " (" << Hex(r.Page) << ")";
-  out << ", judged for " << FamilyName(r) << ":\n";
-  if (r.Status == 1 && r.StoppedAtBounds()) {
-    out << "  " << *r.ReferenceError << "\n";
-    return out.str();
-  }
-  if (r.Status == 1) {
-    out << "  " << UnreadText(r) << "\n";
-    if (verbose) {
-      out << "  the browser's reading: " << r.ReferenceError.value_or("") << "\n";
-      if (r.ControlError) out << "  the control: " << *r.ControlError << "\n";
-    }
-    return out.str();
-  }
-  const std::string family = r.Browser ? "ShowGif" : "the control";
-  const bool quantised = std::any_of(r.Notes.begin(), r.Notes.end(), [](const Finding& f) { return f.Why == Cause::Quantised; });
-  if (r.Differences.empty() && quantised)
-    out << "  " << family << " shows every frame of the first pass as a browser shows this file, but not every "
-        << "frame as the original (see the note)\n";
-  else if (r.Differences.empty())
-    out << "  " << family << " shows every frame of the first pass as a browser does\n";
-  else
-    out << "  " << family << " shows it otherwise than a browser:\n";
-  for (const Finding& f : r.Differences) {
-    out << "  - " << f.Text << ".\n";
-    if (verbose) out << "    [" << CauseName(f.Why) << "]" << (f.Detail.empty() ? "" : " " + f.Detail) << "\n";
-    out << "    fix: " << f.Fix << "\n";
-  }
-  for (const Finding& f : r.Notes) {
-    out << "  note: " << f.Text << ".\n";
-    if (verbose) out << "    [" << CauseName(f.Why) << "]" << (f.Detail.empty() ? "" : " " + f.Detail) << "\n";
-    out << "    " << f.Fix << "\n";
-  }
-  return out.str();
-}
-
-nlohmann::ordered_json CheckJson(const CheckReport& r) {
-  nlohmann::ordered_json j;
-  j["file"] = r.File;
-  j["family"] = r.Browser ? "ShowGif" : "DisplayAnimatedGif";
-  j["page"] = Hex(r.Page);
-  j["page_name"] = r.PageName;
-  j["status"] = r.Status;
-  j["alike"] = r.Status == 0;
-  j["control_error"] = r.ControlError ? nlohmann::ordered_json(*r.ControlError) : nullptr;
-  j["reference_error"] = r.ReferenceError ? nlohmann::ordered_json(*r.ReferenceError) : nullptr;
-  // Why nothing was compared, for programs: null when the file was read.
-  const char* unread = r.Status != 1        ? nullptr
-                       : r.OpenError        ? "cannot_open"
-                       : r.NotAGif          ? "not_a_gif"
-                       : r.StoppedAtBounds() ? "over_bounds"
-                                             : "unreadable";
-  j["unread"] = unread ? nlohmann::ordered_json(unread) : nullptr;
-  j["open_error"] = r.OpenError ? nlohmann::ordered_json(*r.OpenError) : nullptr;
-  j["width"] = r.Width;
-  j["height"] = r.Height;
-  j["browser_frames"] = r.BrowserFrames;
-  j["control_frames"] = r.ControlFrames;
-  j["browser_passes"] = r.BrowserPasses;
-  const double pixels = std::max(1.0, static_cast<double>(r.Width) * r.Height);
-  nlohmann::ordered_json steps = nlohmann::ordered_json::array();
-  for (const CheckStep& s : r.Steps)
-    steps.push_back({{"step", s.Step},
-                     {"frame", s.Frame},
-                     {"time_ms", s.TimeMs},
-                     {"again", s.Again},
-                     {"control_ms", s.ControlMs},
-                     {"browser_ms", s.BrowserMs},
-                     {"differing_pixels", s.Differing},
-                     {"share", s.Differing / pixels}});
-  j["steps"] = steps;
-  for (const char* key : {"differences", "notes"}) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Finding& f : key[0] == 'd' ? r.Differences : r.Notes)
-      list.push_back({{"cause", CauseName(f.Why)}, {"frames", f.Frames}, {"share", f.Share}, {"text", f.Text},
-                      {"fix", f.Fix}, {"detail", f.Detail}});
-    j[key] = list;
-  }
-  return j;
 }
