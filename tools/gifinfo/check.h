@@ -2,10 +2,12 @@
 // does, compares every step with the frame a browser shows over the same
 // colour, and says in an author's words what differs, why, and what fixes it.
 //
-// The analysis (check_analysis.cpp) makes the report as data: the steps,
-// and the findings with their words. The text (check_text.cpp) and the JSON
-// (check_json.cpp) only lay that out; the words they share with the
-// findings, the causes' keys and the families' names are in check_words.cpp.
+// The analysis (check_analysis.cpp) plays the pass and names the cause of
+// each differing pixel; the findings (check_findings.cpp) word what it
+// recorded. Together they make the report as data, which the text
+// (check_text.cpp) and the JSON (check_json.cpp) only lay out; the words
+// all of them share, the causes' keys and the families' names are in
+// check_words.cpp.
 #pragma once
 
 #include <cstddef>

@@ -28,6 +28,16 @@ std::string Dumped(const nlohmann::ordered_json& value) {
   return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The keys both reports' frame objects start with, as nlohmann's dump
+// indents them: the frame's place and whether it is interlaced.
+void WritePlace(std::ostream& out, const TGifImage& f) {
+  out << "      \"left\": " << f.ImageLeft << ",\n"
+      << "      \"top\": " << f.ImageTop << ",\n"
+      << "      \"width\": " << f.ImageWidth << ",\n"
+      << "      \"height\": " << f.ImageHeight << ",\n"
+      << "      \"interlaced\": " << (f.Interlaced ? "true" : "false") << ",\n";
+}
+
 // A frame's object as nlohmann's dump indents it inside the report's
 // "frames" array. Its values are numbers, booleans and hex digits, which
 // need no escaping; written by hand because a million frames through a
@@ -35,13 +45,9 @@ std::string Dumped(const nlohmann::ordered_json& value) {
 std::string FrameJsonText(const TGifImage& f) {
   const auto boolean = [](bool b) { return b ? "true" : "false"; };
   std::ostringstream out;
-  out << "    {\n"
-      << "      \"left\": " << f.ImageLeft << ",\n"
-      << "      \"top\": " << f.ImageTop << ",\n"
-      << "      \"width\": " << f.ImageWidth << ",\n"
-      << "      \"height\": " << f.ImageHeight << ",\n"
-      << "      \"interlaced\": " << boolean(f.Interlaced) << ",\n"
-      << "      \"delay\": " << f.Delay << ",\n"
+  out << "    {\n";
+  WritePlace(out, f);
+  out << "      \"delay\": " << f.Delay << ",\n"
       << "      \"transparent\": " << boolean(f.Keyed()) << ",\n"
       << "      \"transparent_index\": " << int{f.ControlBlock.TransparentIndex} << ",\n"
       << "      \"local_colors\": " << f.LocalColorCount << ",\n"
@@ -126,13 +132,9 @@ void WriteBrowserReportJson(std::ostream& out, const TBrowserGif& control, const
         const TGifImage& f = *decoder.GetFrame(i);
         const TBrowserFrameView v = BrowserViewOf(f);
         std::ostringstream frame;
-        frame << "    {\n"
-              << "      \"left\": " << f.ImageLeft << ",\n"
-              << "      \"top\": " << f.ImageTop << ",\n"
-              << "      \"width\": " << f.ImageWidth << ",\n"
-              << "      \"height\": " << f.ImageHeight << ",\n"
-              << "      \"interlaced\": " << (f.Interlaced ? "true" : "false") << ",\n"
-              << "      \"disposal\": \"" << kDisposals[static_cast<int>(v.Dispose)] << "\",\n"
+        frame << "    {\n";
+        WritePlace(frame, f);
+        frame << "      \"disposal\": \"" << kDisposals[static_cast<int>(v.Dispose)] << "\",\n"
               << "      \"transparent_index\": " << v.TransparentIndex << ",\n"
               << "      \"delay_cs\": " << f.ControlBlock.DelayTime << ",\n"
               << "      \"delay_ms\": " << BrowserDelayMs(f.ControlBlock.DelayTime) << ",\n"

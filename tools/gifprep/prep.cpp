@@ -30,6 +30,13 @@ struct Area {
   int Width() const { return Right - Left; }
   int Height() const { return Bottom - Top; }
   bool Empty() const { return Right <= Left || Bottom <= Top; }
+  // Grows to hold the pixel at x, y.
+  void Take(int x, int y) {
+    Left = std::min(Left, x);
+    Right = std::max(Right, x + 1);
+    Top = std::min(Top, y);
+    Bottom = std::max(Bottom, y + 1);
+  }
 };
 
 // One screen, row by row: what a browser shows, or what the control shows.
@@ -68,12 +75,7 @@ Area ChangedArea(const Screen& target, const Screen& shown) {
   Area a{target.Width, target.Height, 0, 0};
   for (int y = 0; y < target.Height; ++y)
     for (int x = 0; x < target.Width; ++x)
-      if (target.At(x, y) != shown.At(x, y)) {
-        a.Left = std::min(a.Left, x);
-        a.Right = std::max(a.Right, x + 1);
-        a.Top = std::min(a.Top, y);
-        a.Bottom = std::max(a.Bottom, y + 1);
-      }
+      if (target.At(x, y) != shown.At(x, y)) a.Take(x, y);
   return a;
 }
 
@@ -120,12 +122,7 @@ Area PageOverShown(const Screen& target, const Screen& before, const Area& a) {
   Area found{a.Right, a.Bottom, a.Left, a.Top};
   for (int y = a.Top; y < a.Bottom; ++y)
     for (int x = a.Left; x < a.Right; ++x)
-      if (IsPage(target.At(x, y)) && !IsPage(before.At(x, y))) {
-        found.Left = std::min(found.Left, x);
-        found.Right = std::max(found.Right, x + 1);
-        found.Top = std::min(found.Top, y);
-        found.Bottom = std::max(found.Bottom, y + 1);
-      }
+      if (IsPage(target.At(x, y)) && !IsPage(before.At(x, y))) found.Take(x, y);
   return found;
 }
 
