@@ -16,10 +16,12 @@ enum class ErrorKind {
   OutOfMemory,  // memory that could not be had
   Window,       // a window the system would not create
   Gif,          // malformed GIF data (EGif tells which)
+  LoadRunning,  // a display refused while another load runs (host/protocol.h)
 };
 
-// The class library's message of each of its own kinds; a file that cannot
-// be opened has its name after this.
+// The message of each kind that has one of its own (the class library's,
+// and the host's refusal of a second load); a file that cannot be opened
+// has its name after this.
 constexpr const char* MessageOf(ErrorKind kind) {
   switch (kind) {
     case ErrorKind::FileOpen: return "Cannot open file ";
@@ -27,6 +29,7 @@ constexpr const char* MessageOf(ErrorKind kind) {
     case ErrorKind::ListIndex: return "List index out of bounds";
     case ErrorKind::OutOfMemory: return "Out of memory";
     case ErrorKind::Window: return "Error creating window";
+    case ErrorKind::LoadRunning: return "Another animated Gif is still loading";
     case ErrorKind::Other:
     case ErrorKind::Gif: break;
   }

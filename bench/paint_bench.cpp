@@ -538,7 +538,7 @@ void BrowserMemory(const std::string& name, const Bytes& file, bool transparent 
     std::printf("%s: %s\n", name.c_str(), e.what());
     return;
   }
-  const size_t frames = control.Frames().BudgetUsed(), canvas = control.BytesUsed() - frames;
+  const size_t frames = control.Decoder().BudgetUsed(), canvas = control.BytesUsed() - frames;
   const double pictures = 4.0 * control.ScreenWidth() * control.ScreenHeight() * control.FrameCount();
   const double process = (static_cast<double>(PrivateBytes()) - static_cast<double>(private_before)) / 1024.0;
   std::printf("%s%s %d %dx%d %.0f %.0f %.0f %.0f %d\n", name.c_str(), transparent ? " (colour 0)" : "",

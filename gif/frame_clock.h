@@ -1,15 +1,17 @@
-// What both controls' animation timers share: the one timer of the
-// control's utility window, and the rule they keep on TickCount's clock:
-// the frame shown next was due when the one before ran out, so a tick that
-// arrives late (the window system delivers timers late under load)
-// shortens its wait by as much, and varying delays keep their sum.
+// What the animation timers of both families (classic, TAnimatedGif, and
+// browser, TBrowserGif) share: the one timer of a control's utility window,
+// that window's message handling, and the rule they keep on TickCount's
+// clock: the frame shown next was due when the one before ran out, so a
+// tick that arrives late (the window system delivers timers late under
+// load) shortens its wait by as much, and varying delays keep their sum.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/application.h"
 #include "platform/messages.h"
 
-// The identifier of the animation timer on the control's utility window.
+// The identifier of the animation timer on a control's utility window.
 constexpr uintptr_t kAnimationTimerId = 1;
 
 // Sets the utility window's animation timer to interval ms (0: none), where
@@ -38,4 +40,34 @@ inline int NextFrameWait(uint32_t now, uint32_t& due, int shown_ms, int next_ms)
   }
   due = next_due;
   return next_ms - static_cast<int>(late);
+}
+
+// A message to a control's timer window: any but WM_TIMER goes to the
+// window's default handling; every WM_TIMER is a tick (tick()), whatever
+// timer it names. A tick that fails stops the timer (stop()) before the
+// failure is shown: the display runs a message loop, in which a timer still
+// armed would tick into the same failure again. With busy, a tick that
+// arrives while busy is set is dropped; busy is set while tick() runs and
+// clear again before the failure is shown, so that ticks from inside the
+// display count.
+template <class Tick, class Stop>
+void HandleTimerMessage(TUtilityWindow& window, TMessage& message, bool* busy, Tick tick, Stop stop) {
+  if (message.Msg != WM_TIMER) {
+    message.Result = window.DefaultHandling(message);
+    return;
+  }
+  message.Result = 0;
+  if (busy != nullptr) {
+    if (*busy) return;
+    *busy = true;
+  }
+  try {
+    tick();
+  } catch (...) {
+    if (busy != nullptr) *busy = false;
+    stop();
+    HandleCurrentException();
+    return;
+  }
+  if (busy != nullptr) *busy = false;
 }

@@ -1,7 +1,7 @@
 // The library's entry. Loading needs nothing beyond the run-time's own
 // initialisation; unloading destroys every hosting form still alive, as the
 // application object that owns them does, and every animation of the
-// browser-rule family, then unregisters the window classes: a DLL's classes
+// browser family, then unregisters the window classes: a DLL's classes
 // would outlive it.
 #include <windows.h>
 

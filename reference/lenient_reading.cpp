@@ -1,8 +1,8 @@
 // The reference view read by the project's own decoder with the browser's
 // reading of the file (kBrowserQuirks: libgif's frames), for the build that
-// has no libgif. The frames are taken as the browser-rule control composites
-// them (BrowserViewOf): their held indices, and of a frame whose data broke
-// off, the pixels placed before the break.
+// has no libgif. The frames are taken as the browser family's control
+// composites them (BrowserViewOf): their held indices, and of a frame whose
+// data broke off, the pixels placed before the break.
 #include <algorithm>
 
 #include "gif/browser/browser_frames.h"
@@ -30,11 +30,10 @@ Frame FrameOf(const TGifImage& image, int screen_width, int screen_height,
   f.Interlaced = v.Interlaced;
   f.LocalColorTable = !image.UsesGlobalColors;
   f.TransparentIndex = v.TransparentIndex;
-  // As libgif's reading names the methods: 5 to 7 mean nothing.
   const int method = image.Disposal();
-  f.Dispose = method == 4 ? Disposal::Previous : method <= 3 ? static_cast<Disposal>(method) : Disposal::None;
+  f.Dispose = BrowserDisposalOf(method);
   f.DelayCs = image.ControlBlock.DelayTime;
-  f.ShownMs = ShownMs(f.DelayCs);
+  f.ShownMs = BrowserDelayMs(f.DelayCs);
   f.Colors = f.LocalColorTable ? TableOf(v.Colors, v.ColorCount) : global;
   f.ShownWidth = std::clamp(screen_width - f.Left, 0, f.Width);
   f.ShownHeight = std::clamp(screen_height - f.Top, 0, f.Height);
@@ -92,7 +91,7 @@ std::optional<Animation> ReadLeniently(const uint8_t* data, size_t size, std::st
   animation.Height = decoder.CanvasHeight();
   animation.GlobalColorTable = decoder.GlobalColorCount() > 0;
   if (decoder.LoopCount() >= 0) animation.LoopCount = decoder.LoopCount();
-  animation.Passes = PassesOf(animation.LoopCount);
+  animation.Passes = BrowserPasses(decoder.LoopCount());
 
   const size_t canvas = size_t{4} * static_cast<size_t>(animation.Width) * static_cast<size_t>(animation.Height);
   // Counted as libgif's reading counts it: the canvas, the one kept for

@@ -104,12 +104,7 @@ std::shared_ptr<const std::vector<Rgba>> TableOf(const ColorMapObject* map) {
 // index.
 void ReadGraphicControl(const GifByteType* block, Frame& pending) {
   const int flags = block[1];
-  const int disposal = (flags >> 2) & 7;
-  // 4 is a common misreading of "restore to previous" (the bit above it),
-  // and browsers treat it as that; 5 to 7 mean nothing and keep.
-  pending.Dispose = disposal == 4 ? Disposal::Previous
-                    : disposal <= 3 ? static_cast<Disposal>(disposal)
-                                    : Disposal::None;
+  pending.Dispose = BrowserDisposalOf((flags >> 2) & 7);
   pending.DelayCs = block[2] | block[3] << 8;
   pending.TransparentIndex = (flags & 1) ? block[4] : -1;
 }
@@ -368,11 +363,11 @@ std::optional<Animation> ReadWithLibgif(const uint8_t* data, size_t size, std::s
   animation.Height = file.Height;
   animation.GlobalColorTable = file.GlobalColorTable;
   animation.LoopCount = file.LoopCount;
-  animation.Passes = PassesOf(file.LoopCount);
+  animation.Passes = BrowserPasses(file.LoopCount.value_or(-1));
   animation.BudgetUsed = file.BudgetUsed;
   animation.Frames.reserve(file.Images.size());
   for (RawImage& image : file.Images) {
-    image.Info.ShownMs = ShownMs(image.Info.DelayCs);
+    image.Info.ShownMs = BrowserDelayMs(image.Info.DelayCs);
     animation.Frames.push_back(std::move(image.Info));
   }
   return animation;

@@ -38,12 +38,6 @@ std::string ScreenWorkMessage(size_t frames, int width, int height) {
          " Mi screen pixels the tools go through for a file";
 }
 
-int ShownMs(int delay_cs) {
-  // Browsers raise delays of 0 and 1 hundredths: such files were made for
-  // viewers that could not go faster.
-  return delay_cs <= 1 ? 100 : delay_cs * 10;
-}
-
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::string* error,
                                                   ReadFailure* failure) {
   if (failure) *failure = ReadFailure::Unreadable;
@@ -52,7 +46,7 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::
     if (error) *error = path + " is not a regular file";
     return std::nullopt;
   }
-  // Through the class library's files, as the control opens them: a name of
+  // Through the class library's files, as both families open them: a name of
   // any kind and length on Windows.
   try {
     return ReadWholeFile(path);

@@ -1,12 +1,14 @@
-// The GIF as a browser shows it: read leniently, so that files the control
-// refuses can still be read, and composited the GIF89a way onto a
-// transparent screen. Tools compare the control with it and rewrite files to
-// match it. The native build reads with libgif, apart from the control's
-// code; the win32 build, for which libgif is not packaged, reads with the
-// project's own decoder by the browser's rules (kBrowserQuirks), which the
-// native tests hold to libgif's reading file for file.
+// The GIF as a browser shows it: read leniently, so that files the classic
+// control refuses can still be read, and composited the GIF89a way onto a
+// transparent screen. Tools compare the classic control with it and rewrite
+// files to match it, and it is the browser family's oracle. The native
+// build reads with libgif, apart from the plug-in's code; the win32 build,
+// for which libgif is not packaged, reads with the project's own decoder by
+// the browser's rules (kBrowserQuirks), which the native tests hold to
+// libgif's reading file for file. The rules of delays, passes and disposal
+// are the browser family's own (gif/browser/browser_rules.h).
 //
-// It keeps the control's bounds, since the tools read whatever authors
+// It keeps the plug-in's bounds, since the tools read whatever authors
 // download: each frame is clipped to the canvas (the logical screen, widened
 // to the first frame) before it is decoded and kept as its indices; screens
 // are composited one at a time into one canvas (Compositor); and what a
@@ -20,15 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "gif/browser/browser_rules.h"
+#include "gif/format/gif_decoder.h"
+
 namespace reference {
 
-// The most one animation may take, in bytes: the control's own budget,
-// TGifDecoder::kPixelBudget in gif/format/gif_decoder.h (not included here,
-// to keep the reference view apart from the control). The frames' indices, the
-// canvas and the canvas kept for restoring count against it, and so do the
-// indices libgif decodes outside the screen, which it must write to reach
-// the next ones.
-constexpr size_t kBudget = size_t{512} << 20;
+// The most one animation may take, in bytes: the decoder's budget, which
+// both families hold an animation to (TGifDecoder::kPixelBudget, where its
+// reason stands). The frames' indices, the canvas and the canvas kept for
+// restoring count against it, and so do the indices libgif decodes outside
+// the screen, which it must write to reach the next ones.
+constexpr size_t kBudget = TGifDecoder::kPixelBudget;
 
 // The most screen pixels a tool goes through for one file, frame after
 // frame: a whole screen composited, compared or written for each frame
@@ -55,8 +59,9 @@ constexpr Rgba Opaque(uint8_t r, uint8_t g, uint8_t b) {
   return 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
 }
 
-// What a frame's graphic control extension asks of the screen after it.
-enum class Disposal { None = 0, Keep = 1, Background = 2, Previous = 3 };
+// What a frame's graphic control extension asks of the screen after it, as
+// a browser reads the method (BrowserDisposalOf).
+using Disposal = TBrowserDisposal;
 
 struct Frame {
   // The image as the file places it, before clipping to the screen.
@@ -67,7 +72,7 @@ struct Frame {
   int TransparentIndex = -1;
   Disposal Dispose = Disposal::None;
   int DelayCs = 0;  // as written, in hundredths of a second
-  int ShownMs = 0;  // as browsers show it: 0 or 1 hundredths become 100 ms
+  int ShownMs = 0;  // as browsers show it (BrowserDelayMs)
   // False when the data broke off inside the part of this image on the
   // screen: the pixels decoded before the break are drawn, the rest keep
   // what was below, or show clear when a browser draws the frame on its own
@@ -98,8 +103,8 @@ struct Animation {
   std::vector<Frame> Frames;
   // The looping block's count, when the file has one (0: forever).
   std::optional<int> LoopCount;
-  // Passes a browser plays: 0 for forever, 1 without a looping block,
-  // otherwise the count plus the first pass.
+  // Passes a browser plays (BrowserPasses): 0 for forever, 1 without a
+  // looping block, otherwise the count plus the first pass.
   int Passes = 1;
   // What the frames and the canvases of a Compositor take out of kBudget.
   size_t BudgetUsed = 0;
@@ -173,13 +178,6 @@ class Compositor {
 // The screen while frame i shows (a Compositor of its own: for one frame
 // now and then, or tests).
 std::vector<Rgba> ScreenOf(const Animation& animation, size_t i);
-
-// How long a browser shows a frame of this delay (hundredths), in ms.
-int ShownMs(int delay_cs);
-// The passes a browser plays for the loop count (Animation::Passes).
-constexpr int PassesOf(std::optional<int> loop_count) {
-  return !loop_count ? 1 : *loop_count == 0 ? 0 : *loop_count + 1;
-}
 
 // A screen over the page colour (0xRRGGBB): what a browser shows on a page
 // of that colour, one 0xRRGGBB value a pixel.

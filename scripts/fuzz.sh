@@ -6,7 +6,7 @@
 #   prep_fuzzer  the tools' path: reference view, gifprep, the control playing
 #                gifprep's output (seeds: the corpus, the browser fixtures,
 #                prep-regressions/)
-#   browser_fuzzer the browser-rule control: load, ticks, chosen frames, pause,
+#   browser_fuzzer the browser family's control: load, ticks, chosen frames, pause,
 #                resume, colour and backdrop (seeds: the corpus, the browser
 #                fixtures, browser-regressions/)
 # The browser and host targets take inputs of up to about a megabyte, and

@@ -49,7 +49,7 @@ TEST(FuzzRegressions, EveryKeptPrepInputPlaysThroughTheHarness) {
   ReplayEach(GIFSTAGE_BROWSER_FIXTURES, PlayPrepInput);
 }
 
-// The browser-rule control: the kept finds, and the browser fixtures.
+// The browser family's control: the kept finds, and the browser fixtures.
 TEST(FuzzRegressions, EveryKeptBrowserInputPlaysThroughTheHarness) {
   ReplayEach(GIFSTAGE_BROWSER_REGRESSIONS_DIR, PlayBrowserInput);
   ReplayEach(GIFSTAGE_BROWSER_FIXTURES, PlayBrowserInput);

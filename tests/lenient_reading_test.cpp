@@ -19,11 +19,12 @@ using testsupport::ControlTest;
 
 namespace {
 
-// What the reference view makes of a graphic control's disposal method.
+// What the reference view makes of a graphic control's disposal method: 4
+// as 3, and 5 to 7 as keep.
 reference::Disposal DisposalOf(int disposal) {
   return disposal == 4 ? reference::Disposal::Previous
          : disposal <= 3 ? static_cast<reference::Disposal>(disposal)
-                         : reference::Disposal::None;
+                         : reference::Disposal::Keep;
 }
 
 class LenientReadingTest : public ControlTest {

@@ -1,7 +1,7 @@
 // Small files for the rules where Chromium reads a GIF otherwise than libgif
 // and the control: a first frame larger than the screen, several looping
 // blocks, a broken-off interlaced first frame, codes of minimum size 0 and
-// 1. The browser-rule control is held to the reference view on them, and the
+// 1. The browser family's control is held to the reference view on them, and the
 // two readings of the reference view to each other.
 #pragma once
 

@@ -14,22 +14,7 @@
 #include "gif/format/interlace.h"
 #include "base/colors.h"
 #include "base/rect.h"
-
-// What a frame asks of the screen after it has shown.
-enum class TBrowserDisposal : uint8_t { None, Keep, Background, Previous };
-
-// The disposal method as written (graphic control flags, bits 2-4) as
-// browsers read it: 4 is a common misreading of "restore to previous" (the
-// bit above it), 5 to 7 mean nothing and keep.
-constexpr TBrowserDisposal BrowserDisposalOf(int method) {
-  return method == 4 ? TBrowserDisposal::Previous
-         : method >= 0 && method <= 3 ? static_cast<TBrowserDisposal>(method)
-                                      : TBrowserDisposal::Keep;
-}
-
-// How long a browser shows a frame of this delay (hundredths), in ms:
-// delays of 0 and 1 were made for viewers that could not go faster.
-constexpr int BrowserDelayMs(int delay_cs) { return delay_cs <= 1 ? 100 : delay_cs * 10; }
+#include "gif/browser/browser_rules.h"
 
 // One frame as the compositor reads it.
 struct TBrowserFrameView {

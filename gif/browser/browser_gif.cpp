@@ -1,4 +1,4 @@
-// Loading, playing and painting of the browser-rule control.
+// Loading, playing and painting of the browser family's control.
 #include "gif/browser/browser_gif.h"
 
 #include <algorithm>
@@ -96,10 +96,7 @@ void TBrowserGif::Loaded() {
   // The control takes the canvas's size once the canvas is there: a file
   // whose canvas is refused leaves no control of that size behind.
   SetBounds(Left(), Top(), width, height);
-  // A browser plays a file without a looping block once, and a loop count
-  // of N as N passes after the first.
-  const int loops = Decoder_.LoopCount();
-  Passes_ = loops < 0 ? 1 : loops == 0 ? 0 : loops + 1;
+  Passes_ = BrowserPasses(Decoder_.LoopCount());
   Pass_ = 0;
   FrameIndex_ = -1;
   if (Decoder_.FrameCount() == 0) {
@@ -230,20 +227,15 @@ void TBrowserGif::StopTimer() {
 }
 
 void TBrowserGif::TimerWndProc(TMessage& message) {
-  if (message.Msg != WM_TIMER) {
-    message.Result = TimerWindow_->DefaultHandling(message);
-    return;
-  }
-  message.Result = 0;
-  if (!TimerRunning_) return;  // one already queued when the timer stopped
-  try {
-    Tick();
-  } catch (...) {
-    // Stopped before the failure is shown: the display runs a message loop,
-    // in which a timer still armed would tick into the same failure again.
-    StopTimer();
-    HandleCurrentException();
-  }
+  // No guard across controls, as the classic family keeps: each animation
+  // ticks on its own. A tick already queued when the timer stopped is
+  // dropped.
+  HandleTimerMessage(
+      *TimerWindow_, message, nullptr,
+      [this] {
+        if (TimerRunning_) Tick();
+      },
+      [this] { StopTimer(); });
 }
 
 void TBrowserGif::Tick() {

@@ -22,7 +22,7 @@
 class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
  public:
   // Together, an animation's frames and its canvas may take this much (or
-  // the smaller budget set on its decoder, Frames().SetPixelBudget).
+  // the smaller budget set on its decoder, Decoder().SetPixelBudget).
   static constexpr size_t kPixelBudget = TGifDecoder::kPixelBudget;
 
   TBrowserGif();
@@ -76,8 +76,8 @@ class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
 
   // The decoder and its load, for tools and tests (its quirks, budget,
   // frames).
-  TGifDecoder& Frames() { return Decoder_; }
-  const TGifDecoder& Frames() const { return Decoder_; }
+  TGifDecoder& Decoder() { return Decoder_; }
+  const TGifDecoder& Decoder() const { return Decoder_; }
   // What the screen shows, 0x00RRGGBB, top row first; over a clear
   // background, TBrowserCompositor::kClear marks where nothing shows.
   const std::vector<uint32_t>& Screen() const { return Compositor_.Canvas(); }
@@ -102,9 +102,9 @@ class TBrowserGif : public TGraphicControl, private gifformat::DecoderObserver {
   void SetTimerInterval(int interval);
   void StopTimer();
   // While a file loads, the thread's other handlers run at each interlace
-  // pass's end, as they do while the control loads: a long load of a large
-  // interlaced file does not freeze the piece. Nothing shows before the
-  // load is done.
+  // pass's end, as they do while the classic control loads: a long load of
+  // a large interlaced file does not freeze the piece. Nothing shows before
+  // the load is done.
   void ScreenRead(const TScreenInfo&) override {}
   void PassDone(const TGifImage&, int) override;
   // Frame i as the compositor reads it.

@@ -1,8 +1,8 @@
-// The shape of a browser-rule animation over a clear background (colour 0):
-// the canvas's pixels that are not clear, as the window's region. GIF
-// transparency is one bit, so the region shows exactly what a browser
-// shows: where the canvas is clear, the animation's window is not there and
-// what lies beneath it shows, whatever that draws later.
+// The shape of a browser family's animation over a clear background
+// (colour 0): the canvas's pixels that are not clear, as the window's
+// region. GIF transparency is one bit, so the region shows exactly what a
+// browser shows: where the canvas is clear, the animation's window is not
+// there and what lies beneath it shows, whatever that draws later.
 //
 // Each row's runs of pixels that show are kept between frames, so that a
 // frame that changes a few rows costs those rows to read; the rectangles are

@@ -1,4 +1,4 @@
-// State and file loading of the control.
+// State and file loading of the classic control.
 #include "gif/classic/animated_gif.h"
 
 #include "gif/format/gif_image.h"

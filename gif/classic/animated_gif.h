@@ -1,7 +1,8 @@
-// TAnimatedGif: the control that holds one GIF file and shows it: the decoder
-// (TGifDecoder, gif/format/) with a palette, a timer and painting. Writing
-// FileName loads the whole file synchronously into a list of frames; the
-// animation timer then switches frames with each frame's own delay.
+// TAnimatedGif: the classic family's control (DisplayAnimatedGif's), which
+// holds one GIF file and shows it: the decoder (TGifDecoder, gif/format/)
+// with a palette, a timer and painting. Writing FileName loads the whole
+// file synchronously into a list of frames; the animation timer then
+// switches frames with each frame's own delay.
 #pragma once
 
 #include <cstddef>

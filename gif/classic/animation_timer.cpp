@@ -1,38 +1,25 @@
-// The animation timer: each WM_TIMER on the control's utility window shows
-// the next frame and sets the timer to what remains of that frame's own
-// delay, counted from when the frame was due.
+// The classic control's animation timer: each WM_TIMER on its utility
+// window shows the next frame and sets the timer to what remains of that
+// frame's own delay, counted from when the frame was due.
 #include "gif/classic/animated_gif.h"
 #include "gif/format/gif_image.h"
 #include "gif/frame_clock.h"
 #include "platform/application.h"
 
 namespace {
-// Set while a tick of any control runs; a tick arriving meanwhile is dropped.
+// Set while a tick of any classic control runs; a tick of any of them
+// arriving meanwhile is dropped. The guard is the module's, not the
+// control's: the classic family hosts one animation at a time, and another
+// control's tick that a running tick lets in is dropped with its own (the
+// timer tests hold it). The browser family's animations tick each on their
+// own.
 bool g_timer_busy = false;
 }  // namespace
 
 void TAnimatedGif::SetTimerInterval(int interval) { SetAnimationTimer(TimerWindow_.get(), TimerInterval_, interval); }
 
 void TAnimatedGif::TimerWndProc(TMessage& message) {
-  if (message.Msg != WM_TIMER) {
-    message.Result = TimerWindow_->DefaultHandling(message);
-    return;
-  }
-  // Every WM_TIMER is a tick, whatever timer it names.
-  message.Result = 0;
-  if (g_timer_busy) return;
-  g_timer_busy = true;
-  try {
-    Tick();
-  } catch (...) {
-    g_timer_busy = false;
-    // Stopped before the failure is shown: the display runs a message loop,
-    // in which a timer still armed would tick into the same failure again.
-    SetTimerInterval(0);
-    HandleCurrentException();
-    return;
-  }
-  g_timer_busy = false;
+  HandleTimerMessage(*TimerWindow_, message, &g_timer_busy, [this] { Tick(); }, [this] { SetTimerInterval(0); });
 }
 
 void TAnimatedGif::StartFrameClock(int delay) {

@@ -1,4 +1,4 @@
-// Painting of the current frame.
+// The classic control's painting of the current frame.
 //
 // Only the frame's rectangle is drawn; what earlier frames left outside it
 // stays until the parent repaints. A transparent frame is drawn with every

@@ -1,4 +1,4 @@
-// The control's logical palette and the module-wide bitmap header.
+// The classic control's logical palette and the module-wide bitmap header.
 //
 // A frame's pixel values are palette indices: the header's colour table maps
 // value v to entry v of the palette selected into the target surface, into

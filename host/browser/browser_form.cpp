@@ -1,6 +1,11 @@
 #include "host/browser/browser_form.h"
 
+#include "host/classic/color_codes.h"
+
 namespace {
+
+// The colour code of no colour at all: what lies beneath shows.
+constexpr uint32_t kTransparent = 0;
 
 // What the form's window is created with: visible, no size, inside the
 // host's window, so that the panel in it shows nowhere until attached.
@@ -29,6 +34,11 @@ TBrowserForm::~TBrowserForm() {
   gif_.reset();  // stops its timer, frees its frames and canvas
   panel_.reset();  // wherever the host has attached it
   window_.reset();
+}
+
+void TBrowserForm::SetBackground(uint32_t color_code) {
+  if (const auto value = ColorOfCode(color_code)) gif_->SetColor(*value);
+  if (color_code == kTransparent) gif_->SetTransparent();
 }
 
 void TBrowserForm::Load(const std::string& name) { gif_->LoadGif(name); }

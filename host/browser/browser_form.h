@@ -1,11 +1,12 @@
-// TBrowserForm: carries one animation of the browser-rule family into the
-// host's window. As the hosting form of DisplayAnimatedGif, it is a
+// TBrowserForm: carries one animation of the browser family into the
+// host's window. As the classic family's hosting form (TMainForm), it is a
 // zero-size child window of the host's window holding a borderless panel,
 // which holds the control; nothing shows until the host attaches the panel
 // to its object window. Its owner (the slot table) creates and destroys it;
 // when the window system destroys its windows, the owner is told.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,11 @@ class TBrowserForm {
   TBrowserForm(const TBrowserForm&) = delete;
   TBrowserForm& operator=(const TBrowserForm&) = delete;
 
+  // The background of a ShowGif colour code: 0 transparent (where the
+  // canvas is clear the panel's window is not there, and the host's window
+  // shows through, whatever it draws), 1 to 16 its colour, another code the
+  // control's own.
+  void SetBackground(uint32_t color_code);
   // Loads the file into the control, which takes the size of its screen.
   void Load(const std::string& name);
   // The panel at left, top, the size of the animation's screen.

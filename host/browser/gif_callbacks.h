@@ -1,4 +1,4 @@
-// The notification callbacks of the browser-rule family: GifNotifications1
+// The notification callbacks of the browser family: GifNotifications1
 // to GifNotifications<kGifCallbacks>, far more than the animations live at
 // once. Each registration names one that the host may hold for no other
 // object (gif_slots.h), so a notification reaches only the animation it was
@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "gif_callback_list.h"
-#include "host/classic/exports.h"
+#include "host/protocol.h"
 
 using TNotifyCallback = int32_t(GIFSTAGE_STDCALL*)(const TNotifyRecord* record, uint32_t code);
 

@@ -1,4 +1,4 @@
-// The browser-rule family's functions: any number of animations at once,
+// The browser family's functions: any number of animations at once,
 // each known by the id ShowGif answers. Each is safe with any argument: an
 // unknown or erased id answers 0 and changes nothing. None lets an
 // exception out.
@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/classic/exports.h"
+#include "host/protocol.h"
 
 extern "C" {
 int32_t GIFSTAGE_STDCALL ShowGif(uint32_t window_handle, const char* file_name, int32_t left, int32_t top,

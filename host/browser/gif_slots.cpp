@@ -7,21 +7,12 @@
 
 #include "base/exceptions.h"
 #include "host/browser/browser_form.h"
-#include "host/classic/color_codes.h"
 #include "host/browser/gif_callbacks.h"
 
 TGifSlots GifSlots;
 
-namespace {
-
-// The colour code for none: where the animation is transparent its window
-// is not there, and the host's window shows through, whatever it draws.
-constexpr uint32_t kTransparent = 0;
-
-}  // namespace
-
 int32_t TGifSlots::Show(uint32_t window_handle, const char* file_name, int32_t left, int32_t top, uint32_t color) {
-  if (HostState.LoadRunning()) throw Exception("Another animated Gif is still loading");
+  RefuseWhileLoading();
   const int index = FreeSlot();
   if (index < 0) throw Exception("No more than 64 animated Gifs can be shown at once");
   const int callback = FreeCallback();
@@ -32,11 +23,9 @@ int32_t TGifSlots::Show(uint32_t window_handle, const char* file_name, int32_t l
   auto form = std::make_unique<TBrowserForm>(window_handle, [this](TBrowserForm* gone) { WindowGone(gone); });
   const std::string name = file_name != nullptr ? file_name : "";
   if (!FileExists(name)) return 0;
-  if (const auto value = ColorOfCode(color)) form->Gif().SetColor(*value);
-  if (color == kTransparent) form->Gif().SetTransparent();
+  form->SetBackground(color);
   {
-    // One load at a time, of either family.
-    TLoadingMark<TBrowserForm> loading(HostState.LoadingBrowserForm, *form);
+    TLoadingMark<TBrowserForm> loading(loading_, *form);
     form->Load(name);
   }
   if (form->LoadCancelled()) return 0;
@@ -106,8 +95,7 @@ int32_t TGifSlots::Notify(int callback, const TNotifyRecord* record, uint32_t co
       // re-attach it.
       if (slot != nullptr) Empty(*slot);
       if (static_cast<uint16_t>(code) == ObjClose) named.HostHolds = false;
-      if (record != nullptr)
-        SendToWindow(record->ObjectWindow, UCDM_NOTIFYDONE, 0, static_cast<intptr_t>(record->ReplyParam));
+      if (record != nullptr) NotifyDone(*record);
       return 0;
     default:  // ObjQuery and codes without a meaning
       return 0;
@@ -167,7 +155,7 @@ void TGifSlots::Empty(TSlot& slot) {
 
 void TGifSlots::WindowGone(TBrowserForm* form) {
   // A form still loading is destroyed by its ShowGif once the load returns.
-  if (HostState.LoadingBrowserForm == form) {
+  if (loading_ == form) {
     form->CancelLoad();
   } else if (TSlot* slot = SlotOf(form)) {
     Empty(*slot);

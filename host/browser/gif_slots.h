@@ -1,4 +1,4 @@
-// The browser-rule family's animations: up to kGifSlots at once, each its
+// The browser family's animations: up to kGifSlots at once, each its
 // own display object with the host. Each registration names a callback
 // export (gif_callbacks.h) that the host may hold for no other object: one
 // is given again only once the host has closed the object it last named,
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "host/browser/gif_callbacks.h"
-#include "host/host_state.h"
+#include "host/protocol.h"
 
 class TBrowserForm;
 
@@ -74,6 +74,9 @@ class TGifSlots {
 
   TSlot slots_[kGifSlots];
   TCallback callbacks_[kGifCallbacks];
+  // The form whose load runs, while a ShowGif runs it (TLoadingMark): its
+  // window gone meanwhile abandons that load.
+  TBrowserForm* loading_ = nullptr;
   int32_t last_id_ = 0;
   std::string module_path_;
 };

@@ -1,17 +1,15 @@
-// The exported functions and the host protocol: registration of the display
-// object, and the notifications through which the host attaches, erases and
-// closes it.
+// The classic family's exports: registration of its one display object,
+// and the notifications through which the host attaches, erases and closes
+// it.
 #include "host/classic/exports.h"
 
 #include <cstring>
 #include <string>
 
-#include "base/exceptions.h"
 #include "host/classic/color_codes.h"
+#include "host/classic/host_state.h"
 #include "host/classic/main_form.h"
 #include "platform/application.h"
-
-THostState HostState;
 
 namespace {
 
@@ -46,7 +44,7 @@ class FailedDisplayUndo {
 };
 
 int32_t Display(uint32_t window_handle, const char* file_name, int32_t left, int32_t top, uint32_t color) {
-  if (HostState.LoadRunning()) throw Exception("Another animated Gif is still loading");
+  RefuseWhileLoading();
   FailedDisplayUndo undo;
   HostState.HostWindow = window_handle;
   // Until its load is done the new form is not the current one: what the
@@ -90,12 +88,7 @@ void CancelLoadInProgress() {
 // The current animation goes whether or not the host has attached it.
 void ReleaseHostingForm() {
   if (TMainForm::IsLive(HostState.HostingForm)) HostState.HostingForm->Release();
-  HostState.ObjectShown = 0;
-  HostState.AttachedForm = nullptr;
-}
-
-void NotifyDone(const TNotifyRecord& record) {
-  SendToWindow(record.ObjectWindow, UCDM_NOTIFYDONE, 0, static_cast<intptr_t>(record.ReplyParam));
+  HostState.ShownNothing();
 }
 
 int32_t Notify(const TNotifyRecord* record, uint32_t code) {
@@ -104,8 +97,7 @@ int32_t Notify(const TNotifyRecord* record, uint32_t code) {
       // Nothing to attach when the form is gone (or there never was one).
       if (record == nullptr || !TMainForm::IsLive(HostState.HostingForm)) return 0;
       HostState.HostingForm->Panel().SetParentWindow(record->ObjectWindow);
-      HostState.ObjectShown = 1;
-      HostState.AttachedForm = HostState.HostingForm;
+      HostState.Shown(HostState.HostingForm);
       return 0;
     case ObjErase:
       CancelLoadInProgress();

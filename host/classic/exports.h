@@ -1,16 +1,11 @@
-// The four functions the library exports, with the standard 32-bit Windows
-// call convention. None lets an exception out.
+// The classic family's exports: DisplayAnimatedGif and its two companions,
+// and ObjNotifications, the callback every one of its registrations names.
+// None lets an exception out.
 #pragma once
 
 #include <cstdint>
 
-#include "host/host_state.h"
-
-#if defined(_WIN32)
-#define GIFSTAGE_STDCALL __stdcall
-#else
-#define GIFSTAGE_STDCALL
-#endif
+#include "host/protocol.h"
 
 extern "C" {
 int32_t GIFSTAGE_STDCALL DisplayAnimatedGif(uint32_t window_handle, const char* file_name, int32_t left,

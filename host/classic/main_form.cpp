@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/host_state.h"
+#include "host/classic/host_state.h"
 #include "platform/application.h"
 
 namespace {
@@ -66,14 +66,7 @@ TMainForm::TMainForm()
 TMainForm::~TMainForm() {
   auto it = std::find(Forms().begin(), Forms().end(), this);
   if (it != Forms().end()) Forms().erase(it);
-  // However it goes (a release that waited for a load, its window
-  // destroyed), no later call reaches it, and if it was what
-  // AnimatedGifExists speaks of, nothing is shown any more.
-  if (HostState.HostingForm == this) HostState.HostingForm = nullptr;
-  if (HostState.AttachedForm == this) {
-    HostState.AttachedForm = nullptr;
-    HostState.ObjectShown = 0;
-  }
+  HostState.Forget(this);
   animated_gif_.reset();  // stops its timer, frees its frames
   panel_.reset();         // wherever ObjAttach has put its window
   window_.reset();

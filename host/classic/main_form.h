@@ -1,5 +1,5 @@
-// TMainForm: the hidden form that carries the control into the host's
-// window. It is a zero-size child window of HostWindow holding a borderless
+// TMainForm: the classic family's hidden form that carries the control into
+// the host's window. It is a zero-size child window of HostWindow holding a borderless
 // panel, which holds the AnimatedGif control. The application owns every
 // form; a form is released by a posted close-and-free request.
 #pragma once

@@ -1,4 +1,4 @@
-// The browser-rule control against the reference view: for every file of
+// The browser family's control against the reference view: for every file of
 // the corpus and of tests/fixtures/browser that libgif reads, each step of
 // one pass on the in-memory backend shows the reference view's screen for
 // that frame, pixel for pixel, over a colour and over a backdrop; and a

@@ -1,6 +1,7 @@
-// The browser-rule control on the in-memory clock: how long frames show,
-// how often the animation plays, pausing, choosing a frame, the background
-// and backdrop, and what it refuses as the control does.
+// The browser family's control on the in-memory clock: how long frames
+// show, how often the animation plays, pausing, choosing a frame, the timer
+// window's messages, the background and backdrop, and what it refuses as
+// the classic control does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "gif/classic/animated_gif.h"
 #include "tools/gifwriter/gif_writer.h"
 #include "tools/play/browser_play.h"
@@ -142,6 +144,50 @@ TEST_F(Playing, ShowFramePausesThereAndAFrameThatIsNotThereChangesNothing) {
   EXPECT_TRUE(control.Resume());
   Advance(300);
   EXPECT_EQ(control.FrameIndex(), 0) << "on from the frame chosen";
+}
+
+// The timer window's messages, as the classic control's are handled
+// (tests/timer_test.cpp): every WM_TIMER is a tick whatever timer it names,
+// any other message goes to the default procedure, and a tick that fails
+// stops the animation before the failure is shown; a tick that comes once
+// the timer has stopped (one already queued, or one the display's message
+// loop lets in) is dropped.
+TEST_F(Playing, TimerMessagesTickOrGoToTheDefaultProcedureAndAFailingTickStopsFirst) {
+  memory::System& system = memory::System::Instance();
+  TMessage tick{WM_TIMER, 77, 0, 5};
+  control.TimerWndProc(tick);
+  EXPECT_EQ(control.FrameIndex(), 1);
+  EXPECT_EQ(tick.Result, 0);
+
+  system.DefaultResult = 1234;
+  TMessage other{0x0401, 1, 2, 0};
+  control.TimerWndProc(other);
+  EXPECT_EQ(other.Result, 1234);
+  EXPECT_EQ(system.Log.back(), "DefaultHandling 1025");
+  EXPECT_EQ(control.FrameIndex(), 1);
+
+  system.OnTransfer = [] { throw EOutOfMemory(); };
+  bool playing_when_shown = true;
+  int64_t next_tick_when_shown = 0;
+  system.OnException = [&] {
+    playing_when_shown = control.Playing();
+    next_tick_when_shown = system.NextTick();
+    TMessage inside{WM_TIMER, 1, 0, 0};
+    control.TimerWndProc(inside);
+  };
+  TMessage failing{WM_TIMER, 1, 0, 0};
+  control.TimerWndProc(failing);
+  EXPECT_EQ(system.ShownExceptions, std::vector<std::string>{"Out of memory"});
+  EXPECT_FALSE(playing_when_shown);
+  EXPECT_EQ(next_tick_when_shown, -1);
+  EXPECT_EQ(control.FrameIndex(), 2) << "the tick inside the display was dropped";
+  system.OnTransfer = nullptr;
+  system.OnException = nullptr;
+  TMessage queued{WM_TIMER, 1, 0, 0};
+  control.TimerWndProc(queued);
+  EXPECT_EQ(queued.Result, 0);
+  EXPECT_EQ(control.FrameIndex(), 2);
+  EXPECT_FALSE(control.Playing());
 }
 
 TEST(BrowserPlaying, AFinishedAnimationRestsAndAChosenFramePlaysOnFromThere) {

@@ -1,4 +1,4 @@
-// The browser-rule control on real GDI and USER (under Wine): the RGB
+// The browser family's control on real GDI and USER (under Wine): the RGB
 // transfer paints exactly the part asked for, a window's pixels read back,
 // and a transparent animation's window is there only where its canvas is
 // not clear.

@@ -1,4 +1,4 @@
-// End to end, the browser-rule family: the real gifstage.u32 in the stand-in
+// End to end, the browser family: the real gifstage.u32 in the stand-in
 // host under Wine, several animations at once, each its own object reached
 // through the callback its registration named; what is on screen compared
 // pixel for pixel with what the in-memory backend paints.

@@ -1,4 +1,4 @@
-// libFuzzer target: shows a file through the browser-rule control and
+// libFuzzer target: shows a file through the browser family's control and
 // drives it (ticks, chosen frames, pause and resume, colour and backdrop).
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,8 @@
 namespace {
 
 // A budget of 4 MiB for the frames and the canvas (which a first frame
-// larger than the screen widens), as the load fuzzer gives the control.
+// larger than the screen widens), as the load fuzzer gives the classic
+// control.
 constexpr size_t kFrameBudget = size_t{4} << 20;
 constexpr int kSteps = 8;
 
@@ -56,7 +57,7 @@ void CheckRegion(const memory::Panel& panel, const std::vector<uint32_t>& canvas
 // A load that raises anything but the failures of malformed or cut data
 // and of memory is a fault; a failed one must leave nothing. Data that end
 // before a single block (no trailer either) fail with the list's error, as
-// the control's load does.
+// the classic control's load does.
 bool Loads(TBrowserGif& control, const std::vector<uint8_t>& gif) {
   try {
     control.LoadGifFromMemory("fuzz.gif", gif.data(), gif.size());
@@ -116,7 +117,7 @@ void PlayBrowserInput(const uint8_t* data, size_t size) {
 
   BrowserPlay play;
   TBrowserGif& control = play.Control();
-  control.Frames().SetPixelBudget(kFrameBudget);
+  control.Decoder().SetPixelBudget(kFrameBudget);
   const bool loaded = Loads(control, gif);
   const int width = loaded ? control.ScreenWidth() : 0, height = loaded ? control.ScreenHeight() : 0;
   const int count = control.FrameCount();

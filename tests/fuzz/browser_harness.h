@@ -1,6 +1,6 @@
 // What the browser fuzzer does with one input, shared with the test that
-// replays every kept find: the browser-rule control on the in-memory
-// backend, as the second family of the plug-in shows a file.
+// replays every kept find: the browser family's control (TBrowserGif) on the
+// in-memory backend, as ShowGif shows a file.
 #pragma once
 
 #include <cstddef>

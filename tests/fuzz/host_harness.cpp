@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/classic/exports.h"
+#include "host/classic/host_state.h"
 #include "host/browser/gif_callbacks.h"
 #include "host/browser/gif_exports.h"
 #include "host/browser/gif_slots.h"

@@ -12,7 +12,7 @@
 // notify with a code, erase, exists, run the message loop, let the clock run
 // (argument x 4 ms), run the next step inside the next message processing
 // (during a load, say), notify with no record.
-// What 100 to 199, the browser-rule family ((what - 100) mod 10): ShowGif in
+// What 100 to 199, the browser family ((what - 100) mod 10): ShowGif in
 // the presentation window (argument >= 128: in another host window), then,
 // of an id chosen by the argument (below 192: one ShowGif answered; else one
 // never answered), EraseGif, GifExists, PauseGif, ResumeGif, ShowGifFrame

@@ -38,7 +38,7 @@ reference::Frame Frame(std::vector<Rgba> screen, int delay_cs = 10) {
   reference::Frame f;
   f.Screen = std::move(screen);
   f.DelayCs = delay_cs;
-  f.ShownMs = reference::ShownMs(delay_cs);
+  f.ShownMs = BrowserDelayMs(delay_cs);
   return f;
 }
 

@@ -82,8 +82,8 @@ TEST(WindowsGifinfo, CheckGivesTheNativeVerdictOnEveryFile) {
   ASSERT_GE(files.size(), 40u) << "the corpus and the fixtures are missing";
   std::vector<int> statuses;
   for (const std::string& file : files) {
-    // The control's check over the button face and over a colour code, and
-    // the browser-rule control's over the checkerboard.
+    // The classic control's check over the button face and over a colour code, and
+    // the browser control's over the checkerboard.
     for (const std::string& mode : {std::string("--check --json"), std::string("--check --color 13"),
                                     std::string("--check --browser --color 0 --json")}) {
       if (mode.find("--color 13") != std::string::npos && file.find("fixtures") == std::string::npos) continue;
@@ -101,7 +101,7 @@ TEST(WindowsGifinfo, CheckGivesTheNativeVerdictOnEveryFile) {
 }
 
 TEST(WindowsGifinfo, RenderWritesTheNativeSteps) {
-  // The control's steps and the browser-rule control's over the
+  // The classic control's steps and the browser control's over the
   // checkerboard: the same PNG files, byte for byte, and the same steps.
   const std::filesystem::path dir = testsupport::ScratchPath("render");
   int files = 0;

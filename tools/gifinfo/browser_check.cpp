@@ -6,9 +6,13 @@
 #include "host/classic/color_codes.h"
 #include "reference/reference_view.h"
 #include "tools/common/frame_ranges.h"
+#include "tools/gifinfo/check_words.h"
 #include "tools/play/browser_play.h"
 
 namespace {
+
+// Both sides follow the browser's rules: a difference is gifstage's to mend.
+const char* const kFault = "none by the author: a fault of gifstage's browser-rule display, to report with the file";
 
 // The reference screen over what lies beneath: the page colour, or for
 // colour 0 the checkerboard.
@@ -25,25 +29,17 @@ CheckReport CheckBrowserFile(const std::string& file, std::optional<uint32_t> co
   r.Browser = true;
   r.ColorCode = color_code;
   BrowserPlay::Options options;
-  if (color_code == 0u) {
-    r.PageName = "colour 0 (transparent, over a checkerboard)";
+  DescribePage(r, color_code);
+  if (color_code == 0u)
     options.Backdrop = Checkerboard;
-  } else {
-    DescribePage(r, color_code);
+  else
     options.Color = color_code ? *ColorOfCode(*color_code) : clBtnFace;
-  }
 
   std::string error;
   reference::ReadFailure failure = reference::ReadFailure::Unreadable;
   const std::optional<reference::Animation> a = reference::ReadAnimation(file, &error, &failure);
   if (!TakeReference(r, a, error, failure)) return r;
-  const size_t steps = static_cast<size_t>(r.BrowserFrames) + 1;
-  if (!reference::WithinScreenWork(steps, r.Width, r.Height)) {
-    r.ReferenceError = reference::ScreenWorkMessage(steps, r.Width, r.Height);
-    r.ReferenceFailure = reference::ReadFailure::OverScreenWork;
-    r.Status = 1;
-    return r;
-  }
+  if (!PassWithinScreenWork(r, static_cast<size_t>(r.BrowserFrames) + 1)) return r;
 
   BrowserPlay play(options);
   play.Load(file);
@@ -52,14 +48,7 @@ CheckReport CheckBrowserFile(const std::string& file, std::optional<uint32_t> co
   r.ControlFrames = control.FrameCount();
   const double pixels = std::max(1.0, static_cast<double>(r.Width) * r.Height);
   if (r.ControlError) {
-    Finding f;
-    f.Why = Cause::Refused;
-    for (int j = 0; j < r.BrowserFrames; ++j) f.Frames.push_back(j);
-    f.Share = 1;
-    f.Text = "ShowGif refuses the file (\"" + *r.ControlError + "\"), which a browser shows";
-    f.Fix = "none by the author: a fault of gifstage's browser-rule display, to report with the file";
-    r.Differences.push_back(std::move(f));
-    r.Status = 3;
+    AddRefusal(r, "ShowGif refuses the file (\"" + *r.ControlError + "\"), which a browser shows", kFault);
     return r;
   }
 
@@ -99,21 +88,19 @@ CheckReport CheckBrowserFile(const std::string& file, std::optional<uint32_t> co
     r.Steps.push_back(s);
   });
 
-  const std::string fault = "none by the author: a fault of gifstage's browser-rule display, to report with the file";
   if (r.ControlFrames != r.BrowserFrames) {
     Finding f;
     f.Why = Cause::FrameCount;
     f.Text = "ShowGif holds " + std::to_string(r.ControlFrames) + " frames where a browser shows " +
              std::to_string(r.BrowserFrames);
-    f.Fix = fault;
+    f.Fix = kFault;
     r.Differences.push_back(std::move(f));
   }
   if (!unlike.Frames.empty()) {
     std::sort(unlike.Frames.begin(), unlike.Frames.end());
     unlike.Text = "ShowGif shows " + FrameRanges(unlike.Frames) + " otherwise than a browser (up to " +
-                  (unlike.Share < 0.01 ? std::string("under 1") : std::to_string(static_cast<int>(unlike.Share * 100 + 0.5))) +
-                  "% of the picture)";
-    unlike.Fix = fault;
+                  PercentOf(unlike.Share) + " of the picture)";
+    unlike.Fix = kFault;
     r.Differences.push_back(std::move(unlike));
   }
   if (!unlike_time.empty()) {
@@ -122,7 +109,7 @@ CheckReport CheckBrowserFile(const std::string& file, std::optional<uint32_t> co
     f.Frames = unlike_time;
     std::sort(f.Frames.begin(), f.Frames.end());
     f.Text = std::string(CauseWords(Cause::Timing)) + ": " + FrameRanges(f.Frames) + " in ShowGif";
-    f.Fix = fault;
+    f.Fix = kFault;
     r.Notes.push_back(std::move(f));
   }
   r.Status = r.Differences.empty() ? 0 : 3;

@@ -1,8 +1,16 @@
 // gifinfo --check: plays one pass of a file through the control, as --render
 // does, compares every step with the frame a browser shows over the same
 // colour, and says in an author's words what differs, why, and what fixes it.
+//
+// The analysis (check_analysis.cpp) plays the pass and names the cause of
+// each differing pixel; the findings (check_findings.cpp) word what it
+// recorded. Together they make the report as data, which the text
+// (check_text.cpp) and the JSON (check_json.cpp) only lay out; the words
+// all of them share, the causes' keys and the families' names are in
+// check_words.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -107,12 +115,20 @@ using StepHook =
 int Differing(const memory::Pixels& image, const std::vector<uint32_t>& browser);
 
 // The page's name and colour in the report: the colour code's (1 to 16),
-// or the button face without one.
+// or the button face without one; for ShowGif (report.Browser), colour 0 is
+// the checkerboard, no colour (the page stays 0).
 void DescribePage(CheckReport& report, std::optional<uint32_t> color_code);
 // The reference view's reading in the report: its screen, frames and passes;
 // or, when it read nothing, why (status 1), and false.
 bool TakeReference(CheckReport& report, const std::optional<reference::Animation>& animation,
                    const std::string& error, reference::ReadFailure failure);
+// Whether a pass of this many steps over the report's screen stays within
+// the reference view's screen work; otherwise why not, in the report
+// (status 1), and false.
+bool PassWithinScreenWork(CheckReport& report, size_t steps);
+// The control refuses the file: a difference in every frame a browser
+// shows, in the words and with the fix given (status 3).
+void AddRefusal(CheckReport& report, std::string text, std::string fix);
 
 // The control's colour and the page's: the colour code's (1 to 16), or the
 // button face without one.
@@ -123,6 +139,9 @@ std::string UnreadText(const CheckReport& report);
 
 // The family judged by, in words ("DisplayAnimatedGif (stored pieces)").
 std::string FamilyName(const CheckReport& report);
+// The family judged by, by its functions' name ("ShowGif"), as the JSON's
+// "family" gives it.
+const char* FamilyName(bool browser);
 
 // verbose: with each finding's Detail, and the readers' own messages for a
 // file that cannot be read.

@@ -12,6 +12,7 @@
 #include "tools/common/file_system.h"
 #include "tools/common/path_text.h"
 #include "tools/common/shell_words.h"
+#include "tools/gifinfo/check_words.h"
 
 namespace fs = std::filesystem;
 
@@ -97,8 +98,6 @@ nlohmann::ordered_json BatchJson(const CheckBatch& b) {
 
 }  // namespace
 
-const char* FamilyName(bool browser) { return browser ? "ShowGif" : "DisplayAnimatedGif"; }
-
 std::vector<std::string> CheckedFile::Causes() const {
   std::vector<std::string> out;
   if (!Report.is_object() || !Report.contains("differences")) return out;
@@ -175,12 +174,10 @@ CheckBatch CheckMany(const std::vector<std::string>& arguments, const CheckBatch
   }
   // The colour's words as the one-file check gives them.
   CheckReport page;
+  page.Browser = options.Browser;
   DescribePage(page, options.ColorCode);
-  b.PageName = options.Browser && options.ColorCode == 0u ? "colour 0 (transparent, over a checkerboard)"
-                                                          : page.PageName;
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "#%06X", page.Page & 0xFFFFFFu);
-  b.Page = options.Browser && options.ColorCode == 0u ? "" : hex;
+  b.PageName = page.PageName;
+  b.Page = options.Browser && options.ColorCode == 0u ? "" : HexColor(page.Page);
 
   std::vector<std::string> paths;
   for (const CheckedFile& f : b.Files) paths.push_back(f.In.Path);

@@ -56,8 +56,6 @@ struct CheckBatch {
 std::string CausePhrase(const std::string& cause_name, bool browser);
 // The command that prepares one file beside itself, as NAME-prepared.gif.
 std::string FixCommand(const std::string& file, std::optional<uint32_t> color_code);
-// The family a check judges by, by its functions' name.
-const char* FamilyName(bool browser);
 
 // Checks every file (folders walked), printing each file's line and the
 // summary, or the JSON document, to stdout as it goes, and writes the

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "gif/browser/browser_frames.h"
@@ -27,6 +28,16 @@ std::string Dumped(const nlohmann::ordered_json& value) {
   return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The keys both reports' frame objects start with, as nlohmann's dump
+// indents them: the frame's place and whether it is interlaced.
+void WritePlace(std::ostream& out, const TGifImage& f) {
+  out << "      \"left\": " << f.ImageLeft << ",\n"
+      << "      \"top\": " << f.ImageTop << ",\n"
+      << "      \"width\": " << f.ImageWidth << ",\n"
+      << "      \"height\": " << f.ImageHeight << ",\n"
+      << "      \"interlaced\": " << (f.Interlaced ? "true" : "false") << ",\n";
+}
+
 // A frame's object as nlohmann's dump indents it inside the report's
 // "frames" array. Its values are numbers, booleans and hex digits, which
 // need no escaping; written by hand because a million frames through a
@@ -34,13 +45,9 @@ std::string Dumped(const nlohmann::ordered_json& value) {
 std::string FrameJsonText(const TGifImage& f) {
   const auto boolean = [](bool b) { return b ? "true" : "false"; };
   std::ostringstream out;
-  out << "    {\n"
-      << "      \"left\": " << f.ImageLeft << ",\n"
-      << "      \"top\": " << f.ImageTop << ",\n"
-      << "      \"width\": " << f.ImageWidth << ",\n"
-      << "      \"height\": " << f.ImageHeight << ",\n"
-      << "      \"interlaced\": " << boolean(f.Interlaced) << ",\n"
-      << "      \"delay\": " << f.Delay << ",\n"
+  out << "    {\n";
+  WritePlace(out, f);
+  out << "      \"delay\": " << f.Delay << ",\n"
       << "      \"transparent\": " << boolean(f.Keyed()) << ",\n"
       << "      \"transparent_index\": " << int{f.ControlBlock.TransparentIndex} << ",\n"
       << "      \"local_colors\": " << f.LocalColorCount << ",\n"
@@ -48,6 +55,20 @@ std::string FrameJsonText(const TGifImage& f) {
       << "      \"crc32\": \"" << FrameCrc32(f) << "\"\n"
       << "    }";
   return out.str();
+}
+
+// The object as one dump would write it, the head's keys and then the
+// frames, a frame at a time, and the error if any: a tree of a million
+// frames would take gigabytes.
+void WriteWithFrames(std::ostream& out, const nlohmann::ordered_json& head, int frames,
+                     const std::function<std::string(int)>& frame_text, const std::optional<std::string>& error) {
+  std::string text = Dumped(head);
+  text.resize(text.size() - 2);  // "\n}"
+  out << text << ",\n  \"frames\": [";
+  for (int i = 0; i < frames; ++i) out << (i == 0 ? "\n" : ",\n") << frame_text(i);
+  out << (frames > 0 ? "\n  ]" : "]");
+  if (error) out << ",\n  \"error\": " << Dumped(*error);
+  out << "\n}";
 }
 
 }  // namespace
@@ -65,16 +86,8 @@ void WriteReportJson(std::ostream& out, const TAnimatedGif& control, const std::
   for (const std::string& line : control.Comment().Lines())
     comments.push_back(line);
   head["comments"] = comments;
-  // The object as one dump would write it, a frame at a time: a tree of a
-  // million frames would take gigabytes.
-  std::string text = Dumped(head);
-  text.resize(text.size() - 2);  // "\n}"
-  out << text << ",\n  \"frames\": [";
-  for (int i = 0; i < control.FrameCount(); ++i)
-    out << (i == 0 ? "\n" : ",\n") << FrameJsonText(*control.GetFrame(i));
-  out << (control.FrameCount() > 0 ? "\n  ]" : "]");
-  if (error) out << ",\n  \"error\": " << Dumped(*error);
-  out << "\n}";
+  WriteWithFrames(
+      out, head, control.FrameCount(), [&](int i) { return FrameJsonText(*control.GetFrame(i)); }, error);
 }
 
 void WriteReportText(std::ostream& out, const TAnimatedGif& control, const std::optional<std::string>& error) {
@@ -103,7 +116,7 @@ void WriteReportText(std::ostream& out, const TAnimatedGif& control, const std::
 }
 
 void WriteBrowserReportJson(std::ostream& out, const TBrowserGif& control, const std::optional<std::string>& error) {
-  const TGifDecoder& decoder = control.Frames();
+  const TGifDecoder& decoder = control.Decoder();
   nlohmann::ordered_json head;
   head["version"] = decoder.Version();
   head["screen_width"] = decoder.ScreenInfo().ScreenWidth;
@@ -112,27 +125,22 @@ void WriteBrowserReportJson(std::ostream& out, const TBrowserGif& control, const
   head["height"] = control.ScreenHeight();
   head["loop_count"] = decoder.LoopCount() >= 0 ? nlohmann::ordered_json(decoder.LoopCount()) : nlohmann::ordered_json();
   head["passes"] = control.Passes();
-  std::string text = Dumped(head);
-  text.resize(text.size() - 2);  // "\n}", the frames written one at a time as WriteReportJson does
-  out << text << ",\n  \"frames\": [";
   static const char* const kDisposals[] = {"none", "keep", "background", "previous"};
-  for (int i = 0; i < control.FrameCount(); ++i) {
-    const TGifImage& f = *decoder.GetFrame(i);
-    const TBrowserFrameView v = BrowserViewOf(f);
-    out << (i == 0 ? "\n" : ",\n") << "    {\n"
-        << "      \"left\": " << f.ImageLeft << ",\n"
-        << "      \"top\": " << f.ImageTop << ",\n"
-        << "      \"width\": " << f.ImageWidth << ",\n"
-        << "      \"height\": " << f.ImageHeight << ",\n"
-        << "      \"interlaced\": " << (f.Interlaced ? "true" : "false") << ",\n"
-        << "      \"disposal\": \"" << kDisposals[static_cast<int>(v.Dispose)] << "\",\n"
-        << "      \"transparent_index\": " << v.TransparentIndex << ",\n"
-        << "      \"delay_cs\": " << f.ControlBlock.DelayTime << ",\n"
-        << "      \"delay_ms\": " << BrowserDelayMs(f.ControlBlock.DelayTime) << ",\n"
-        << "      \"complete\": " << (v.PlacedRows >= v.Height ? "true" : "false") << "\n"
-        << "    }";
-  }
-  out << (control.FrameCount() > 0 ? "\n  ]" : "]");
-  if (error) out << ",\n  \"error\": " << Dumped(*error);
-  out << "\n}";
+  WriteWithFrames(
+      out, head, control.FrameCount(),
+      [&](int i) {
+        const TGifImage& f = *decoder.GetFrame(i);
+        const TBrowserFrameView v = BrowserViewOf(f);
+        std::ostringstream frame;
+        frame << "    {\n";
+        WritePlace(frame, f);
+        frame << "      \"disposal\": \"" << kDisposals[static_cast<int>(v.Dispose)] << "\",\n"
+              << "      \"transparent_index\": " << v.TransparentIndex << ",\n"
+              << "      \"delay_cs\": " << f.ControlBlock.DelayTime << ",\n"
+              << "      \"delay_ms\": " << BrowserDelayMs(f.ControlBlock.DelayTime) << ",\n"
+              << "      \"complete\": " << (v.PlacedRows >= v.Height ? "true" : "false") << "\n"
+              << "    }";
+        return frame.str();
+      },
+      error);
 }

@@ -19,7 +19,7 @@ struct RenderResult {
 // is given).
 RenderResult RenderAnimation(const std::string& file, const std::string& dir, TColor background);
 
-// The same through the browser-rule control: over background, or with none
+// The same through the browser family's control: over background, or with none
 // (colour 0, transparent) over a checkerboard.
 RenderResult RenderBrowserAnimation(const std::string& file, const std::string& dir,
                                     std::optional<TColor> background);

@@ -1,10 +1,10 @@
 #include "tools/gifinfo/report_html.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "base/files.h"
 #include "gifstage_version.h"
+#include "tools/gifinfo/check_words.h"
 
 namespace {
 
@@ -64,11 +64,6 @@ std::string Count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string Percent(double share) {
-  if (share > 0 && share < 0.01) return "under 1%";
-  return std::to_string(static_cast<int>(std::lround(share * 100))) + "%";
-}
-
 // The caption of a file's picture: the step that differs most, as the
 // picture shows it.
 std::string Caption(const CheckedFile& f, bool browser) {
@@ -80,7 +75,7 @@ std::string Caption(const CheckedFile& f, bool browser) {
   if (worst == nullptr)
     return std::string("frame 0 as a browser shows it; ") + control + " refuses the file and shows nothing";
   return "frame " + std::to_string(worst->value("frame", 0)) + ": as a browser shows it, as " + control +
-         " shows it, and where they differ (magenta): " + Percent(worst->value("share", 0.0)) + " of the picture";
+         " shows it, and where they differ (magenta): " + PercentOf(worst->value("share", 0.0)) + " of the picture";
 }
 
 const char* kStyle = R"(body{font:15px/1.45 system-ui,sans-serif;margin:24px auto;max-width:1100px;padding:0 16px;color:#222}

@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kGap = 4;
 constexpr uint32_t kPaper = 0xFFFFFF;
-constexpr uint32_t kEmptyPanel = 0xC0C0C0;  // the control refused the file
-
-uint32_t Faded(uint32_t rgb) {
-  auto fade = [](uint32_t c) { return (c + 2 * 255) / 3; };
-  return fade(rgb >> 16 & 0xFF) << 16 | fade(rgb >> 8 & 0xFF) << 8 | fade(rgb & 0xFF);
-}
 
 }  // namespace
 
@@ -44,7 +38,7 @@ bool WorstStep::WritePng(const CheckReport& report, const std::string& path) con
     browser = reference::OverPage(screens.Show(0), report.Page);
     w = a->Width;
     h = a->Height;
-    control.assign(browser.size(), kEmptyPanel);
+    control.assign(browser.size(), SheetLayout::kNothingShown);
   }
   if (w <= 0 || h <= 0 || browser.size() != static_cast<size_t>(w) * h || control.size() != browser.size())
     return false;
@@ -66,7 +60,7 @@ bool WorstStep::WritePng(const CheckReport& report, const std::string& path) con
           const size_t p = static_cast<size_t>(y) * w + x;
           marked = report.ControlError.has_value() || control[p] != browser[p];
         }
-      const uint32_t cells[3] = {browser[first], control[first], marked ? SheetLayout::kMarked : Faded(browser[first])};
+      const uint32_t cells[3] = {browser[first], control[first], marked ? SheetLayout::kMarked : SheetLayout::Faded(browser[first])};
       for (int c = 0; c < 3; ++c)
         for (int zy = 0; zy < zoom; ++zy)
           for (int zx = 0; zx < zoom; ++zx)

@@ -10,6 +10,7 @@
 #include "reference/reference_view.h"
 #include "tools/gifinfo/browser_check.h"
 #include "tools/gifinfo/check.h"
+#include "tools/gifinfo/check_words.h"
 #include "tools/gifinfo/sheet_text.h"
 #include "tools/imageio/png_writer.h"
 
@@ -20,13 +21,6 @@ namespace {
 constexpr int kLargestSide = 32767;
 
 constexpr double kTextSize = 12;
-// What the control's column shows of a file it refuses: the panel, empty.
-constexpr uint32_t kNothingShown = 0xC0C0C0;
-
-uint32_t Faded(uint32_t rgb) {
-  auto fade = [](uint32_t c) { return (c + 2 * 255) / 3; };
-  return fade(rgb >> 16 & 0xFF) << 16 | fade(rgb >> 8 & 0xFF) << 8 | fade(rgb & 0xFF);
-}
 
 class Canvas {
  public:
@@ -54,7 +48,7 @@ class Canvas {
         if (marked)
           for (int y = sy; y < std::min(sy + shrink, screen_height) && !mark; ++y)
             for (int x = sx; x < std::min(sx + shrink, screen_width) && !mark; ++x) mark = marked(x, y);
-        const uint32_t rgb = mark ? SheetLayout::kMarked : marked ? Faded(colour(sx, sy)) : colour(sx, sy);
+        const uint32_t rgb = mark ? SheetLayout::kMarked : marked ? SheetLayout::Faded(colour(sx, sy)) : colour(sx, sy);
         for (int zy = 0; zy < zoom; ++zy) {
           uint32_t* line = pixels_.data() + static_cast<size_t>(top + by * zoom + zy) * layout_.Width;
           for (int zx = 0; zx < zoom; ++zx) line[left + bx * zoom + zx] = rgb;
@@ -80,12 +74,6 @@ class Canvas {
   SheetText& text_;
   std::vector<uint32_t> pixels_;  // 0x00RRGGBB, top row first
 };
-
-std::string Hex(uint32_t rgb) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFFu);
-  return text;
-}
 
 std::string Share(int differing, int pixels) {
   if (differing == 0) return "alike";
@@ -165,7 +153,7 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
     verdict += (i == 0 ? " " : "; ") +
                std::string(verbose ? CauseName(report.Differences[i].Why) : CauseWords(report.Differences[i].Why));
   const std::string header = report.File + " over " + report.PageName +
-                             (report.ColorCode != 0u ? " " + Hex(report.Page) : std::string()) + ": " + verdict;
+                             (report.ColorCode != 0u ? " " + HexColor(report.Page) : std::string()) + ": " + verdict;
   std::vector<std::string> labels;
   for (const CheckStep& s : report.Steps) {
     std::string label = "frame " + std::to_string(s.Frame) + (s.Again ? " again, as the animation starts over" : "");
@@ -250,7 +238,7 @@ SheetResult WriteSheet(const std::string& file, std::optional<uint32_t> color_co
     last.resize(seen.size());
     for (size_t i = 0; i < last.size(); ++i) last[i] = PackedRgb(control.Data[i]);
   });
-  if (last.empty()) last.assign(static_cast<size_t>(w) * h, kNothingShown);
+  if (last.empty()) last.assign(static_cast<size_t>(w) * h, SheetLayout::kNothingShown);
   std::optional<reference::Compositor> screens;
   if (browser_frames) screens.emplace(*browser_frames);
   for (int j = first_unshown; browser_frames && j < report.BrowserFrames; ++j) {

@@ -17,6 +17,13 @@ struct SheetLayout {
   static constexpr int kLabel = 18;   // a row's line: frame, delay, share
   static constexpr int kMinWidth = 480;
   static constexpr uint32_t kMarked = 0xFF00FF;  // differing pixels, 0xRRGGBB
+  // The control's cell for a file it refuses: the panel, empty.
+  static constexpr uint32_t kNothingShown = 0xC0C0C0;
+  // The differences' cell: the browser's pixel faded two thirds toward
+  // white, where it is not marked.
+  static constexpr uint32_t Faded(uint32_t rgb) {
+    return ((rgb >> 16 & 0xFF) + 2 * 255) / 3 << 16 | ((rgb >> 8 & 0xFF) + 2 * 255) / 3 << 8 | ((rgb & 0xFF) + 2 * 255) / 3;
+  }
   static constexpr long kPagePixels = 16l << 20;
   // All the pages together: a sheet that would take more is not written.
   static constexpr long kSheetPixels = 128l << 20;

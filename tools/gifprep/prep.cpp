@@ -8,6 +8,7 @@
 
 #include "gif/classic/animated_gif.h"
 #include "tools/common/frame_ranges.h"
+#include "tools/common/quantised_comment.h"
 #include "tools/gifprep/quantise.h"
 #include "tools/gifwriter/lzw_fast_encode.h"
 
@@ -15,9 +16,6 @@ namespace gifprep {
 namespace {
 
 using reference::Rgba;
-
-// The tools keep the control's budget.
-static_assert(reference::kBudget == TGifDecoder::kPixelBudget);
 
 constexpr bool IsPage(Rgba p) { return (p >> 24) == 0; }
 constexpr uint32_t RgbPart(Rgba p) { return p & 0xFFFFFFu; }
@@ -29,6 +27,13 @@ struct Area {
   int Width() const { return Right - Left; }
   int Height() const { return Bottom - Top; }
   bool Empty() const { return Right <= Left || Bottom <= Top; }
+  // Grows to hold the pixel at x, y.
+  void Take(int x, int y) {
+    Left = std::min(Left, x);
+    Right = std::max(Right, x + 1);
+    Top = std::min(Top, y);
+    Bottom = std::max(Bottom, y + 1);
+  }
 };
 
 // One screen, row by row: what a browser shows, or what the control shows.
@@ -67,12 +72,7 @@ Area ChangedArea(const Screen& target, const Screen& shown) {
   Area a{target.Width, target.Height, 0, 0};
   for (int y = 0; y < target.Height; ++y)
     for (int x = 0; x < target.Width; ++x)
-      if (target.At(x, y) != shown.At(x, y)) {
-        a.Left = std::min(a.Left, x);
-        a.Right = std::max(a.Right, x + 1);
-        a.Top = std::min(a.Top, y);
-        a.Bottom = std::max(a.Bottom, y + 1);
-      }
+      if (target.At(x, y) != shown.At(x, y)) a.Take(x, y);
   return a;
 }
 
@@ -119,12 +119,7 @@ Area PageOverShown(const Screen& target, const Screen& before, const Area& a) {
   Area found{a.Right, a.Bottom, a.Left, a.Top};
   for (int y = a.Top; y < a.Bottom; ++y)
     for (int x = a.Left; x < a.Right; ++x)
-      if (IsPage(target.At(x, y)) && !IsPage(before.At(x, y))) {
-        found.Left = std::min(found.Left, x);
-        found.Right = std::max(found.Right, x + 1);
-        found.Top = std::min(found.Top, y);
-        found.Bottom = std::max(found.Bottom, y + 1);
-      }
+      if (IsPage(target.At(x, y)) && !IsPage(before.At(x, y))) found.Take(x, y);
   return found;
 }
 
@@ -313,20 +308,9 @@ Prepared Prepare(const reference::Animation& animation, const Options& options) 
   if (animation.LoopCount) gif.Looping(static_cast<uint16_t>(*animation.LoopCount));
   if (!prepared.QuantisedFrames.empty()) {
     // Named for gifinfo --check, which then says that those frames are not
-    // the original's: "gifprep quantised frames: 1-3, 7", a line a sub-block.
+    // the original's.
     std::sort(prepared.QuantisedFrames.begin(), prepared.QuantisedFrames.end());
-    const std::string list = FrameRanges(prepared.QuantisedFrames, 0);
-    const std::string runs = list.substr(list.find(' ') + 1);
-    std::vector<std::string> lines;
-    const std::string mark = "gifprep quantised frames: ";
-    for (size_t at = 0; at < runs.size();) {
-      size_t end = runs.size();
-      if (end - at > 200) end = runs.rfind(", ", at + 200);
-      if (end == std::string::npos || end <= at) end = runs.size();
-      lines.push_back(mark + runs.substr(at, end - at));
-      at = end == runs.size() ? end : end + 2;
-    }
-    gif.Comment(lines);
+    gif.Comment(QuantisedLines(prepared.QuantisedFrames));
   }
   std::vector<uint8_t> indices;
   for (const Plan& plan : plans) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/system_colors.h"
+#include "tools/gifinfo/check_bounds.h"
 #include "tools/gifprep/prep.h"
 #include "tools/play/play.h"
 
@@ -14,11 +15,7 @@ namespace {
 bool AlikeOver(const std::string& file, const reference::Animation& a, TColor color) {
   // Within the bounds gifinfo --check keeps: a pass of screen-sized steps
   // beside the reference view, in the control's budget.
-  constexpr size_t kStepBytesPerPixel = 16;
-  const size_t screen = static_cast<size_t>(a.Width) * static_cast<size_t>(a.Height);
-  if (kStepBytesPerPixel * screen > reference::kBudget - std::min(a.BudgetUsed, reference::kBudget) ||
-      !reference::WithinScreenWork(a.Frames.size() + 1, a.Width, a.Height))
-    return false;
+  if (!StepsWithinBudget(a) || !reference::WithinScreenWork(a.Frames.size() + 1, a.Width, a.Height)) return false;
   Play play({.Color = color});
   if (!play.Load(file)) return false;
   TAnimatedGif& control = play.Control();

@@ -1,4 +1,4 @@
-// Plays a GIF through the browser-rule control on the in-memory backend: a
+// Plays a GIF through the browser family's control on the in-memory backend: a
 // fresh backend, a host window, a panel in it, the control on the panel over
 // a colour or transparent over what the host window shows, the load, the
 // first paint, then the ticks on the virtual clock. gifinfo's --browser

@@ -28,7 +28,7 @@
 //   unload                        frees the library
 //   show                          runs until the presentation window is closed
 //
-// The browser-rule family, each logged with its answer:
+// The browser family, each logged with its answer:
 //   ShowGif FILE LEFT TOP COLOR   ShowGif (FILE "-" passes a null pointer)
 //   EraseGif ID | GifExists ID | PauseGif ID | ResumeGif ID | GifFrame ID | GifFrameCount ID
 //   ShowGifFrame ID FRAME | MoveGif ID LEFT TOP

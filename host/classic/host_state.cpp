@@ -1,0 +1,3 @@
+#include "host/classic/host_state.h"
+
+THostState HostState;
