@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gif/format/block_flags.h"
 #include "gif/format/egif.h"
 #include "gif/format/interlace.h"
 
@@ -99,14 +100,13 @@ std::shared_ptr<const std::vector<Rgba>> TableOf(const ColorMapObject* map) {
   return colors;
 }
 
-// The graphic control extension's 4 bytes (block[0] is 4): flags (bits 2-4
-// disposal, bit 0 transparency), delay in hundredths (16 bits), transparent
-// index.
+// The graphic control extension's 4 bytes (block[0] is 4): flags, delay in
+// hundredths (16 bits), transparent index.
 void ReadGraphicControl(const GifByteType* block, Frame& pending) {
-  const int flags = block[1];
-  pending.Dispose = BrowserDisposalOf((flags >> 2) & 7);
+  const uint8_t flags = block[1];
+  pending.Dispose = BrowserDisposalOf(ControlDisposal(flags));
   pending.DelayCs = block[2] | block[3] << 8;
-  pending.TransparentIndex = (flags & 1) ? block[4] : -1;
+  pending.TransparentIndex = (flags & kControlTransparent) ? block[4] : -1;
 }
 
 // The canvas reaches the first image's right and bottom edges where they lie
