@@ -20,7 +20,7 @@
 
 class TGifImage;
 
-// The module-wide bitmap header shared by every control (see palette.cpp).
+// The module-wide bitmap header shared by every control (animated_gif.cpp).
 TDibHeader& DibHeader();
 
 class TAnimatedGif : public TGraphicControl, private gifformat::DecoderObserver {
