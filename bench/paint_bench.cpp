@@ -527,17 +527,34 @@ void TransparentPerTick(const char* name, const Bytes& file, int width, int heig
   std::fflush(stdout);
 }
 
-BOOL CALLBACK CountUtilityWindow(HWND window, LPARAM count) {
-  // The class the platform's utility windows (the timers') are made of.
+// Windows by kind: the platform's classes, and all.
+struct WindowCount {
+  int All = 0, Timers = 0, Forms = 0, Panels = 0;
+};
+
+BOOL CALLBACK CountWindowKind(HWND window, LPARAM into) {
+  auto& count = *reinterpret_cast<WindowCount*>(into);
   char name[32] = {};
   GetClassNameA(window, name, sizeof name);
-  if (std::strcmp(name, "GifstageUtilityWindow") == 0) ++*reinterpret_cast<int*>(count);
+  // The system's own input-method window, one a thread with windows, is
+  // nobody's animation.
+  if (std::strcmp(name, "IME") == 0) return TRUE;
+  ++count.All;
+  if (std::strcmp(name, "GifstageUtilityWindow") == 0) ++count.Timers;
+  if (std::strcmp(name, "GifstageHostingForm") == 0) ++count.Forms;
+  if (std::strcmp(name, "GifstagePanel") == 0) ++count.Panels;
   return TRUE;
 }
 
-int UtilityWindows() {
-  int count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), CountUtilityWindow, reinterpret_cast<LPARAM>(&count));
+WindowCount TopLevelWindows() {
+  WindowCount count;
+  EnumThreadWindows(GetCurrentThreadId(), CountWindowKind, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+WindowCount ChildWindows(HWND parent) {
+  WindowCount count;
+  EnumChildWindows(parent, CountWindowKind, reinterpret_cast<LPARAM>(&count));
   return count;
 }
 
@@ -550,7 +567,7 @@ int UtilityWindows() {
 // canvas_KiB per_frame_pictures_KiB process_KiB windows".
 void BrowserMemory(const std::string& name, const Bytes& file, bool transparent = false) {
   const size_t private_before = PrivateBytes();
-  const int windows_before = UtilityWindows();
+  const int windows_before = TopLevelWindows().Timers;
   TBrowserGif control;
   if (transparent) control.SetTransparent();
   try {
@@ -565,7 +582,7 @@ void BrowserMemory(const std::string& name, const Bytes& file, bool transparent 
   std::printf("%s%s %d %dx%d %.0f %.0f %.0f %.0f %d\n", name.c_str(), transparent ? " (colour 0)" : "",
               control.FrameCount(), control.ScreenWidth(),
               control.ScreenHeight(), frames / 1024.0, canvas / 1024.0, pictures / 1024.0, process,
-              UtilityWindows() - windows_before);
+              TopLevelWindows().Timers - windows_before);
   std::fflush(stdout);
 }
 
@@ -669,37 +686,6 @@ LRESULT CALLBACK ManyHostProcedure(HWND window, UINT message, WPARAM wparam, LPA
   }
   if (message == WM_ERASEBKGND) return 1;
   return DefWindowProcA(window, message, wparam, lparam);
-}
-
-// Windows by kind: the platform's classes, and all.
-struct WindowCount {
-  int All = 0, Timers = 0, Forms = 0, Panels = 0;
-};
-
-BOOL CALLBACK CountWindowKind(HWND window, LPARAM into) {
-  auto& count = *reinterpret_cast<WindowCount*>(into);
-  char name[32] = {};
-  GetClassNameA(window, name, sizeof name);
-  // The system's own input-method window, one a thread with windows, is
-  // nobody's animation.
-  if (std::strcmp(name, "IME") == 0) return TRUE;
-  ++count.All;
-  if (std::strcmp(name, "GifstageUtilityWindow") == 0) ++count.Timers;
-  if (std::strcmp(name, "GifstageHostingForm") == 0) ++count.Forms;
-  if (std::strcmp(name, "GifstagePanel") == 0) ++count.Panels;
-  return TRUE;
-}
-
-WindowCount TopLevelWindows() {
-  WindowCount count;
-  EnumThreadWindows(GetCurrentThreadId(), CountWindowKind, reinterpret_cast<LPARAM>(&count));
-  return count;
-}
-
-WindowCount ChildWindows(HWND parent) {
-  WindowCount count;
-  EnumChildWindows(parent, CountWindowKind, reinterpret_cast<LPARAM>(&count));
-  return count;
 }
 
 // The file of the many animations, and their rows on the host's window.
