@@ -58,7 +58,6 @@
 #include "gif/frame_clock.h"
 #include "host/browser/browser_form.h"
 #include "host/browser/gif_slots.h"
-#include "host/host_state.h"
 #include "platform/application.h"
 #include "platform/windowing.h"
 #include "tools/common/private_bytes.h"
