@@ -1,20 +1,25 @@
-// Load speed of our loader against the peers, all from memory, interleaved in
-// one run so that all see the same machine: Wuffs (when built with it) and,
-// natively, libgif's DGifSlurp. Ours is the control's real load
-// (TAnimatedGif::LoadGifFromMemory) on the build's own backend: in memory
-// natively, GDI in the i686 build.
+// Load speed of our decoder and of the control's whole load against the
+// peers, all from memory, interleaved in one run so that all see the same
+// machine: Wuffs (when built with it) and, natively, libgif's DGifSlurp.
+// Ours is timed twice: the decoder alone (TGifDecoder::Read with the
+// control's quirks, no observer: no window call at all), and the control's
+// real load (TAnimatedGif::LoadGifFromMemory: the bytes copied, the decoder,
+// then the busy cursor, the timer and the repaint) on the build's own
+// backend: in memory natively, GDI and USER in the i686 build, where each
+// window call is a round trip to the Wine server.
 //
 //   decode_bench [--straightforward] [--only TEXT] [CORPUS_DIR] [SECONDS_PER_FILE]
 //
-// --straightforward times the reference decoding path instead of the fast one;
-// --only keeps the files whose names contain TEXT (for profiling one file).
-// Files: the corpus's real images (not the hand-made artificial-gif_*), then
-// the generated ones (bench_files.h). Prints per file
-// "FILE ours_ms wuffs_ms ratio", natively followed by "libgif_ms ratio", each
-// time the median of its loads and each ratio the peer's time over ours
-// (above 1: we are faster); then a geomean line per peer. A file our loader
-// refuses is named and skipped; one a peer cannot read, or reads to another
-// number of frames, is timed but left out of that peer's mean.
+// --straightforward times the reference decoding path instead of the fast one
+// (in both of ours); --only keeps the files whose names contain TEXT (for
+// profiling one file). Files: the corpus's real images (not the hand-made
+// artificial-gif_*), then the generated ones (bench_files.h). Prints per file
+// "FILE decode_ms load_ms load/decode", then per peer "peer_ms
+// peer/decode peer/load", each time the median of its loads and each
+// peer ratio the peer's time over ours (above 1: we are faster); then
+// geomean lines. A file our loader refuses is named and skipped; one a
+// peer cannot read, or reads to another number of frames, is timed but
+// left out of that peer's means.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,6 +37,7 @@
 #include "bench/bench_files.h"
 #include "bench/wuffs_peer.h"
 #include "gif/classic/animated_gif.h"
+#include "gif/format/gif_decoder.h"
 #include "gif/format/gif_image.h"
 #include "platform/application.h"
 #include "tests/oracles/straightforward_frame.h"
@@ -77,20 +83,30 @@ PeerLoad LibgifLoad(const Bytes& data) {
 }
 #endif
 
+// A sum of logarithms of ratios, for a geometric mean.
+struct LogMean {
+  double Sum = 0;
+  int Count = 0;
+  void Add(double ratio) {
+    Sum += std::log(ratio);
+    ++Count;
+  }
+  double Mean() const { return Count ? std::exp(Sum / Count) : 0.0; }
+};
+
 struct Peer {
   const char* Name;
   std::function<PeerLoad(const Bytes&)> Load;
-  double LogSum = 0;
-  int Counted = 0;
+  LogMean OverDecode, OverLoad;
 };
 
 std::vector<Peer> Peers() {
   std::vector<Peer> peers;
 #ifdef GIFSTAGE_HAVE_WUFFS
-  peers.push_back({"wuffs", [](const Bytes& d) { return bench::WuffsLoad(d.data(), d.size()); }});
+  peers.push_back({"wuffs", [](const Bytes& d) { return bench::WuffsLoad(d.data(), d.size()); }, {}, {}});
 #endif
 #ifdef GIFSTAGE_HAVE_LIBGIF
-  peers.push_back({"libgif", LibgifLoad});
+  peers.push_back({"libgif", LibgifLoad, {}, {}});
 #endif
   return peers;
 }
@@ -99,6 +115,20 @@ std::vector<Peer> Peers() {
 std::string LoadWithOurs(TAnimatedGif& control, const Bytes& data) {
   try {
     control.LoadGifFromMemory("bench.gif", data.data(), data.size());
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// The decoder alone on the same bytes: the control's quirks (the decoder's
+// own unless set), no observer, so no repaint, no cursor and no message
+// processing; frees the last load's frames first, as the control's load
+// does. Ends in the error it raised, or "".
+std::string DecodeWithOurs(TGifDecoder& decoder, const Bytes& data) {
+  try {
+    decoder.Clear();
+    decoder.Read(data.data(), data.size());
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -165,10 +195,13 @@ void PrintFixedCosts(const std::vector<Peer>& peers) {
   };
   const Bytes tiny = tiny_file(1), animated = tiny_file(2);
   TAnimatedGif control;
-  std::printf("# fixed costs, medians: a 1 x 1 file, ours %.4f ms", MedianOf([&] { LoadWithOurs(control, tiny); }));
+  TGifDecoder decoder;
+  std::printf("# fixed costs, medians: a 1 x 1 file, decode %.4f ms, load %.4f ms",
+              MedianOf([&] { DecodeWithOurs(decoder, tiny); }), MedianOf([&] { LoadWithOurs(control, tiny); }));
   for (const Peer& p : peers) std::printf(", %s %.4f ms", p.Name, MedianOf([&] { p.Load(tiny); }));
   // An animation also sets its timer, and the next load stops it.
-  std::printf("; two such frames, ours %.4f ms", MedianOf([&] { LoadWithOurs(control, animated); }));
+  std::printf("; two such frames, decode %.4f ms, load %.4f ms", MedianOf([&] { DecodeWithOurs(decoder, animated); }),
+              MedianOf([&] { LoadWithOurs(control, animated); }));
   for (const Peer& p : peers) std::printf(", %s %.4f ms", p.Name, MedianOf([&] { p.Load(animated); }));
   std::printf("; the busy cursor set and reset %.4f ms; messages processed once %.4f ms\n", MedianOf([] {
                 Application().SetCursor(TCursor::crHourGlass);
@@ -227,8 +260,11 @@ int main(int argc, char** argv) {
   std::vector<Peer> peers = Peers();
   std::printf("# %s, %s path; medians of interleaved loads, ratio = peer / ours\n", BuildName(),
               straightforward ? "straightforward" : "fast");
-  std::printf("# file ours_ms");
-  for (const Peer& p : peers) std::printf(" %s_ms %s/ours", p.Name, p.Name);
+  std::printf(
+      "# decode: the decoder alone (TGifDecoder::Read, the control's quirks, no window calls); load: the control's "
+      "whole load (TAnimatedGif::LoadGifFromMemory)\n");
+  std::printf("# file decode_ms load_ms load/decode");
+  for (const Peer& p : peers) std::printf(" %s_ms %s/decode %s/load", p.Name, p.Name, p.Name);
   std::printf("\n");
 
   PrintFixedCosts(peers);
@@ -236,9 +272,14 @@ int main(int argc, char** argv) {
   std::vector<BenchFile> files = CorpusFiles(dir);
   for (BenchFile& f : bench::GeneratedFiles()) files.push_back(std::move(f));
   std::erase_if(files, [&](const BenchFile& f) { return f.Name.find(only) == std::string::npos; });
+  LogMean load_over_decode;
   for (const BenchFile& file : files) {
     TAnimatedGif control;
-    if (straightforward) oracle::UseDecoding(control.Decoder(), oracle::Decoding::Straightforward);
+    TGifDecoder decoder;
+    if (straightforward) {
+      oracle::UseDecoding(control.Decoder(), oracle::Decoding::Straightforward);
+      oracle::UseDecoding(decoder, oracle::Decoding::Straightforward);
+    }
     const std::string our_error = LoadWithOurs(control, file.Data);
     if (!our_error.empty()) {
       std::printf("%s skipped: our load stops with \"%s\"\n", file.Name.c_str(), our_error.c_str());
@@ -246,6 +287,14 @@ int main(int argc, char** argv) {
     }
     const int our_frames = control.FrameCount();
     std::string notes;
+    // The same decoder settings, so the same frames: a difference is a
+    // fault of the benchmark, shown rather than timed over.
+    if (const std::string e = DecodeWithOurs(decoder, file.Data); !e.empty()) {
+      notes += "  (the decoder alone stops with \"" + e + "\")";
+    } else if (decoder.FrameCount() != our_frames) {
+      notes += "  (the decoder alone reads " + std::to_string(decoder.FrameCount()) + " frames, the load " +
+               std::to_string(our_frames) + ")";
+    }
     if (const size_t held = FrameBytes(control); held >= (size_t{1} << 20)) {
       char text[160];
       std::snprintf(text, sizeof text, "  (its frames hold %.2f MB: fresh memory of that size takes %.3f ms here)",
@@ -264,34 +313,46 @@ int main(int argc, char** argv) {
       counted.push_back(first.Error.empty() && first.Frames == our_frames);
     }
 
-    std::vector<double> ours;
+    std::vector<double> decodes, loads;
     std::vector<std::vector<double>> theirs(peers.size());
     double spent = 0;
-    while ((spent < budget_ms || ours.size() < 5) && ours.size() < 10000) {
-      const double t = Milliseconds([&] { LoadWithOurs(control, file.Data); });
-      ours.push_back(t);
-      spent += t;
+    while ((spent < budget_ms || loads.size() < 5) && loads.size() < 10000) {
+      // Which of ours goes first alternates: the second finds the caches
+      // warm from the first, the first finds them as the peers left them.
+      double d = 0, t = 0;
+      if (loads.size() % 2 == 0) {
+        d = Milliseconds([&] { DecodeWithOurs(decoder, file.Data); });
+        t = Milliseconds([&] { LoadWithOurs(control, file.Data); });
+      } else {
+        t = Milliseconds([&] { LoadWithOurs(control, file.Data); });
+        d = Milliseconds([&] { DecodeWithOurs(decoder, file.Data); });
+      }
+      decodes.push_back(d);
+      loads.push_back(t);
+      spent += d + t;
       for (size_t i = 0; i < peers.size(); ++i) {
         const double u = Milliseconds([&] { peers[i].Load(file.Data); });
         theirs[i].push_back(u);
         spent += u;
       }
     }
-    const double o = Median(ours);
-    std::printf("%s %.3f", file.Name.c_str(), o);
+    const double d = Median(decodes), o = Median(loads);
+    std::printf("%s %.3f %.3f %.2f", file.Name.c_str(), d, o, o / d);
+    load_over_decode.Add(o / d);
     for (size_t i = 0; i < peers.size(); ++i) {
       const double t = Median(theirs[i]);
-      std::printf(" %.3f %.2f", t, t / o);
+      std::printf(" %.3f %.2f %.2f", t, t / d, t / o);
       if (counted[i]) {
-        peers[i].LogSum += std::log(t / o);
-        ++peers[i].Counted;
+        peers[i].OverDecode.Add(t / d);
+        peers[i].OverLoad.Add(t / o);
       }
     }
     std::printf("%s\n", notes.c_str());
     std::fflush(stdout);
   }
+  std::printf("geomean load/decode %.2f over %d files\n", load_over_decode.Mean(), load_over_decode.Count);
   for (const Peer& p : peers)
-    std::printf("geomean %s/ours %.2f over %d files\n", p.Name, p.Counted ? std::exp(p.LogSum / p.Counted) : 0.0,
-                p.Counted);
+    std::printf("geomean %s/decode %.2f, %s/load %.2f, over %d files\n", p.Name, p.OverDecode.Mean(), p.Name,
+                p.OverLoad.Mean(), p.OverLoad.Count);
   return 0;
 }

@@ -2,7 +2,7 @@
 // loop delivers: the i686 build, run under Wine in an X server whose screen
 // holds a 1000 x 1000 window (README: Benchmark).
 //
-//   paint_bench [SECONDS [FILE...]]
+//   paint_bench [--many] [SECONDS [FILE...]]
 //
 // Per size, a two-frame looping animation shown by the control on a panel in
 // a top-level window, once with opaque frames and once with transparent ones
@@ -30,6 +30,13 @@
 // animations (two generated ones, and each FILE given): its frames as the
 // decoder holds them, its canvas, what a picture a frame would take, what
 // the process holds for the animation, and its windows.
+//
+// Last (alone with --many), 64 ShowGif animations at once against one, as
+// the exported function makes them, in a host's loop: the due ticks shown,
+// the CPU a shown tick (the process's, and the Wine and X servers' when
+// /proc shows through the Z: drive), the windows they use; and the same
+// for 64 bare animation timers against one (ManyAgainstOne). Its host
+// window is 2560 x 1920: all 64 show on a screen that large.
 #include <windows.h>
 
 #include <algorithm>
@@ -37,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -47,6 +55,9 @@
 #include "gif/classic/animated_gif.h"
 #include "gif/browser/browser_gif.h"
 #include "gif/browser/browser_shape.h"
+#include "gif/frame_clock.h"
+#include "host/browser/browser_form.h"
+#include "host/browser/gif_slots.h"
 #include "platform/application.h"
 #include "platform/windowing.h"
 #include "tools/common/private_bytes.h"
@@ -232,11 +243,10 @@ void PaintPerTick(int width, int height, double budget_ms) {
   std::fflush(stdout);
 }
 
-// Runs a message loop that waits as a host's does until `end` (Now's clock),
-// calling shown(frame) each time the control shows another frame.
-template <class Control, class F>
-void RunLoopUntil(double end, const Control& control, F&& shown) {
-  int frame = control.FrameIndex();
+// A host's loop until end (Now's clock): it waits for messages, then
+// dispatches every one, calling after_each after each.
+template <class F>
+void PumpUntil(double end, F&& after_each) {
   for (double now = Now(); now < end; now = Now()) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now) + 1, QS_ALLINPUT);
     MSG msg;
@@ -245,12 +255,22 @@ void RunLoopUntil(double end, const Control& control, F&& shown) {
     while (Now() < end && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
-      if (control.FrameIndex() != frame) {
-        frame = control.FrameIndex();
-        shown(frame);
-      }
+      after_each();
     }
   }
+}
+
+// The host's loop until end, calling shown(frame) each time the control
+// shows another frame.
+template <class Control, class F>
+void RunLoopUntil(double end, const Control& control, F&& shown) {
+  int frame = control.FrameIndex();
+  PumpUntil(end, [&] {
+    if (control.FrameIndex() != frame) {
+      frame = control.FrameIndex();
+      shown(frame);
+    }
+  });
 }
 
 template <class Control = TAnimatedGif>
@@ -506,17 +526,34 @@ void TransparentPerTick(const char* name, const Bytes& file, int width, int heig
   std::fflush(stdout);
 }
 
-BOOL CALLBACK CountUtilityWindow(HWND window, LPARAM count) {
-  // The class the platform's utility windows (the timers') are made of.
+// Windows by kind: the platform's classes, and all.
+struct WindowCount {
+  int All = 0, Timers = 0, Forms = 0, Panels = 0;
+};
+
+BOOL CALLBACK CountWindowKind(HWND window, LPARAM into) {
+  auto& count = *reinterpret_cast<WindowCount*>(into);
   char name[32] = {};
   GetClassNameA(window, name, sizeof name);
-  if (std::strcmp(name, "GifstageUtilityWindow") == 0) ++*reinterpret_cast<int*>(count);
+  // The system's own input-method window, one a thread with windows, is
+  // nobody's animation.
+  if (std::strcmp(name, "IME") == 0) return TRUE;
+  ++count.All;
+  if (std::strcmp(name, "GifstageUtilityWindow") == 0) ++count.Timers;
+  if (std::strcmp(name, "GifstageHostingForm") == 0) ++count.Forms;
+  if (std::strcmp(name, "GifstagePanel") == 0) ++count.Panels;
   return TRUE;
 }
 
-int UtilityWindows() {
-  int count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), CountUtilityWindow, reinterpret_cast<LPARAM>(&count));
+WindowCount TopLevelWindows() {
+  WindowCount count;
+  EnumThreadWindows(GetCurrentThreadId(), CountWindowKind, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+WindowCount ChildWindows(HWND parent) {
+  WindowCount count;
+  EnumChildWindows(parent, CountWindowKind, reinterpret_cast<LPARAM>(&count));
   return count;
 }
 
@@ -529,7 +566,7 @@ int UtilityWindows() {
 // canvas_KiB per_frame_pictures_KiB process_KiB windows".
 void BrowserMemory(const std::string& name, const Bytes& file, bool transparent = false) {
   const size_t private_before = PrivateBytes();
-  const int windows_before = UtilityWindows();
+  const int windows_before = TopLevelWindows().Timers;
   TBrowserGif control;
   if (transparent) control.SetTransparent();
   try {
@@ -544,7 +581,7 @@ void BrowserMemory(const std::string& name, const Bytes& file, bool transparent 
   std::printf("%s%s %d %dx%d %.0f %.0f %.0f %.0f %d\n", name.c_str(), transparent ? " (colour 0)" : "",
               control.FrameCount(), control.ScreenWidth(),
               control.ScreenHeight(), frames / 1024.0, canvas / 1024.0, pictures / 1024.0, process,
-              UtilityWindows() - windows_before);
+              TopLevelWindows().Timers - windows_before);
   std::fflush(stdout);
 }
 
@@ -563,10 +600,336 @@ Bytes ManySmallFrames(int side, int frames) {
   return gif.Trailer().bytes();
 }
 
+
+// What the Wine server and the X server spend is not the process's: under
+// Wine, the Unix side's /proc shows through the Z: drive, where their CPU
+// time can be read. A Unix file's whole text, "" when it cannot be read.
+std::string UnixFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  CloseHandle(file);
+  return text;
+}
+
+// The Unix process whose command line and environment hold the texts
+// given (NULs between their words), 0 when none does or /proc is not seen.
+int UnixProcess(const std::string& in_command, const std::string& in_environment) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA("Z:\\proc\\*", &entry);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int found = 0;
+  do {
+    const std::string name = entry.cFileName;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string folder = "Z:\\proc\\" + name + "\\";
+    if (UnixFile(folder + "cmdline").find(in_command) == std::string::npos) continue;
+    if (!in_environment.empty() && UnixFile(folder + "environ").find(in_environment) == std::string::npos) continue;
+    found = std::atoi(name.c_str());
+  } while (found == 0 && FindNextFileA(search, &entry));
+  FindClose(search);
+  return found;
+}
+
+// A Unix process's CPU time so far, user and system, ms; -1 unknown.
+double UnixCpuMs(int pid) {
+  if (pid <= 0) return -1;
+  const std::string stat = UnixFile("Z:\\proc\\" + std::to_string(pid) + "\\stat");
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return -1;
+  // After the name: the state (field 3), ... utime (14), stime (15), in
+  // ticks of 1/100 s (USER_HZ, which Linux keeps at 100 for user space).
+  std::vector<std::string> fields;
+  size_t at = name_end + 2;
+  while (at < stat.size() && fields.size() < 13) {
+    const size_t space = stat.find(' ', at);
+    fields.push_back(stat.substr(at, space - at));
+    if (space == std::string::npos) break;
+    at = space + 1;
+  }
+  if (fields.size() < 13) return -1;
+  return 10.0 * (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str()));
+}
+
+// This prefix's Wine server, and the X server of this display (Xvfb).
+struct Servers {
+  int Wine = 0, X = 0;
+  static Servers Find() {
+    Servers s;
+    char value[1024] = {};
+    if (GetEnvironmentVariableA("WINEPREFIX", value, sizeof value) > 0)
+      s.Wine = UnixProcess("wineserver", std::string("WINEPREFIX=") + value + '\0');
+    if (GetEnvironmentVariableA("DISPLAY", value, sizeof value) > 0) s.X = UnixProcess(std::string("Xvfb") + '\0' + value + '\0', "");
+    return s;
+  }
+};
+
+// Many ShowGif animations at once, each as the exported function makes it
+// (GifSlots.Show: its own form, panel and timer window) and attached to the
+// host's window, against one alone, in a host's loop: whether the timers of
+// many windows still deliver every frame, and what a shown frame costs.
+
+// The callback the host's last registration named.
+int last_registered_callback = -1;
+
+// The host's window: it takes every registration, as a host that shows
+// the object does, and keeps the callback named for the attach.
+LRESULT CALLBACK ManyHostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == UCDM_REGISTEROBJECT) {
+    last_registered_callback = GifSlots.CallbackOfRecord(reinterpret_cast<const TRegistrationRecord*>(lparam));
+    return 1;
+  }
+  if (message == WM_ERASEBKGND) return 1;
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// The file of the many animations, and their rows on the host's window.
+constexpr int kManyWidth = 320, kManyHeight = 240, kManyDelay = 20, kManyColumns = 8;
+
+struct ManyRun {
+  int Count = 0, Shown = 0, Due = 0, OnScreen = 0;
+  double CpuMs = 0, ElapsedMs = 0;
+  double WineServerMs = -1, XServerMs = -1;  // -1: not seen
+  WindowCount Children, TopLevel;  // the host's, and the thread's top-level ones but the host
+};
+
+// The host's loop for seconds, calling after_each after each message, and
+// what it cost: the process's CPU and the servers', its length, and the
+// ticks due at kManyDelay ms on each clock started at a time of started.
+template <class F>
+void MeasureLoop(ManyRun& run, double seconds, const Servers& servers, const std::vector<double>& started,
+                 F&& after_each) {
+  const double wine_start = UnixCpuMs(servers.Wine), x_start = UnixCpuMs(servers.X);
+  const double cpu_start = ProcessCpuMs(), start = Now();
+  PumpUntil(start + seconds * 1000, after_each);
+  const double stop = Now();
+  run.CpuMs = ProcessCpuMs() - cpu_start;
+  run.ElapsedMs = stop - start;
+  if (wine_start >= 0) run.WineServerMs = UnixCpuMs(servers.Wine) - wine_start;
+  if (x_start >= 0) run.XServerMs = UnixCpuMs(servers.X) - x_start;
+  for (double t : started)
+    run.Due += static_cast<int>((stop - t) / kManyDelay) - static_cast<int>((start - t) / kManyDelay);
+}
+
+// count animations of the file (kManyWidth x kManyHeight, kManyDelay ms a
+// frame) in rows of eight on one host window, for seconds: the frames
+// advanced (each tick of a two-frame file shows the other one) against
+// those due on each animation's clock since its load.
+ManyRun ManyAnimations(int count, const std::string& path, double seconds, const Servers& servers) {
+  ManyRun run;
+  run.Count = count;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ManyHostProcedure;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "GifstagePaintBenchHost";
+  RegisterClassA(&wc);  // fails harmlessly once registered
+  const int columns = std::min(count, kManyColumns), rows = (count + kManyColumns - 1) / kManyColumns;
+  const WindowCount top_before = TopLevelWindows();
+  HWND host = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, columns * kManyWidth,
+                              rows * kManyHeight, nullptr, nullptr, wc.hInstance, nullptr);
+  const uint32_t host_handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(host));
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
+  std::vector<int32_t> ids;
+  std::vector<double> loaded;
+  for (int i = 0; i < count; ++i) {
+    const int left = i % kManyColumns * kManyWidth, top = i / kManyColumns * kManyHeight;
+    last_registered_callback = -1;
+    int32_t id = 0;
+    try {
+      id = GifSlots.Show(host_handle, path.c_str(), left, top, 9);
+    } catch (const std::exception& e) {
+      std::printf("many %d: animation %d not shown: %s\n", count, i + 1, e.what());
+    }
+    if (id == 0 || last_registered_callback < 0) break;
+    loaded.push_back(Now());
+    const TNotifyRecord attach{0, 0, 0, host_handle};
+    GifSlots.Notify(last_registered_callback, &attach, ObjAttach);
+    ids.push_back(id);
+    if (left + kManyWidth <= screen_width && top + kManyHeight <= screen_height) ++run.OnScreen;
+  }
+  // The first paints.
+  for (int i = 0; i < 10; ++i) {
+    Application().ProcessMessages();
+    Sleep(5);
+  }
+  run.Children = ChildWindows(host);
+  run.TopLevel = TopLevelWindows();
+  run.TopLevel.All -= top_before.All + 1;  // the host's own window
+  run.TopLevel.Timers -= top_before.Timers;
+
+  std::vector<TBrowserGif*> gifs;
+  for (int32_t id : ids) gifs.push_back(&GifSlots.Find(id)->Gif());
+  std::vector<int> frames;
+  for (TBrowserGif* gif : gifs) frames.push_back(gif->FrameIndex());
+  MeasureLoop(run, seconds, servers, loaded, [&] {
+    for (size_t i = 0; i < gifs.size(); ++i)
+      if (gifs[i]->FrameIndex() != frames[i]) {
+        frames[i] = gifs[i]->FrameIndex();
+        ++run.Shown;
+      }
+  });
+  run.Count = static_cast<int>(ids.size());
+
+  for (int32_t id : ids) GifSlots.Erase(id);
+  GifSlots.DestroyAll();
+  DestroyWindow(host);
+  Application().ProcessMessages();
+  return run;
+}
+
+// A server's CPU a shown tick, or that it was not seen.
+std::string ServerShare(const char* name, double ms, int shown) {
+  char text[96];
+  if (ms < 0)
+    std::snprintf(text, sizeof text, ", %s not seen", name);
+  else
+    std::snprintf(text, sizeof text, ", %s %.3f", name, shown ? ms / shown : 0.0);
+  return text;
+}
+
+void PrintManyRun(const ManyRun& r) {
+  std::printf(
+      "many %d: %d of %d due ticks shown (%.1f%%); cpu ms a shown tick: the process %.3f (%.0f%% of a core)%s%s; "
+      "windows: the host's %d (%d forms, %d panels), top-level %d (%d timer windows); wholly on the screen %d of "
+      "%d\n",
+      r.Count, r.Shown, r.Due, r.Due ? 100.0 * r.Shown / r.Due : 0.0, r.Shown ? r.CpuMs / r.Shown : 0.0,
+      100.0 * r.CpuMs / r.ElapsedMs, ServerShare("wineserver", r.WineServerMs, r.Shown).c_str(),
+      ServerShare("Xvfb", r.XServerMs, r.Shown).c_str(), r.Children.All, r.Children.Forms, r.Children.Panels,
+      r.TopLevel.All, r.TopLevel.Timers, r.OnScreen, r.Count);
+  std::fflush(stdout);
+}
+
+// The timers alone: count utility windows as the controls make them, each
+// with its animation timer at kManyDelay ms and a handler that only counts
+// the ticks, in the same loop for seconds: what the timers cost a tick
+// without any frame shown. Shown counts the ticks delivered.
+ManyRun TimersAlone(int count, double seconds, const Servers& servers) {
+  ManyRun run;
+  run.Count = count;
+  std::vector<std::unique_ptr<TUtilityWindow>> windows;
+  std::vector<double> started;
+  for (int i = 0; i < count; ++i) {
+    windows.push_back(AllocateUtilityWindow([&run](TMessage& m) {
+      if (m.Msg == WM_TIMER) ++run.Shown;
+    }));
+    windows.back()->SetTimer(kAnimationTimerId, kManyDelay);
+    started.push_back(Now());
+  }
+  run.TopLevel = TopLevelWindows();
+  run.Shown = 0;
+  MeasureLoop(run, seconds, servers, started, [] {});
+  for (auto& w : windows) w->KillTimer(kAnimationTimerId);
+  windows.clear();
+  Application().ProcessMessages();
+  return run;
+}
+
+void PrintTimersRun(const ManyRun& r) {
+  std::printf("timers %d: %d of %d due ticks delivered (%.1f%%); cpu ms a tick: the process %.3f (%.0f%% of a core)%s%s\n",
+              r.Count, r.Shown, r.Due, r.Due ? 100.0 * r.Shown / r.Due : 0.0, r.Shown ? r.CpuMs / r.Shown : 0.0,
+              100.0 * r.CpuMs / r.ElapsedMs, ServerShare("wineserver", r.WineServerMs, r.Shown).c_str(),
+              ServerShare("Xvfb", r.XServerMs, r.Shown).c_str());
+  std::fflush(stdout);
+}
+
+// Per shown tick, ms: the process's CPU, and with the servers' (when
+// both were seen) the whole.
+struct TickCosts {
+  double Process = 0, Whole = -1;
+};
+
+TickCosts CostsOf(const std::vector<ManyRun>& runs) {
+  double shown = 0, process = 0, servers = 0;
+  bool seen = true;
+  for (const ManyRun& r : runs) {
+    shown += r.Shown;
+    process += r.CpuMs;
+    seen = seen && r.WineServerMs >= 0 && r.XServerMs >= 0;
+    servers += r.WineServerMs + r.XServerMs;
+  }
+  if (shown == 0) return {};
+  return {process / shown, seen ? (process + servers) / shown : -1};
+}
+
+double ShownShare(const std::vector<ManyRun>& runs) {
+  double shown = 0, due = 0;
+  for (const ManyRun& r : runs) {
+    shown += r.Shown;
+    due += r.Due;
+  }
+  return due > 0 ? shown / due : 0.0;
+}
+
+// All the slots ShowGif has (64) at once against one, in turn, twice, the
+// 64 for seconds and the one for four times as long, with the file written to the temporary folder: "many
+// N: ..." per run, then the ratios, 64 over 1, of both rounds together.
+void ManyAgainstOne(double seconds) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(sizeof folder, folder);
+  const std::string path = std::string(folder) + "gifstage-paint-bench-320x240.gif";
+  {
+    const Bytes file = Animation(kManyWidth, kManyHeight, false, kManyDelay / 10);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  }
+  const Servers servers = Servers::Find();
+  std::printf("# %d ShowGif animations at once against one, %dx%d at %d ms a frame, %.1f s a run (one alone: %.1f s) "
+              "in a host's loop, in turn; the servers' CPU read from /proc (wineserver pid %d, Xvfb pid %d; 0: not "
+              "found)\n",
+              kGifSlots, kManyWidth, kManyHeight, kManyDelay, seconds, 4 * seconds, servers.Wine, servers.X);
+  std::vector<ManyRun> one, many;
+  for (int round = 0; round < 2; ++round) {
+    // The one animation runs four times as long: CPU times here come in
+    // steps of 10 ms, which its fewer ticks would see coarsely.
+    one.push_back(ManyAnimations(1, path, 4 * seconds, servers));
+    PrintManyRun(one.back());
+    many.push_back(ManyAnimations(kGifSlots, path, seconds, servers));
+    PrintManyRun(many.back());
+  }
+  // The same for the timers alone, and what a tick of theirs costs
+  // against a shown tick of the animations.
+  std::vector<ManyRun> timers_one, timers_many;
+  for (int round = 0; round < 2; ++round) {
+    timers_one.push_back(TimersAlone(1, 4 * seconds, servers));
+    PrintTimersRun(timers_one.back());
+    timers_many.push_back(TimersAlone(kGifSlots, seconds, servers));
+    PrintTimersRun(timers_many.back());
+  }
+  const TickCosts a = CostsOf(one), b = CostsOf(many), ta = CostsOf(timers_one), tb = CostsOf(timers_many);
+  auto ratio = [](double x, double y) { return x > 0 && y > 0 ? x / y : 0.0; };
+  std::printf("many %d against %d, both rounds: due ticks shown %.3f; cpu a shown tick: the process %.2f", many[0].Count,
+              one[0].Count, ratio(ShownShare(many), ShownShare(one)), ratio(b.Process, a.Process));
+  if (a.Whole > 0 && b.Whole > 0) std::printf(", with the Wine and X servers %.2f", b.Whole / a.Whole);
+  std::printf("\ntimers %d against %d: due ticks delivered %.3f; cpu a tick: the process %.2f", kGifSlots, 1,
+              ratio(ShownShare(timers_many), ShownShare(timers_one)), ratio(tb.Process, ta.Process));
+  if (ta.Whole > 0 && tb.Whole > 0) std::printf(", with the servers %.2f", tb.Whole / ta.Whole);
+  std::printf("\na timer's tick alone against an animation's shown tick: the process %.2f (1 timer), %.2f (%d)",
+              ratio(ta.Process, a.Process), ratio(tb.Process, b.Process), kGifSlots);
+  if (a.Whole > 0 && ta.Whole > 0 && b.Whole > 0 && tb.Whole > 0)
+    std::printf("; with the servers %.2f (1), %.2f (%d)", ta.Whole / a.Whole, tb.Whole / b.Whole, kGifSlots);
+  std::printf("\n");
+  std::fflush(stdout);
+  DeleteFileA(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --many: the many animations alone.
+  const bool many_only = argc > 1 && std::strcmp(argv[1], "--many") == 0;
+  if (many_only) {
+    --argc;
+    ++argv;
+  }
   const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+  if (many_only) {
+    ManyAgainstOne(seconds);
+    return 0;
+  }
   std::printf("# the browser-rule control (ShowGif's) against the control, the same opaque file in turn, medians\n");
   std::printf("# size control_ms browser_ms browser/control\n");
   for (const auto& [w, h] : {std::pair{100, 100}, std::pair{640, 480}, std::pair{1000, 1000}})
@@ -603,5 +966,6 @@ int main(int argc, char** argv) {
   TickDelivery(false, seconds);
   TickDelivery<TBrowserGif>(false, seconds);
   VaryingDelays(2 * seconds);
+  ManyAgainstOne(seconds);
   return 0;
 }
