@@ -228,9 +228,19 @@ struct HistoryTable {
   uint16_t Length[kTableSize + 1];
 };
 
+// The bytes a string copy moves at a time: 16 on a 64-bit target, one
+// vector register's move (x86-64 has SSE2 always), 8 on the i686 target,
+// which has no vector registers by default and moves 16 bytes as four
+// words. Written out as the chunk rather than left to the vectorizer, which
+// at -O3 makes a loop of 8-byte moves one of 16 behind a test for overlap,
+// the 8-byte loop kept after it: more code in the hot loop, for strings
+// mostly of one or two chunks.
+constexpr size_t kCopyChunk = sizeof(void*) >= 8 ? 16 : 8;
+
 // Bytes a run needs past the indices it is asked for: its last string may
-// go on by a whole table's string, and copies move 8 bytes at a time.
-constexpr size_t kRunSlack = kTableSize + 8;
+// go on by a whole table's string, and copies move kCopyChunk bytes at a
+// time.
+constexpr size_t kRunSlack = kTableSize + kCopyChunk;
 
 // The fast paths' decoder: codes from a WordBitReader of the given Word,
 // strings copied within the run being written (HistoryTable). Run is the hot
@@ -307,16 +317,19 @@ class HistoryDecoder {
       }
     };
     // Copies length indices from out[from] to out[pos], from >= length
-    // behind pos, 8 at a time (up to 7 bytes past the end are overwritten):
-    // a chunk's source lies behind what it overwrites, so it is already
-    // final, unless the string fits in one chunk, which is read whole first.
+    // behind pos, kCopyChunk at a time (up to kCopyChunk - 1 bytes past the
+    // end are overwritten): a chunk's indices of the string lie behind what
+    // it overwrites, so they are already final, and the first chunk is read
+    // whole before it is written.
     auto copy = [&](size_t from, uint32_t length) GIFSTAGE_HOT_INLINE {
-      uint64_t chunk;
-      std::memcpy(&chunk, out + from, 8);
-      std::memcpy(out + pos, &chunk, 8);
-      for (uint32_t i = 8; i < length; i += 8) {
-        std::memcpy(&chunk, out + from + i, 8);
-        std::memcpy(out + pos + i, &chunk, 8);
+      struct {
+        uint8_t bytes[kCopyChunk];
+      } chunk;
+      std::memcpy(&chunk, out + from, kCopyChunk);
+      std::memcpy(out + pos, &chunk, kCopyChunk);
+      for (uint32_t i = kCopyChunk; i < length; i += kCopyChunk) {
+        std::memcpy(&chunk, out + from + i, kCopyChunk);
+        std::memcpy(out + pos + i, &chunk, kCopyChunk);
       }
     };
     for (;;) {

@@ -194,17 +194,43 @@ class RowWriter {
 
   // Copies n indices that do not overlap. Short rows are the rule in
   // animation frames, and in the i686 DLL every memcpy is a call into the C
-  // library's DLL: short copies stay inline, 8 bytes at a time.
+  // library's DLL: short copies stay inline, in whole moves of kMove bytes
+  // (one vector register on a 64-bit target, two words on the i686 one)
+  // and one more ending at n, or two overlapping moves of 8 or 4, or 1 to
+  // 3 bytes as the first, middle and last. No loop by the byte or the word:
+  // the vectorizer at -O3 makes such loops vector loops behind a test for
+  // overlap, for rows mostly shorter than one vector.
   GIFSTAGE_HOT_INLINE static void CopyIndices(uint8_t* to, const uint8_t* from, size_t n) {
     if (n >= 64) {
       std::memcpy(to, from, n);
       return;
     }
-    for (; n >= 8; n -= 8, to += 8, from += 8) std::memcpy(to, from, 8);
-    for (; n > 0; --n) *to++ = *from++;
+    if (n >= kMove) {
+      for (size_t i = 0; i + kMove < n; i += kMove) Move<kMove>(to + i, from + i);
+      Move<kMove>(to + n - kMove, from + n - kMove);
+    } else if (kMove > 8 && n >= 8) {
+      Move<8>(to, from);
+      Move<8>(to + n - 8, from + n - 8);
+    } else if (n >= 4) {
+      Move<4>(to, from);
+      Move<4>(to + n - 4, from + n - 4);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
   }
 
  private:
+  static constexpr size_t kMove = sizeof(void*) >= 8 ? 16 : 8;
+  template <size_t kBytes>
+  GIFSTAGE_HOT_INLINE static void Move(uint8_t* to, const uint8_t* from) {
+    struct {
+      uint8_t bytes[kBytes];
+    } chunk;
+    std::memcpy(&chunk, from, kBytes);
+    std::memcpy(to, &chunk, kBytes);
+  }
   // Indices of the current row that may go straight in: up to the row's last
   // pixel (which goes through Put), inside the held columns; none in a row
   // the buffer does not hold.
