@@ -19,8 +19,15 @@
 // 64-bit builds 16 bytes into a line, for small files the fastest of the
 // four places measured (the pad before the entry is never run); in the
 // i686 build at a line's start.
+//
+// In 64-bit builds it also lies within one 4 KiB page: its hot code is two
+// stretches about 1 KiB apart (the roots, and the table codes' copies), and
+// the same instructions ran 5 to 10% slower wherever the linker put a page
+// boundary between them. Starting a 2 KiB block holds the function whole
+// (under 2 KiB, with g++ and clang at -O2 and -O3) in one page, for at
+// most 2 KiB of padding.
 #if defined(__GNUC__) && defined(__x86_64__)
-#define GIFSTAGE_HOT_LOOP_PLACED __attribute__((aligned(64), patchable_function_entry(16, 16)))
+#define GIFSTAGE_HOT_LOOP_PLACED __attribute__((aligned(2048), patchable_function_entry(16, 16)))
 #elif defined(__GNUC__) && defined(__i386__)
 #define GIFSTAGE_HOT_LOOP_PLACED __attribute__((aligned(64)))
 #else
