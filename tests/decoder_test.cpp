@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,49 @@ TEST(DecoderCorpus, EveryFileDecodesAlikeByEveryDecodingAndReportsItsPasses) {
   EXPECT_GT(files, 20);
   EXPECT_GT(loaded, files / 2);
   EXPECT_GT(interlaced_passes, 0);  // the corpus has interlaced files
+}
+
+// A decoder reads load after load, and the heap may hand a load the memory
+// the last one freed: whatever that file left, each file decodes as into a
+// new decoder. Before
+// each, the decoder holds a file whose every index is 9, in one large frame
+// and many small ones; the files include plain frames cut short, in place
+// and in rows, whose rows not reached must be the background again.
+TEST(DecoderCorpus, EachFileAfterAnotherDecodesAsIntoANewDecoder) {
+  const std::string corpus = GIFSTAGE_CORPUS_DIR;
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus))
+    if (entry.path().extension() == ".gif") files.emplace_back(entry.path().filename().string(), ReadFile(entry.path()));
+  std::sort(files.begin(), files.end());
+  for (uint16_t side : {300, 100}) {
+    Bytes data = gifwriter::LzwEncode(std::vector<uint8_t>(size_t{side} * side, 1), 4);
+    data.resize(data.size() / 2);
+    GifBuilder b;
+    b.Header().Screen(side, side, 3, 6).Descriptor(0, 0, side, side).ImageData(4, data).Trailer();
+    files.emplace_back("cut short, " + std::to_string(side) + " x " + std::to_string(side), b.bytes());
+  }
+  GifBuilder nines;
+  nines.Header().Screen(640, 480, 3).Image(0, 0, 640, 480, std::vector<uint8_t>(640 * 480, 9), 4);
+  for (int i = 0; i < 40; ++i) nines.Image(0, 0, 64, 64, std::vector<uint8_t>(64 * 64, 9), 4);
+  nines.Trailer();
+  for (Decoding decoding : kDecodings) {
+    TGifDecoder reused;
+    for (const auto& [name, file] : files) {
+      SCOPED_TRACE(name);
+      TGifDecoder fresh;
+      const Load expected = Decode(file, decoding, fresh);
+      reused.Clear();
+      ASSERT_EQ(Decode(nines.bytes(), decoding, reused).error, "");
+      reused.Clear();
+      const Load load = Decode(file, decoding, reused);
+      EXPECT_EQ(load.error, expected.error);
+      // The frames, records and indices (the file's own fields, the line
+      // before them, are read anew only as far as a file goes).
+      const std::string frames = Frames(reused), want = Frames(fresh);
+      EXPECT_EQ(frames.substr(frames.find('\n')), want.substr(want.find('\n')));
+    }
+  }
 }
 
 // The hand-written streams as a frame's data, one row as wide as the indices
