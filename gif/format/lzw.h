@@ -236,6 +236,14 @@ struct HistoryTable {
 // the 8-byte loop kept after it: more code in the hot loop, for strings
 // mostly of one or two chunks.
 constexpr size_t kCopyChunk = sizeof(void*) >= 8 ? 16 : 8;
+// The chunk as one value: 16 bytes a 64-bit target moves in one vector
+// register; on the i686 target the 64-bit word, which it keeps in a pair of
+// registers.
+struct CopyBytes16 {
+  uint8_t Bytes[16];
+};
+using CopyChunk = std::conditional_t<kCopyChunk == 16, CopyBytes16, uint64_t>;
+static_assert(sizeof(CopyChunk) == kCopyChunk);
 
 // Bytes a run needs past the indices it is asked for: its last string may
 // go on by a whole table's string, and copies move kCopyChunk bytes at a
@@ -322,9 +330,7 @@ class HistoryDecoder {
     // it overwrites, so they are already final, and the first chunk is read
     // whole before it is written.
     auto copy = [&](size_t from, uint32_t length) GIFSTAGE_HOT_INLINE {
-      struct {
-        uint8_t bytes[kCopyChunk];
-      } chunk;
+      CopyChunk chunk;
       std::memcpy(&chunk, out + from, kCopyChunk);
       std::memcpy(out + pos, &chunk, kCopyChunk);
       for (uint32_t i = kCopyChunk; i < length; i += kCopyChunk) {

@@ -194,18 +194,22 @@ class RowWriter {
 
   // Copies n indices that do not overlap. Short rows are the rule in
   // animation frames, and in the i686 DLL every memcpy is a call into the C
-  // library's DLL: short copies stay inline, in whole moves of kMove bytes
-  // (one vector register on a 64-bit target, two words on the i686 one)
-  // and one more ending at n, or two overlapping moves of 8 or 4, or 1 to
-  // 3 bytes as the first, middle and last. No loop by the byte or the word:
-  // the vectorizer at -O3 makes such loops vector loops behind a test for
-  // overlap, for rows mostly shorter than one vector.
+  // library's DLL: short copies stay inline. On a 64-bit target, whole
+  // moves of one vector register and one more ending at n, or two
+  // overlapping moves of 8 or 4, or 1 to 3 bytes as the first, middle and
+  // last: no loop by the byte or the word, which the vectorizer at -O3
+  // makes vector loops behind a test for overlap, for rows mostly shorter
+  // than one vector. The i686 target has no vector registers to be given
+  // (and its DLL is built at -O2): words, then bytes.
   GIFSTAGE_HOT_INLINE static void CopyIndices(uint8_t* to, const uint8_t* from, size_t n) {
     if (n >= 64) {
       std::memcpy(to, from, n);
       return;
     }
-    if (n >= kMove) {
+    if constexpr (kMove == 8) {
+      for (; n >= 8; n -= 8, to += 8, from += 8) Move<8>(to, from);
+      for (; n > 0; --n) *to++ = *from++;
+    } else if (n >= kMove) {
       for (size_t i = 0; i + kMove < n; i += kMove) Move<kMove>(to + i, from + i);
       Move<kMove>(to + n - kMove, from + n - kMove);
     } else if (kMove > 8 && n >= 8) {
