@@ -68,16 +68,19 @@ void TGifDecoder::DropEmptyFrames() {
     TGifImage* last = GetFrame(Frames_.Count() - 1);
     if (empty(last)) RemoveFrame(last);
   } else {
+    // In one pass, as a file may hold a million empty frames.
     Frames_.RemoveIf([this, &empty](const TGifImage* frame) {
       if (!empty(frame)) return false;
-      BudgetUsed_ -= frame->Reserved();
+      Release(*frame);
       return true;
     });
   }
 }
 
+void TGifDecoder::Release(const TGifImage& frame) { BudgetUsed_ -= frame.Reserved(); }
+
 void TGifDecoder::RemoveFrame(TGifImage* frame) {
-  BudgetUsed_ -= frame->Reserved();
+  Release(*frame);
   Frames_.Remove(frame);
 }
 
@@ -95,8 +98,8 @@ void TGifDecoder::Clear() {
     FrameMemory_.Clear();
     return;  // the comment lines stay
   }
-  for (int i = 0; i < Frames_.Count(); ++i) BudgetUsed_ -= Frames_.Items(i)->Reserved();
   Frames_.Clear();
+  BudgetUsed_ = 0;  // every byte of the budget is a frame's (Reserve)
   FrameMemory_.Clear();
   CommentLines_.Clear();
 }

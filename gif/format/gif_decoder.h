@@ -128,6 +128,8 @@ class TGifDecoder {
   void ReadScreenDescriptor();
   void ReadFrames();
   void DropEmptyFrames();
+  // What a frame took of the budget given back, as it goes.
+  void Release(const TGifImage& frame);
   void RemoveFrame(TGifImage* frame);
   // Marks the list's first frame, however the load ends.
   void MarkFirstFrame();
