@@ -31,6 +31,8 @@ parallel=()
 # Several jobs write their logs (fuzz-N.log) into build/fuzz.
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 cd build/fuzz
+# A library's own leaks (named and explained in the file) are not findings.
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for target in "${targets[@]}"; do
   echo "== $target, $seconds s"
   mkdir -p "corpus-$target" "artifacts-$target"
